@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs every benchmark program and prints its figures. The cloud benchmarks get the emulators.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${VORNA_BUILD_DIR:-$root/build}
+state=$(mktemp -d /tmp/vorna-bench.XXXXXX)
+trap '"$root/scripts/emulators.sh" stop "$state"; rm -rf "$state"' EXIT
+"$root/scripts/emulators.sh" start "$state" --free-ports
+# shellcheck disable=SC1091
+. "$state/env"
+for b in "$build"/bench/bench_*; do
+  [ -x "$b" ] || continue
+  echo "== $(basename "$b")"
+  QT_QPA_PLATFORM=offscreen "$b"
+done

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs everything Vorna needs to build, test and run on a fresh Debian 12 machine.
+# Safe to run again: packages already present are skipped, npm tools come from the lockfile.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config git
+  qt6-base-dev qt6-svg-dev libgl-dev qtkeychain-qt6-dev
+  libcurl4-openssl-dev libcpp-httplib-dev
+  fonts-manrope
+  libbenchmark-dev
+  openjdk-17-jre-headless nodejs npm
+  xvfb
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+# node and npm may come from outside Debian on some images; accept any working copy.
+if command -v node >/dev/null && command -v npm >/dev/null; then
+  missing=("${missing[@]/nodejs}"); missing=("${missing[@]/npm}")
+fi
+read -r -a missing <<< "${missing[*]:-}"
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "deps: installing ${missing[*]}"
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+# The Cloud Firestore emulator comes with the machine image (google-cloud-cli-firestore-emulator).
+if ! dpkg -L google-cloud-cli-firestore-emulator 2>/dev/null | grep -q 'cloud-firestore-emulator.jar$'; then
+  echo "deps: the Cloud Firestore emulator (google-cloud-cli-firestore-emulator) is missing" >&2
+  exit 1
+fi
+
+# The Auth emulator of firebase-tools, exact version from firebase/package-lock.json.
+if [ ! -x "$root/firebase/node_modules/.bin/firebase" ]; then
+  echo "deps: installing the pinned firebase-tools (a few minutes the first time)"
+  (cd "$root/firebase" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+fi

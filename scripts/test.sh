@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test through CTest, with the local Firebase stack started
+# once for the run on free ports and stopped afterwards. Extra arguments go to ctest
+# (for example: scripts/test.sh -L domain).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${VORNA_BUILD_DIR:-$root/build}
+"$root/scripts/deps.sh"
+"$root/scripts/build.sh"
+
+state=$(mktemp -d /tmp/vorna-emulators.XXXXXX)
+cleanup() { "$root/scripts/emulators.sh" stop "$state" || true; rm -rf "$state"; }
+trap cleanup EXIT
+"$root/scripts/emulators.sh" start "$state" --free-ports
+# shellcheck disable=SC1091
+. "$state/env"
+
+cd "$build"
+ctest --output-on-failure -j 2 "$@"
