@@ -1,0 +1,139 @@
+#pragma once
+// Firebase Authentication over its public REST API (Identity Toolkit v1 and Secure Token):
+// email-and-password accounts, the ID token every Firestore request carries, and the sign-in
+// saved between runs. The same code talks to Google and to the local Auth emulator.
+
+#include "credentialstore.h"
+#include "http.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+
+namespace vorna::cloud {
+
+struct AuthOptions {
+    // "https://identitytoolkit.googleapis.com/v1", or on the emulator
+    // "http://127.0.0.1:9099/identitytoolkit.googleapis.com/v1".
+    QString identityToolkitUrl;
+    // "https://securetoken.googleapis.com/v1", or the emulator's form as above.
+    QString secureTokenUrl;
+    QString apiKey;
+    QString appId;   // sent as X-Firebase-gmpid when not empty
+};
+
+// A refusal or failure of the authentication service. The code is the `auth/...` code the
+// official Firebase client gives for the same reply ("auth/email-already-in-use",
+// "auth/network-request-failed", ...); the message is the server's detail, for logs. Neither
+// ever holds a password or a token.
+class AuthError : public std::runtime_error {
+public:
+    AuthError(QString code, const QString &message);
+    QString code() const;
+
+private:
+    QString m_code;
+};
+
+struct AuthUser {
+    QString uid;     // stable for the account; also the id of the owner's business document
+    QString email;
+};
+
+enum class AuthState { Loading, SignedIn, SignedOut };
+
+// The authentication client. All members are thread-safe: Firestore requests on pool threads ask
+// for the ID token concurrently. Every call that talks to the service blocks; keep it off the UI
+// thread.
+class Auth {
+public:
+    using NowMs = std::function<qint64()>;   // milliseconds since the Unix epoch
+
+    // `nowMs` is the clock that token expiry is measured with; the system clock by default.
+    Auth(std::shared_ptr<HttpTransport> transport, AuthOptions options,
+         std::shared_ptr<CredentialStore> credentials, NowMs nowMs = {});
+    ~Auth();
+    Auth(const Auth &) = delete;
+    Auth &operator=(const Auth &) = delete;
+
+    // Creates the account and signs it in at once, replacing any current user; the sign-in is
+    // saved. Throws AuthError ("auth/email-already-in-use", "auth/invalid-email",
+    // "auth/weak-password", ...).
+    AuthUser signUp(const QString &email, const QString &password);
+    // Signs in, replacing any current user; the sign-in is saved. Throws AuthError
+    // ("auth/wrong-password", "auth/user-not-found", "auth/invalid-credential", ...).
+    AuthUser signIn(const QString &email, const QString &password);
+    // Forgets the current user and the saved sign-in. Never fails.
+    void signOut();
+
+    // The signed-in user, or nullopt. Does not wait for restore().
+    std::optional<AuthUser> currentUser() const;
+    // The current ID token, refreshed first when under 5 minutes of validity remain; empty when
+    // signed out. Concurrent callers share one refresh. Throws AuthError when the refresh fails;
+    // a refresh refused because the sign-in is no longer valid (invalid refresh token, user
+    // disabled or deleted, token expired) also signs the user out.
+    QString idToken();
+
+    // Loads the saved sign-in and checks it with a token refresh, then reports the state.
+    // A sign-in the service refuses as invalid is forgotten (SignedOut). Any other failure (no
+    // connection, a throttled or broken reply) keeps it: the state is SignedIn with the saved
+    // user, and idToken() retries the refresh when next asked, so a flaky connection at start
+    // does not sign the owner out. Never throws.
+    void restore();
+
+    // Loading until restore() has finished, then SignedIn or SignedOut.
+    AuthState state() const;
+    // Calls `listener` with the new state on every change of the state or of the signed-in user,
+    // from the thread that made the change; the first call comes when restore() finishes, or at
+    // once, from this call, if it already has. Returns the unsubscribe operation; once that
+    // returns, the listener is not called again. Both may be called from inside a listener; a
+    // listener must not wait for another thread (post to it instead).
+    std::function<void()> onStateChanged(std::function<void(AuthState)> listener);
+
+private:
+    struct Session {
+        AuthUser user;
+        QString idToken;          // empty until the first refresh after an offline restore
+        QString refreshToken;
+        qint64 expiresAtMs = 0;   // by `m_nowMs`
+    };
+    struct Tokens {
+        QString idToken;
+        QString refreshToken;
+        qint64 expiresAtMs = 0;
+    };
+    enum class StoreAction { None, Save, Clear };
+    struct Listeners;
+
+    AuthUser signInWith(const QString &endpoint, const QString &email, const QString &password);
+    Tokens refreshTokens(const QString &refreshToken);
+    bool isFresh(const Session &session) const;
+    // Installs `next` as the session unless a sign-in or sign-out happened since `expected`
+    // (always when nullopt), then applies `action` to the credential store. Reports nothing; the
+    // caller calls report() once it holds no lock. Returns whether `next` was installed.
+    bool commit(std::optional<Session> next, std::optional<quint64> expected, StoreAction action);
+    // Tells the listeners about a change of state or user since the last report.
+    void report();
+
+    const std::shared_ptr<HttpTransport> m_transport;
+    const AuthOptions m_options;
+    const std::shared_ptr<CredentialStore> m_credentials;
+    const NowMs m_nowMs;
+
+    // Lock order, outermost first: listeners, m_refreshMutex, m_storeMutex, m_mutex.
+    mutable std::mutex m_mutex;        // guards the four members below
+    std::optional<Session> m_session;
+    AuthState m_state = AuthState::Loading;
+    quint64 m_generation = 0;          // counts sign-ins and sign-outs, so a late refresh is dropped
+    bool m_restored = false;
+
+    std::mutex m_refreshMutex;         // one refresh at a time, shared by concurrent idToken() calls
+    std::mutex m_storeMutex;           // keeps credential-store writes in the order of the sessions
+    const std::shared_ptr<Listeners> m_listeners;
+};
+
+} // namespace vorna::cloud
