@@ -1,0 +1,78 @@
+#pragma once
+// Store operations on appointments, their slot locks and deposits. Every write is one store
+// transaction that reads what it changes first; the slot locks make sure no quarter hour of a
+// resource is ever held by two appointments, whoever writes.
+
+#include "results.h"
+#include "schema.h"
+
+#include <stdexcept>
+
+namespace vorna {
+
+struct CreateAppointmentResult {
+    bool ok = false;
+    Reason reason = Reason::None;
+    QString id;        // the new appointment's id, when ok
+};
+
+struct EventResult {
+    bool ok = false;
+    Reason reason = Reason::None;
+    QString status;    // the new status, when ok
+};
+
+enum class CancelledAppointments { Exclude, Include };
+
+// A caller passed an amount the form should have refused.
+class AmountRangeError : public std::out_of_range {
+public:
+    using std::out_of_range::out_of_range;
+};
+
+// Appointments overlapping the range (of one resource when given), cancelled ones left out unless
+// asked for; ordered by start, equal starts by id with the platform collation.
+QList<Appointment> listAppointments(cloud::Firestore &db, const QString &uid, const DayRange &range,
+                                    const std::optional<QString> &resourceId = std::nullopt,
+                                    CancelledAppointments cancelled = CancelledAppointments::Exclude);
+
+// Every appointment of a customer, latest start first.
+QList<Appointment> listCustomerAppointments(cloud::Firestore &db, const QString &uid, const QString &customerId);
+
+// One appointment; nullopt without reading when the id is not 1-40 letters and digits.
+std::optional<Appointment> getAppointment(cloud::Firestore &db, const QString &uid, const QString &id);
+
+// Bookable starts of `durationMinutes` on the resource's day: inside its hours, outside its time
+// off and its confirmed appointments (except excludeAppointmentId), not before now; empty for a
+// bad day, a day outside today..today+30, a duration outside 1..480, or an inactive resource.
+QList<Instant> availableSlots(cloud::Firestore &db, const QString &uid, const QString &resourceId,
+                              const QString &dayKey, int durationMinutes, Instant now,
+                              const std::optional<QString> &excludeAppointmentId = std::nullopt);
+
+// Books a confirmed appointment holding every quarter hour of its interval; SlotTaken when one
+// is held. A deposit, when given, must be 1..1000000 cents (AmountRangeError otherwise).
+CreateAppointmentResult createAppointment(cloud::Firestore &db, const QString &uid, const Customer &customer,
+                                          const Resource &resource, Instant startsAt, int durationMinutes,
+                                          const QString &description, std::optional<qint64> depositCents,
+                                          Instant now);
+
+// Moves a confirmed appointment to a start on an active resource, keeping its duration; only the
+// quarter hours that change are released and taken. NotFound, NotMovable, SlotTaken.
+OpResult moveAppointment(cloud::Firestore &db, const QString &uid, const QString &id, const Resource &target,
+                         Instant startsAt);
+
+// Applies a lifecycle event with its side effects on locks, cancel reason and deposit.
+// NotFound, InvalidTransition, SlotTaken (reopen onto a taken quarter hour).
+EventResult applyAppointmentEvent(cloud::Firestore &db, const QString &uid, const QString &id, const QString &event);
+
+// Records a paid deposit on a confirmed appointment without one. NotFound, NotOpen, AlreadyPaid;
+// AmountRangeError for an amount outside 1..1000000 cents.
+OpResult recordDeposit(cloud::Firestore &db, const QString &uid, const QString &id, qint64 amountCents, Instant now);
+
+// Marks a deposit due for refund as refunded; false when there is none due.
+bool markRefunded(cloud::Firestore &db, const QString &uid, const QString &id);
+
+// Appointments whose deposit is due for refund, latest start first.
+QList<Appointment> listRefundsDue(cloud::Firestore &db, const QString &uid);
+
+} // namespace vorna

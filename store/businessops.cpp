@@ -1,0 +1,200 @@
+#include "businessops.h"
+
+#include "domain/businesstime.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+
+namespace vorna {
+
+using cloud::Fields;
+using cloud::Filter;
+using cloud::Query;
+using cloud::StoreError;
+using cloud::Value;
+using cloud::Write;
+
+namespace {
+
+const QString kResources = QStringLiteral("resources");
+const QString kTimeOff = QStringLiteral("timeOff");
+
+Fields stationFields(Instant now)
+{
+    Fields f = resourceFields(defaultStation());
+    f.insert(QStringLiteral("createdAt"), Value::fromInstant(now));
+    return f;
+}
+
+} // namespace
+
+Resource defaultStation()
+{
+    Resource r;
+    r.id = QString::fromLatin1(agendaResourceId);
+    r.name = QStringLiteral("Agenda");
+    r.kind = QStringLiteral("station");
+    r.active = true;
+    for (int weekday = 0; weekday < 7; ++weekday)
+        r.weeklyHours.append(WeeklyHours{weekday, QString(dayWindowStart), QString(dayWindowEnd)});
+    return r;
+}
+
+std::optional<Business> getBusiness(cloud::Firestore &db, const QString &uid)
+{
+    const auto doc = db.get(paths::business(uid));
+    if (!doc)
+        return std::nullopt;
+    return businessFrom(*doc);
+}
+
+void createBusiness(cloud::Firestore &db, const QString &uid, const QString &name, Instant now)
+{
+    const Fields business{
+        {QStringLiteral("name"), Value::fromString(name)},
+        {QStringLiteral("phone"), Value::null()},
+        {QStringLiteral("address"), Value::null()},
+        {QStringLiteral("createdAt"), Value::fromInstant(now)},
+    };
+    db.commit({
+        Write::set(paths::business(uid), business),
+        Write::set(paths::document(uid, kResources, QString::fromLatin1(agendaResourceId)), stationFields(now)),
+    });
+}
+
+void updateBusinessSettings(cloud::Firestore &db, const QString &uid, const QString &name,
+                            const std::optional<QString> &phone, const std::optional<QString> &address)
+{
+    const Fields fields{
+        {QStringLiteral("name"), Value::fromString(name)},
+        {QStringLiteral("phone"), toValue(phone)},
+        {QStringLiteral("address"), toValue(address)},
+    };
+    db.commit({Write::update(paths::business(uid), fields, fields.keys())});
+}
+
+OpResult saveBooking(cloud::Firestore &db, const QString &uid, const BookingSettings &booking,
+                     const std::optional<QString> &previousSlug)
+{
+    QList<Write> writes;
+    const bool slugChanges = !previousSlug || *previousSlug != booking.slug;
+    if (slugChanges) {
+        if (previousSlug && !previousSlug->isEmpty())
+            writes.append(Write::remove(paths::slug(*previousSlug)));
+        writes.append(Write::set(paths::slug(booking.slug), Fields{{QStringLiteral("uid"), Value::fromString(uid)}}));
+    }
+    const Fields fields{{QStringLiteral("booking"), toValue(booking)}};
+    writes.append(Write::update(paths::business(uid), fields, fields.keys()));
+    try {
+        db.commit(writes);
+    } catch (const StoreError &e) {
+        // The access rules refuse to overwrite a claim that holds another uid.
+        if (slugChanges && e.code() == QLatin1String("permission-denied"))
+            return OpResult::refused(Reason::SlugTaken);
+        throw;
+    }
+    return OpResult::success();
+}
+
+Resource ensureAgendaResource(cloud::Firestore &db, const QString &uid, Instant now)
+{
+    if (auto stored = getResource(db, uid, QString::fromLatin1(agendaResourceId)))
+        return *stored;
+    db.commit({Write::set(paths::document(uid, kResources, QString::fromLatin1(agendaResourceId)), stationFields(now))});
+    Resource station = defaultStation();
+    station.createdAt = now;
+    return station;
+}
+
+std::optional<Resource> getResource(cloud::Firestore &db, const QString &uid, const QString &resourceId)
+{
+    const auto doc = db.get(paths::document(uid, kResources, resourceId));
+    if (!doc)
+        return std::nullopt;
+    return resourceFrom(*doc);
+}
+
+QList<Resource> listStaff(cloud::Firestore &db, const QString &uid)
+{
+    Query q;
+    q.parentPath = paths::business(uid);
+    q.collectionId = kResources;
+    q.filters.append(Filter{QStringLiteral("kind"), Filter::Equal, Value::fromString(QStringLiteral("person"))});
+    QList<Resource> staff;
+    for (const auto &doc : db.runQuery(q))
+        staff.append(resourceFrom(doc));
+    QCollator collator{QLocale()};
+    std::stable_sort(staff.begin(), staff.end(), [&collator](const Resource &a, const Resource &b) {
+        if (a.createdAt < b.createdAt)
+            return true;
+        if (b.createdAt < a.createdAt)
+            return false;
+        // Equal instants, or invalid ones (which compare false both ways): by name.
+        return collator.compare(a.name, b.name) < 0;
+    });
+    return staff;
+}
+
+QString saveResource(cloud::Firestore &db, const QString &uid, const Resource &resource, Instant now)
+{
+    const Fields fields = resourceFields(resource);
+    if (!resource.id.isEmpty()) {
+        db.commit({Write::update(paths::document(uid, kResources, resource.id), fields, fields.keys())});
+        return resource.id;
+    }
+    const QString id = cloud::Firestore::newId();
+    Fields created = fields;
+    created.insert(QStringLiteral("createdAt"), Value::fromInstant(now));
+    Write write = Write::set(paths::document(uid, kResources, id), created);
+    // A fresh id must never replace someone else's document.
+    write.precondition = cloud::Precondition{false, QString()};
+    db.commit({write});
+    return id;
+}
+
+QList<TimeOff> listTimeOff(cloud::Firestore &db, const QString &uid, const DayRange &range,
+                           const std::optional<QString> &resourceId)
+{
+    Query q;
+    q.parentPath = paths::business(uid);
+    q.collectionId = kTimeOff;
+    q.filters.append(Filter{QStringLiteral("endsAt"), Filter::GreaterThan, Value::fromInstant(range.start)});
+    QList<TimeOff> blocks;
+    for (const auto &doc : db.runQuery(q)) {
+        TimeOff t = timeOffFrom(doc);
+        if (!(t.startsAt < range.end))
+            continue;
+        if (resourceId && t.resourceId != *resourceId)
+            continue;
+        blocks.append(t);
+    }
+    // The store answers a range query on endsAt ordered by endsAt, then id; a stable sort keeps
+    // that order among equal starts.
+    std::stable_sort(blocks.begin(), blocks.end(),
+                     [](const TimeOff &a, const TimeOff &b) { return a.startsAt < b.startsAt; });
+    return blocks;
+}
+
+void createTimeOff(cloud::Firestore &db, const QString &uid, const QString &resourceId, Instant startsAt,
+                   Instant endsAt, const std::optional<QString> &reason, Instant now)
+{
+    const Fields fields{
+        {QStringLiteral("resourceId"), Value::fromString(resourceId)},
+        {QStringLiteral("startsAt"), Value::fromInstant(startsAt)},
+        {QStringLiteral("endsAt"), Value::fromInstant(endsAt)},
+        {QStringLiteral("reason"), toValue(reason)},
+        {QStringLiteral("createdAt"), Value::fromInstant(now)},
+    };
+    Write write = Write::set(paths::document(uid, kTimeOff, cloud::Firestore::newId()), fields);
+    write.precondition = cloud::Precondition{false, QString()};
+    db.commit({write});
+}
+
+void deleteTimeOff(cloud::Firestore &db, const QString &uid, const QString &timeOffId)
+{
+    db.commit({Write::remove(paths::document(uid, kTimeOff, timeOffId))});
+}
+
+} // namespace vorna

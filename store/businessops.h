@@ -1,0 +1,53 @@
+#pragma once
+// Store operations on the business document, its resources (staff and the default station) and
+// its time-off blocks. Each takes the store handle and the owner's uid first, blocks on the
+// network, and raises cloud::StoreError for every store failure.
+
+#include "results.h"
+#include "schema.h"
+
+namespace vorna {
+
+// The default station: id "agenda", named "Agenda", open 07:00-21:00 every day.
+Resource defaultStation();
+
+// The business of the owner, or nullopt when it does not exist yet.
+std::optional<Business> getBusiness(cloud::Firestore &db, const QString &uid);
+
+// Writes the business (name, no phone, no address) and its default station in one batch. Both
+// are full writes: call it only when getBusiness has just given nullopt.
+void createBusiness(cloud::Firestore &db, const QString &uid, const QString &name, Instant now);
+
+// Sets name, phone and address (nullopt stored as null); fails not-found when there is no business.
+void updateBusinessSettings(cloud::Firestore &db, const QString &uid, const QString &name,
+                            const std::optional<QString> &phone, const std::optional<QString> &address);
+
+// Replaces the booking settings and, when the slug changes, moves the slug claim in the same
+// batch. Refused with SlugTaken when another business holds the new slug.
+OpResult saveBooking(cloud::Firestore &db, const QString &uid, const BookingSettings &booking,
+                     const std::optional<QString> &previousSlug);
+
+// The default station as stored, recreating it with default values when missing.
+Resource ensureAgendaResource(cloud::Firestore &db, const QString &uid, Instant now);
+
+// One resource, or nullopt. The id must already be a valid document id.
+std::optional<Resource> getResource(cloud::Firestore &db, const QString &uid, const QString &resourceId);
+
+// Members of staff (kind "person", active or not), oldest first; equal creation instants by name.
+QList<Resource> listStaff(cloud::Firestore &db, const QString &uid);
+
+// Updates the resource with resource.id (fails not-found when missing; createdAt untouched) or,
+// with an empty id, creates one with a store-generated id. Gives the written id.
+QString saveResource(cloud::Firestore &db, const QString &uid, const Resource &resource, Instant now);
+
+// Time-off blocks overlapping the range, of one resource when given, ordered by start.
+QList<TimeOff> listTimeOff(cloud::Firestore &db, const QString &uid, const DayRange &range,
+                           const std::optional<QString> &resourceId = std::nullopt);
+
+void createTimeOff(cloud::Firestore &db, const QString &uid, const QString &resourceId, Instant startsAt,
+                   Instant endsAt, const std::optional<QString> &reason, Instant now);
+
+// Deleting a block that no longer exists succeeds.
+void deleteTimeOff(cloud::Firestore &db, const QString &uid, const QString &timeOffId);
+
+} // namespace vorna

@@ -1,0 +1,43 @@
+#pragma once
+// Store operations on customers (keyed by canonical national id, one mobile each, both unique
+// within the business) and their append-only history records, plus the customer-list search.
+
+#include "results.h"
+#include "schema.h"
+
+namespace vorna {
+
+struct CreateCustomerResult {
+    bool ok = false;
+    Reason reason = Reason::None;
+    QString nationalId;   // canonical, when ok
+};
+
+// Every customer, ordered by name with the Spanish collation; equal names keep the id order.
+QList<Customer> listCustomers(cloud::Firestore &db, const QString &uid);
+
+// The customer for any typed form of the national id; nullopt without reading when the text is
+// not a national id, or when there is no such customer.
+std::optional<Customer> getCustomer(cloud::Firestore &db, const QString &uid, const QString &nationalIdAsTyped);
+
+// Creates the customer and claims the mobile in one transaction. The phone is checked before the
+// national id; refusals: InvalidPhone, InvalidNationalId, NationalIdTaken, PhoneTaken.
+CreateCustomerResult createCustomer(cloud::Firestore &db, const QString &uid, const QString &name,
+                                    const QString &phoneAsTyped, const QString &nationalIdAsTyped, Instant now);
+
+// Sets name and notes of an existing customer (id exactly as stored); false when there is none.
+bool updateCustomer(cloud::Firestore &db, const QString &uid, const QString &nationalId, const QString &name,
+                    const std::optional<QString> &notes);
+
+// The customers matching a search by name (Spanish lower case, accents count), national id in any
+// typed form, or phone digits; keeps the given order. A blank search gives the list unchanged.
+QList<Customer> filterCustomers(const QList<Customer> &customers, const QString &search);
+
+// History records of a customer, newest first.
+QList<CustomerRecord> listCustomerRecords(cloud::Firestore &db, const QString &uid, const QString &customerId);
+
+void addCustomerRecord(cloud::Firestore &db, const QString &uid, const QString &customerId,
+                       const std::optional<QString> &appointmentId, const QString &title,
+                       const std::optional<QString> &body, Instant now);
+
+} // namespace vorna

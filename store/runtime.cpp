@@ -1,0 +1,287 @@
+#include "runtime.h"
+
+#include "cloud/auth.h"
+#include "cloud/credentialstore.h"
+#include "cloud/firestore.h"
+#include "cloud/http.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+// Production project settings are build-time settings (see store/CMakeLists.txt); the values
+// below are only what a build gets when nobody configured them.
+#ifndef VORNA_PROD_API_KEY
+#define VORNA_PROD_API_KEY "vorna-production-api-key-not-configured"
+#endif
+#ifndef VORNA_PROD_AUTH_DOMAIN
+#define VORNA_PROD_AUTH_DOMAIN "vorna-production.firebaseapp.com"
+#endif
+#ifndef VORNA_PROD_PROJECT_ID
+#define VORNA_PROD_PROJECT_ID "vorna-production"
+#endif
+#ifndef VORNA_PROD_APP_ID
+#define VORNA_PROD_APP_ID "1:000000000000:web:0000000000000000000000"
+#endif
+
+namespace vorna {
+
+namespace {
+
+QString orDefault(const QString &value, const char *fallback)
+{
+    return value.isEmpty() ? QString::fromUtf8(fallback) : value;
+}
+
+} // namespace
+
+CloudConfig CloudConfig::load(const std::function<QString(const char *)> &lookup)
+{
+    CloudConfig c;
+    c.apiKey = orDefault(lookup("NEXT_PUBLIC_FIREBASE_API_KEY"), VORNA_PROD_API_KEY);
+    c.authDomain = orDefault(lookup("NEXT_PUBLIC_FIREBASE_AUTH_DOMAIN"), VORNA_PROD_AUTH_DOMAIN);
+    c.projectId = orDefault(lookup("NEXT_PUBLIC_FIREBASE_PROJECT_ID"), VORNA_PROD_PROJECT_ID);
+    c.appId = orDefault(lookup("NEXT_PUBLIC_FIREBASE_APP_ID"), VORNA_PROD_APP_ID);
+    c.emulator = lookup("NEXT_PUBLIC_FIREBASE_EMULATOR") == QLatin1String("1");
+    c.basePath = lookup("NEXT_PUBLIC_BASE_PATH");
+    // The conventional emulator variables only move the emulators to other ports (tests run them
+    // on free ports); they never switch the emulators on by themselves.
+    const QString authHost = lookup("FIREBASE_AUTH_EMULATOR_HOST");
+    if (!authHost.isEmpty())
+        c.authEmulatorHost = authHost;
+    const QString firestoreHost = lookup("FIRESTORE_EMULATOR_HOST");
+    if (!firestoreHost.isEmpty())
+        c.firestoreEmulatorHost = firestoreHost;
+    return c;
+}
+
+CloudConfig CloudConfig::fromEnvironment()
+{
+    return load([](const char *key) { return qEnvironmentVariable(key); });
+}
+
+CloudHandles makeCloudHandles(const CloudConfig &config)
+{
+    CloudHandles h;
+    h.config = config;
+    h.app = cloud::makeCurlTransport();
+
+    cloud::AuthOptions authOptions;
+    authOptions.apiKey = config.apiKey;
+    authOptions.appId = config.appId;
+    if (config.emulator) {
+        const QString base = QStringLiteral("http://") + config.authEmulatorHost;
+        authOptions.identityToolkitUrl = base + QStringLiteral("/identitytoolkit.googleapis.com/v1");
+        authOptions.secureTokenUrl = base + QStringLiteral("/securetoken.googleapis.com/v1");
+    } else {
+        authOptions.identityToolkitUrl = QStringLiteral("https://identitytoolkit.googleapis.com/v1");
+        authOptions.secureTokenUrl = QStringLiteral("https://securetoken.googleapis.com/v1");
+    }
+    // The saved sign-in lives in the OS credential store, kept apart per project so an emulator
+    // account never shadows a production one.
+    h.auth = std::make_shared<cloud::Auth>(h.app, authOptions,
+                                           cloud::makeKeychainCredentialStore(config.projectId));
+
+    cloud::FirestoreOptions dbOptions;
+    dbOptions.baseUrl = config.emulator ? QStringLiteral("http://") + config.firestoreEmulatorHost
+                                        : QStringLiteral("https://firestore.googleapis.com");
+    dbOptions.projectId = config.projectId;
+    dbOptions.apiKey = config.apiKey;
+    std::weak_ptr<cloud::Auth> auth = h.auth;
+    dbOptions.bearerToken = [auth]() -> QString {
+        const auto a = auth.lock();
+        return a ? a->idToken() : QString();
+    };
+    h.db = std::make_shared<cloud::Firestore>(h.app, dbOptions);
+    return h;
+}
+
+const CloudHandles &getCloud()
+{
+    static const CloudHandles handles = makeCloudHandles(CloudConfig::fromEnvironment());
+    return handles;
+}
+
+std::optional<Session> currentSession()
+{
+    const CloudHandles &cloud = getCloud();
+    const auto user = cloud.auth->currentUser();
+    if (!user)
+        return std::nullopt;
+    return Session{user->uid, cloud.db};
+}
+
+QString sessionEndedMessage()
+{
+    return QStringLiteral("Tu sesión terminó. Vuelve a ingresar.");
+}
+
+// --- change broadcast -------------------------------------------------------------------------
+
+namespace {
+
+struct Broadcast {
+    std::map<quint64, std::shared_ptr<std::function<void()>>> listeners; // ordered by subscription
+    quint64 next = 0;
+};
+
+Broadcast &broadcast()
+{
+    static Broadcast b;
+    return b;
+}
+
+} // namespace
+
+void notifyChanged()
+{
+    // Copy first: a listener may subscribe or unsubscribe while being called.
+    std::vector<std::pair<quint64, std::weak_ptr<std::function<void()>>>> current;
+    for (const auto &[id, fn] : broadcast().listeners)
+        current.emplace_back(id, fn);
+    for (const auto &[id, weak] : current) {
+        if (!broadcast().listeners.count(id))
+            continue; // unsubscribed by an earlier listener of this round
+        if (const auto fn = weak.lock())
+            (*fn)();
+    }
+}
+
+std::function<void()> onChanged(std::function<void()> listener)
+{
+    const quint64 id = broadcast().next++;
+    broadcast().listeners.emplace(id, std::make_shared<std::function<void()>>(std::move(listener)));
+    return [id]() { broadcast().listeners.erase(id); };
+}
+
+// --- navigation -------------------------------------------------------------------------------
+
+namespace {
+
+std::function<void(const QString &)> &navigatorSlot()
+{
+    static std::function<void(const QString &)> slot;
+    return slot;
+}
+
+std::function<void(const QString &)> &pageLoaderSlot()
+{
+    static std::function<void(const QString &)> slot;
+    return slot;
+}
+
+} // namespace
+
+void navigateTo(const QString &route)
+{
+    if (navigatorSlot()) {
+        navigatorSlot()(route);
+        return;
+    }
+    // Read once, like the rest of the configuration, without creating the cloud handles.
+    static const QString basePath = CloudConfig::fromEnvironment().basePath;
+    const QString url = basePath + route;
+    if (pageLoaderSlot())
+        pageLoaderSlot()(url);
+}
+
+void setNavigator(std::function<void(const QString &)> navigator)
+{
+    navigatorSlot() = std::move(navigator);
+}
+
+void setPageLoader(std::function<void(const QString &)> loader)
+{
+    pageLoaderSlot() = std::move(loader);
+}
+
+// --- error log --------------------------------------------------------------------------------
+
+namespace {
+
+QMutex sinkMutex;
+
+std::function<void(const QByteArray &)> &sinkSlot()
+{
+    static std::function<void(const QByteArray &)> sink;
+    return sink;
+}
+
+void writeLine(const QByteArray &line)
+{
+    QMutexLocker lock(&sinkMutex);
+    if (sinkSlot()) {
+        sinkSlot()(line);
+        return;
+    }
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+void logErrorCode(std::optional<QString> code, const QString &op)
+{
+    // Built by hand so the members keep their order: level, op, code.
+    QByteArray line = "{\"level\":\"error\",\"op\":";
+    line += QJsonDocument(QJsonArray{op}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+    if (code) {
+        line += ",\"code\":";
+        line += QJsonDocument(QJsonArray{*code}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+    }
+    line += '}';
+    writeLine(line);
+}
+
+void logErrorCode(long long numericCode, const QString &op)
+{
+    logErrorCode(QString::number(numericCode), op);
+}
+
+void logError(const std::exception &failure, const QString &op)
+{
+    if (const auto *e = dynamic_cast<const cloud::StoreError *>(&failure))
+        logErrorCode(e->code(), op);
+    else if (const auto *e = dynamic_cast<const cloud::AuthError *>(&failure))
+        logErrorCode(e->code(), op);
+    else
+        logErrorCode(std::nullopt, op);
+}
+
+void logError(std::exception_ptr failure, const QString &op)
+{
+    if (!failure) {
+        logErrorCode(std::nullopt, op);
+        return;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        logError(e, op);
+    } catch (...) {
+        logErrorCode(std::nullopt, op);
+    }
+}
+
+void setErrorSink(std::function<void(const QByteArray &)> sink)
+{
+    QMutexLocker lock(&sinkMutex);
+    sinkSlot() = std::move(sink);
+}
+
+QString formText(const FormData &form, const QString &name)
+{
+    const auto it = form.constFind(name);
+    if (it == form.constEnd() || it->typeId() != QMetaType::QString)
+        return QString();
+    return it->toString();
+}
+
+} // namespace vorna

@@ -1,0 +1,93 @@
+#pragma once
+// The session runtime every screen stands on: cloud configuration and handles, the signed-in
+// session, the in-window change broadcast, in-app navigation, the error log line and form text.
+
+#include <QString>
+#include <QVariantMap>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vorna {
+namespace cloud {
+class Auth;
+class Firestore;
+class HttpTransport;
+} // namespace cloud
+
+// Cloud project settings, read once when the handles are first created. Empty or absent keys
+// fall back to the built-in production values.
+struct CloudConfig {
+    QString apiKey;
+    QString authDomain;
+    QString projectId;
+    QString appId;
+    bool emulator = false;   // only the exact text "1" switches it on
+    QString basePath;        // prefix for full page loads when no navigator is registered
+    QString authEmulatorHost = QStringLiteral("127.0.0.1:9099");
+    QString firestoreEmulatorHost = QStringLiteral("127.0.0.1:8080");
+
+    // Reads the configuration keys through `lookup` (the environment by default).
+    static CloudConfig load(const std::function<QString(const char *key)> &lookup);
+    static CloudConfig fromEnvironment();
+};
+
+// One set per program run, created by the first getCloud() and kept until the end.
+struct CloudHandles {
+    CloudConfig config;
+    std::shared_ptr<cloud::HttpTransport> app;   // the shared transport both services talk through
+    std::shared_ptr<cloud::Auth> auth;
+    std::shared_ptr<cloud::Firestore> db;
+};
+
+// Creates the handles on the first call (from the environment's configuration) and returns the
+// same handles on every later call. Thread-safe.
+const CloudHandles &getCloud();
+
+// Builds handles from an explicit configuration and credential store, for tests and tools that
+// need more than one independent client; the program itself uses getCloud().
+CloudHandles makeCloudHandles(const CloudConfig &config);
+
+// The signed-in owner and the store handle. The uid is also the id of the business document.
+struct Session {
+    QString uid;
+    std::shared_ptr<cloud::Firestore> db;
+};
+
+// The current session, or nullopt when nobody is signed in. Reads the auth handle's current user
+// at the moment of the call; it does not wait for a saved sign-in to be restored.
+std::optional<Session> currentSession();
+
+// Text shown by every action that needs a session and finds none.
+QString sessionEndedMessage();
+
+// The in-window data-changed broadcast. notifyChanged() calls every current listener
+// synchronously, in subscription order, on the calling (UI) thread. onChanged returns the
+// unsubscribe operation; a listener that unsubscribed is never called again.
+void notifyChanged();
+std::function<void()> onChanged(std::function<void()> listener);
+
+// In-app navigation. With a registered navigator the route goes to it; otherwise the page
+// loader (set by the host) is asked to load basePath + route as a fresh page.
+void navigateTo(const QString &route);
+void setNavigator(std::function<void(const QString &route)> navigator);
+void setPageLoader(std::function<void(const QString &url)> loader);
+
+// Writes {"level":"error","op":op,"code":code} as one line to the error output; `code` is left
+// out when the failure carries none. Codes come from StoreError/AuthError (or any exception with
+// a code), and a numeric code is written as text.
+void logError(const std::exception &failure, const QString &op);
+void logError(std::exception_ptr failure, const QString &op);
+void logErrorCode(std::optional<QString> code, const QString &op);
+void logErrorCode(long long numericCode, const QString &op);
+// Where log lines go (standard error by default); tests capture them here.
+void setErrorSink(std::function<void(const QByteArray &line)> sink);
+
+// A submitted form: field name -> submitted value (text, or something else such as a file).
+using FormData = QVariantMap;
+// The submitted text of a field; the empty text when it is missing or is not text.
+QString formText(const FormData &form, const QString &name);
+
+} // namespace vorna

@@ -1,0 +1,469 @@
+// Appointment operations against the Firestore emulator: listings, bookable starts, booking,
+// moving, lifecycle events, deposits, refunds, and the guarantee that no quarter hour of a
+// resource is ever held by two appointments.
+
+#include "opsfixture.h"
+
+#include "domain/lifecycle.h"
+#include "store/appointmentops.h"
+#include "store/businessops.h"
+#include "store/customerops.h"
+
+#include <QCollator>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTest>
+
+#include <atomic>
+#include <barrier>
+#include <thread>
+
+using namespace vorna;
+using namespace vorna::testing;
+
+namespace {
+
+const QString kDay = "2025-03-10"; // a Monday
+const Instant kNow = at("2025-03-10", "06:00");
+
+struct Shop {
+    QString uid;
+    std::shared_ptr<cloud::Firestore> db;
+    Resource station;
+    Customer ana;
+};
+
+Shop openShop()
+{
+    Shop s;
+    s.uid = freshUid();
+    s.db = ownerClient(s.uid);
+    createBusiness(*s.db, s.uid, "Barbería Central", kNow);
+    s.station = ensureAgendaResource(*s.db, s.uid, kNow);
+    const auto created = createCustomer(*s.db, s.uid, "Ana Pérez", "6123-4567", "8-123-4567", kNow);
+    s.ana = *getCustomer(*s.db, s.uid, created.nationalId);
+    return s;
+}
+
+QString book(Shop &s, const Resource &r, const QString &day, const QString &time, int minutes,
+             std::optional<qint64> deposit = std::nullopt)
+{
+    const auto result = createAppointment(*s.db, s.uid, s.ana, r, at(day, time), minutes, "Corte", deposit, kNow);
+    if (!result.ok)
+        throw std::runtime_error(("booking failed: " + reasonText(result.reason)).toStdString());
+    return result.id;
+}
+
+QSet<QString> lockIds(Shop &s)
+{
+    cloud::Query q;
+    q.parentPath = paths::business(s.uid);
+    q.collectionId = "slots";
+    QSet<QString> ids;
+    for (const auto &doc : s.db->runQuery(q))
+        ids.insert(doc.id());
+    return ids;
+}
+
+// Every confirmed appointment holds exactly the locks of its interval and lists them in order;
+// no other appointment lists any; every lock is listed by the appointment it names; no quarter
+// hour is held twice. Returns a description of the first violation, or empty.
+QString checkLockInvariant(cloud::Firestore &db, const QString &uid)
+{
+    cloud::Query qa;
+    qa.parentPath = paths::business(uid);
+    qa.collectionId = "appointments";
+    cloud::Query ql = qa;
+    ql.collectionId = "slots";
+    QMap<QString, QString> lockOwner;
+    for (const auto &doc : db.runQuery(ql))
+        lockOwner.insert(doc.id(), doc.fields.value("appointmentId").toString());
+    QMap<QString, QString> listedBy;
+    for (const auto &doc : db.runQuery(qa)) {
+        const Appointment a = appointmentFrom(doc);
+        const QStringList expected = a.status == AppointmentStatus::Confirmed
+                                         ? slotIdsFor(a.resourceId, a.startsAt, a.endsAt)
+                                         : QStringList();
+        if (a.slotIds != expected)
+            return QString("%1 (%2) lists %3, expected %4").arg(a.id, a.status, a.slotIds.join(','), expected.join(','));
+        for (const QString &id : a.slotIds) {
+            if (listedBy.contains(id))
+                return QString("quarter %1 listed by %2 and %3").arg(id, listedBy[id], a.id);
+            listedBy.insert(id, a.id);
+            if (lockOwner.value(id) != a.id)
+                return QString("lock %1 names %2, not %3").arg(id, lockOwner.value(id), a.id);
+        }
+    }
+    for (auto it = lockOwner.cbegin(); it != lockOwner.cend(); ++it) {
+        if (listedBy.value(it.key()) != it.value())
+            return QString("orphan lock %1 of %2").arg(it.key(), it.value());
+    }
+    return QString();
+}
+
+} // namespace
+
+class AppointmentOpsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { REQUIRE_EMULATOR(); }
+
+    void listingsCoverTheDayInTheHalfOpenSense()
+    {
+        Shop s = openShop();
+        Resource luis{{}, "Luis", "person", true, s.station.weeklyHours, {}};
+        luis.id = saveResource(*s.db, s.uid, luis, kNow);
+        const QString overnight = book(s, s.station, "2025-03-09", "23:00", 90); // runs into the day
+        book(s, luis, "2025-03-09", "22:00", 120);                               // ends exactly at midnight
+        const QString morning = book(s, s.station, kDay, "09:00", 30);
+        const QString cancelled = book(s, s.station, kDay, "11:00", 30);
+        QVERIFY(applyAppointmentEvent(*s.db, s.uid, cancelled, "cancel").ok);
+
+        const auto day = listAppointments(*s.db, s.uid, dayRange(kDay));
+        QCOMPARE(day.size(), 2);
+        QCOMPARE(day[0].id, overnight);
+        QCOMPARE(day[1].id, morning);
+        QCOMPARE(listAppointments(*s.db, s.uid, dayRange(kDay), std::nullopt, CancelledAppointments::Include).size(), 3);
+        QVERIFY(listAppointments(*s.db, s.uid, dayRange(kDay), QString("otro")).isEmpty());
+    }
+
+    void equalStartsAreOrderedById()
+    {
+        Shop s = openShop();
+        Resource luis = s.station;
+        luis.id = saveResource(*s.db, s.uid, Resource{{}, "Luis", "person", true, s.station.weeklyHours, {}}, kNow);
+        luis.name = "Luis";
+        const QString a = book(s, s.station, kDay, "10:00", 30);
+        const QString b = book(s, luis, kDay, "10:00", 30);
+        const auto day = listAppointments(*s.db, s.uid, dayRange(kDay));
+        QCOMPARE(day.size(), 2);
+        // Platform collation, not byte order: "a..." sorts before "B...".
+        QCOMPARE(day[0].id, QCollator(QLocale()).compare(a, b) < 0 ? a : b);
+    }
+
+    void availableSlotsRefusesOutsideTheBookableWindow_data()
+    {
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<QString>("resource");
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("yesterday") << "2025-03-09" << 30 << "agenda" << true;
+        QTest::newRow("today plus 31") << "2025-04-10" << 30 << "agenda" << true;
+        QTest::newRow("today plus 30") << "2025-04-09" << 30 << "agenda" << false;
+        QTest::newRow("today") << kDay << 30 << "agenda" << false;
+        QTest::newRow("zero minutes") << kDay << 0 << "agenda" << true;
+        QTest::newRow("481 minutes") << kDay << 481 << "agenda" << true;
+        QTest::newRow("malformed day") << "2025-3-10" << 30 << "agenda" << true;
+        QTest::newRow("missing resource") << kDay << 30 << "nadie" << true;
+        QTest::newRow("inactive resource") << kDay << 30 << "inactive" << true;
+    }
+    void availableSlotsRefusesOutsideTheBookableWindow()
+    {
+        QFETCH(QString, day);
+        QFETCH(int, minutes);
+        QFETCH(QString, resource);
+        QFETCH(bool, empty);
+        Shop s = openShop();
+        if (resource == "inactive")
+            resource = saveResource(*s.db, s.uid, Resource{{}, "Pedro", "person", false, s.station.weeklyHours, {}}, kNow);
+        QCOMPARE(availableSlots(*s.db, s.uid, resource, day, minutes, kNow).isEmpty(), empty);
+    }
+
+    void availableSlotsLeavesOutConfirmedTimeAndTimeOff()
+    {
+        Shop s = openShop();
+        const QString id = book(s, s.station, kDay, "10:00", 45);
+        createTimeOff(*s.db, s.uid, "agenda", at(kDay, "15:00"), at(kDay, "16:00"), QString("Almuerzo"), kNow);
+        const auto starts = availableSlots(*s.db, s.uid, "agenda", kDay, 30, kNow);
+        QVERIFY(starts.contains(at(kDay, "09:30")));
+        QVERIFY(!starts.contains(at(kDay, "09:45")));
+        QVERIFY(!starts.contains(at(kDay, "10:30")));
+        QVERIFY(starts.contains(at(kDay, "10:45")));
+        QVERIFY(!starts.contains(at(kDay, "15:00")));
+        QVERIFY(starts.contains(at(kDay, "16:00")));
+        // Moving an appointment offers its own times again.
+        const auto forMove = availableSlots(*s.db, s.uid, "agenda", kDay, 45, kNow, id);
+        QVERIFY(forMove.contains(at(kDay, "10:00")));
+    }
+
+    void pendingDepositBookingIsOfferedButItsLocksHold()
+    {
+        Shop s = openShop();
+        // An online booking waiting for its deposit, written as the booking service writes it.
+        const QStringList ids = slotIdsFor("agenda", at(kDay, "12:00"), at(kDay, "12:30"));
+        const QString apptPath = paths::document(s.uid, "appointments", "onlinePending1");
+        QList<cloud::Write> writes{cloud::Write::set(apptPath, cloud::Fields{
+            {"customerId", cloud::Value::fromString("8-123-4567")},
+            {"customerName", cloud::Value::fromString("Ana Pérez")},
+            {"resourceId", cloud::Value::fromString("agenda")},
+            {"resourceName", cloud::Value::fromString("Agenda")},
+            {"description", cloud::Value::fromString("Corte")},
+            {"startsAt", cloud::Value::fromInstant(at(kDay, "12:00"))},
+            {"endsAt", cloud::Value::fromInstant(at(kDay, "12:30"))},
+            {"status", cloud::Value::fromString("pending_deposit")},
+            {"slotIds", toValue(ids)}})};
+        for (const QString &id : ids)
+            writes.append(cloud::Write::set(paths::document(s.uid, "slots", id),
+                                            cloud::Fields{{"appointmentId", cloud::Value::fromString("onlinePending1")}}));
+        s.db->commit(writes);
+
+        QVERIFY(availableSlots(*s.db, s.uid, "agenda", kDay, 30, kNow).contains(at(kDay, "12:00")));
+        const auto result = createAppointment(*s.db, s.uid, s.ana, s.station, at(kDay, "12:00"), 30, "Corte",
+                                              std::nullopt, kNow);
+        QVERIFY(!result.ok);
+        QCOMPARE(result.reason, Reason::SlotTaken);
+
+        // Cancelling it from the workspace releases the locks it lists.
+        const auto cancel = applyAppointmentEvent(*s.db, s.uid, "onlinePending1", "cancel");
+        QVERIFY(cancel.ok);
+        const Appointment after = *getAppointment(*s.db, s.uid, "onlinePending1");
+        QCOMPARE(after.cancelReason, std::optional<QString>("business"));
+        QVERIFY(lockIds(s).isEmpty());
+        QVERIFY(createAppointment(*s.db, s.uid, s.ana, s.station, at(kDay, "12:00"), 30, "Corte", std::nullopt, kNow).ok);
+    }
+
+    void createAppointmentStoresWhatWasBooked()
+    {
+        Shop s = openShop();
+        const QString plain = book(s, s.station, kDay, "09:00", 45);
+        const Appointment a = *getAppointment(*s.db, s.uid, plain);
+        QCOMPARE(a.status, QString("confirmed"));
+        QVERIFY(!a.deposit);
+        QCOMPARE(a.endsAt, at(kDay, "09:45"));
+        QCOMPARE(a.customerName, QString("Ana Pérez"));
+        QCOMPARE(a.slotIds, slotIdsFor("agenda", at(kDay, "09:00"), at(kDay, "09:45")));
+        QCOMPARE(lockIds(s), QSet<QString>(a.slotIds.begin(), a.slotIds.end()));
+
+        const Appointment paid = *getAppointment(*s.db, s.uid, book(s, s.station, kDay, "11:00", 30, 1000));
+        QVERIFY(paid.deposit);
+        QCOMPARE(paid.deposit->status, QString("paid"));
+        QCOMPARE(paid.deposit->paidAt, kNow);
+
+        for (qint64 bad : {qint64(0), qint64(1000001)}) {
+            try {
+                createAppointment(*s.db, s.uid, s.ana, s.station, at(kDay, "13:00"), 30, "Corte", bad, kNow);
+                QFAIL("an out-of-range deposit must raise");
+            } catch (const AmountRangeError &e) {
+                QCOMPARE(QString(e.what()), QString("createAppointment: abono fuera de rango"));
+            }
+        }
+        QCOMPARE(getAppointment(*s.db, s.uid, "no/such").has_value(), false);
+    }
+
+    void touchingTheSameQuarterHourIsRefused()
+    {
+        Shop s = openShop();
+        book(s, s.station, kDay, "09:10", 30);
+        const auto second = createAppointment(*s.db, s.uid, s.ana, s.station, at(kDay, "09:40"), 30, "Corte",
+                                              std::nullopt, kNow);
+        QVERIFY(!second.ok);
+        QCOMPARE(second.reason, Reason::SlotTaken);
+        QVERIFY(checkLockInvariant(*s.db, s.uid).isEmpty());
+    }
+
+    void moveShiftsOnlyTheQuartersThatChange()
+    {
+        Shop s = openShop();
+        const QString id = book(s, s.station, kDay, "09:00", 60);
+        QVERIFY(moveAppointment(*s.db, s.uid, id, s.station, at(kDay, "09:15")).ok);
+        const Appointment a = *getAppointment(*s.db, s.uid, id);
+        QCOMPARE(a.startsAt, at(kDay, "09:15"));
+        QCOMPARE(a.endsAt, at(kDay, "10:15"));
+        QCOMPARE(a.slotIds, slotIdsFor("agenda", at(kDay, "09:15"), at(kDay, "10:15")));
+        QCOMPARE(lockIds(s), QSet<QString>(a.slotIds.begin(), a.slotIds.end()));
+        QVERIFY(checkLockInvariant(*s.db, s.uid).isEmpty());
+    }
+
+    void moveRefusals()
+    {
+        Shop s = openShop();
+        const QString blocker = book(s, s.station, kDay, "12:00", 30);
+        const QString id = book(s, s.station, kDay, "09:00", 30);
+        const auto taken = moveAppointment(*s.db, s.uid, id, s.station, at(kDay, "11:45"));
+        QCOMPARE(taken.reason, Reason::SlotTaken);
+        QCOMPARE(getAppointment(*s.db, s.uid, id)->startsAt, at(kDay, "09:00"));
+
+        Resource inactive{{}, "Pedro", "person", false, s.station.weeklyHours, {}};
+        inactive.id = saveResource(*s.db, s.uid, inactive, kNow);
+        QCOMPARE(moveAppointment(*s.db, s.uid, id, inactive, at(kDay, "15:00")).reason, Reason::NotMovable);
+        QVERIFY(applyAppointmentEvent(*s.db, s.uid, blocker, "complete").ok);
+        QCOMPARE(moveAppointment(*s.db, s.uid, blocker, s.station, at(kDay, "15:00")).reason, Reason::NotMovable);
+        QCOMPARE(moveAppointment(*s.db, s.uid, "missing1", s.station, at(kDay, "15:00")).reason, Reason::NotFound);
+        QVERIFY(checkLockInvariant(*s.db, s.uid).isEmpty());
+    }
+
+    void moveToAnotherResourceSwapsAllLocks()
+    {
+        Shop s = openShop();
+        Resource luis{{}, "Luis", "person", true, s.station.weeklyHours, {}};
+        luis.id = saveResource(*s.db, s.uid, luis, kNow);
+        const QString id = book(s, s.station, kDay, "09:00", 30);
+        QVERIFY(moveAppointment(*s.db, s.uid, id, luis, at(kDay, "09:00")).ok);
+        const Appointment a = *getAppointment(*s.db, s.uid, id);
+        QCOMPARE(a.resourceId, luis.id);
+        QCOMPARE(a.resourceName, QString("Luis"));
+        QVERIFY(checkLockInvariant(*s.db, s.uid).isEmpty());
+        QVERIFY(createAppointment(*s.db, s.uid, s.ana, s.station, at(kDay, "09:00"), 30, "Corte", std::nullopt, kNow).ok);
+    }
+
+    void lifecycleEventsReleaseAndRetakeLocks()
+    {
+        Shop s = openShop();
+        const QString id = book(s, s.station, kDay, "09:00", 30);
+        const auto done = applyAppointmentEvent(*s.db, s.uid, id, "complete");
+        QVERIFY(done.ok);
+        QCOMPARE(done.status, QString("completed"));
+        QVERIFY(getAppointment(*s.db, s.uid, id)->slotIds.isEmpty());
+        QVERIFY(lockIds(s).isEmpty());
+
+        const auto reopened = applyAppointmentEvent(*s.db, s.uid, id, "reopen");
+        QVERIFY(reopened.ok);
+        QCOMPARE(reopened.status, QString("confirmed"));
+        QCOMPARE(lockIds(s).size(), 2);
+        QCOMPARE(applyAppointmentEvent(*s.db, s.uid, id, "reopen").reason, Reason::InvalidTransition);
+        QCOMPARE(applyAppointmentEvent(*s.db, s.uid, "missing1", "cancel").reason, Reason::NotFound);
+
+        // A no-show whose time went to someone else cannot come back.
+        QVERIFY(applyAppointmentEvent(*s.db, s.uid, id, "mark_no_show").ok);
+        book(s, s.station, kDay, "09:15", 30);
+        const auto refused = applyAppointmentEvent(*s.db, s.uid, id, "reopen");
+        QCOMPARE(refused.reason, Reason::SlotTaken);
+        QCOMPARE(getAppointment(*s.db, s.uid, id)->status, QString("no_show"));
+        QVERIFY(checkLockInvariant(*s.db, s.uid).isEmpty());
+    }
+
+    void cancellingAPaidAppointmentOwesARefund()
+    {
+        Shop s = openShop();
+        const QString paid = book(s, s.station, kDay, "09:00", 30, 1000);
+        const QString plain = book(s, s.station, kDay, "10:00", 30);
+        QVERIFY(!markRefunded(*s.db, s.uid, paid)); // still paid: nothing to refund
+        QVERIFY(applyAppointmentEvent(*s.db, s.uid, paid, "cancel").ok);
+        QVERIFY(applyAppointmentEvent(*s.db, s.uid, plain, "cancel").ok);
+
+        const Appointment a = *getAppointment(*s.db, s.uid, paid);
+        QCOMPARE(a.status, QString("cancelled"));
+        QCOMPARE(a.cancelReason, std::optional<QString>("business"));
+        QCOMPARE(a.deposit->status, QString("refund_due"));
+        QCOMPARE(a.deposit->amountCents, 1000);
+        QCOMPARE(a.deposit->paidAt, kNow);
+        QVERIFY(!getAppointment(*s.db, s.uid, plain)->deposit);
+
+        const auto due = listRefundsDue(*s.db, s.uid);
+        QCOMPARE(due.size(), 1);
+        QCOMPARE(due[0].id, paid);
+        QVERIFY(markRefunded(*s.db, s.uid, paid));
+        QCOMPARE(getAppointment(*s.db, s.uid, paid)->deposit->status, QString("refunded"));
+        QVERIFY(listRefundsDue(*s.db, s.uid).isEmpty());
+        QVERIFY(!markRefunded(*s.db, s.uid, paid));
+    }
+
+    void recordDepositRefusals()
+    {
+        Shop s = openShop();
+        const QString id = book(s, s.station, kDay, "09:00", 30);
+        QVERIFY(recordDeposit(*s.db, s.uid, id, 500, kNow).ok);
+        QCOMPARE(recordDeposit(*s.db, s.uid, id, 500, kNow).reason, Reason::AlreadyPaid);
+        QCOMPARE(getAppointment(*s.db, s.uid, id)->deposit->amountCents, 500);
+
+        const QString done = book(s, s.station, kDay, "10:00", 30);
+        QVERIFY(applyAppointmentEvent(*s.db, s.uid, done, "complete").ok);
+        QCOMPARE(recordDeposit(*s.db, s.uid, done, 500, kNow).reason, Reason::NotOpen);
+        QCOMPARE(recordDeposit(*s.db, s.uid, "missing1", 500, kNow).reason, Reason::NotFound);
+        try {
+            recordDeposit(*s.db, s.uid, id, 0, kNow);
+            QFAIL("a zero deposit must raise");
+        } catch (const AmountRangeError &e) {
+            QCOMPARE(QString(e.what()), QString("recordDeposit: monto fuera de rango"));
+        }
+    }
+
+    // Two clients on two threads book overlapping intervals at the same moment: exactly one wins.
+    void racingBookingsNeverShareAQuarterHour()
+    {
+        Shop s = openShop();
+        for (int round = 0; round < 8; ++round) {
+            const QString time = QString("%1:00").arg(8 + round, 2, 10, QChar('0'));
+            const QString overlapping = QString("%1:15").arg(8 + round, 2, 10, QChar('0'));
+            std::barrier start(2);
+            CreateAppointmentResult results[2];
+            auto run = [&](int i, QString t) {
+                auto db = ownerClient(s.uid);
+                start.arrive_and_wait();
+                results[i] = createAppointment(*db, s.uid, s.ana, s.station, at(kDay, t), 30, "Corte",
+                                               std::nullopt, kNow);
+            };
+            std::thread a(run, 0, time), b(run, 1, overlapping);
+            a.join();
+            b.join();
+            QCOMPARE(int(results[0].ok) + int(results[1].ok), 1);
+            const auto &loser = results[0].ok ? results[1] : results[0];
+            QCOMPARE(loser.reason, Reason::SlotTaken);
+        }
+        QCOMPARE(listAppointments(*s.db, s.uid, dayRange(kDay)).size(), 8);
+        QVERIFY2(checkLockInvariant(*s.db, s.uid).isEmpty(), qPrintable(checkLockInvariant(*s.db, s.uid)));
+    }
+
+    // Several clients run random operations on two resources; afterwards the locks agree with
+    // the appointments exactly.
+    void soakKeepsLocksAndAppointmentsInAgreement()
+    {
+        Shop s = openShop();
+        Resource luis{{}, "Luis", "person", true, s.station.weeklyHours, {}};
+        luis.id = saveResource(*s.db, s.uid, luis, kNow);
+        const QList<Resource> resources{s.station, luis};
+        const QStringList events{"cancel", "complete", "mark_no_show", "reopen"};
+        std::atomic<int> failures{0};
+        std::mutex idsMutex;
+        QStringList ids;
+
+        auto worker = [&](quint32 seed) {
+            QRandomGenerator rng(seed);
+            auto db = ownerClient(s.uid);
+            for (int i = 0; i < 60; ++i) {
+                try {
+                    const Resource &r = resources[rng.bounded(2)];
+                    const Instant start = at(kDay, "08:00").plusMinutes(15 * rng.bounded(40));
+                    const int op = rng.bounded(6);
+                    QString target;
+                    {
+                        std::lock_guard lock(idsMutex);
+                        if (!ids.isEmpty())
+                            target = ids[rng.bounded(ids.size())];
+                    }
+                    if (op <= 1 || target.isEmpty()) {
+                        const auto res = createAppointment(*db, s.uid, s.ana, r, start, 15 * (1 + rng.bounded(4)),
+                                                           "Corte", std::nullopt, kNow);
+                        if (res.ok) {
+                            std::lock_guard lock(idsMutex);
+                            ids.append(res.id);
+                        }
+                    } else if (op == 2) {
+                        moveAppointment(*db, s.uid, target, r, start);
+                    } else if (op == 3) {
+                        recordDeposit(*db, s.uid, target, 100 + rng.bounded(900), kNow);
+                    } else {
+                        applyAppointmentEvent(*db, s.uid, target, events[rng.bounded(events.size())]);
+                    }
+                } catch (const std::exception &e) {
+                    // A transaction may give up after five conflicting attempts; that is a
+                    // reported failure, not corruption, and the invariant below must still hold.
+                    qWarning("soak operation failed: %s", e.what());
+                    ++failures;
+                }
+            }
+        };
+        std::vector<std::thread> threads;
+        for (quint32 seed = 1; seed <= 4; ++seed)
+            threads.emplace_back(worker, seed * 7919);
+        for (auto &t : threads)
+            t.join();
+        QVERIFY(ids.size() > 10);
+        QVERIFY2(failures < 24, "most operations must complete");
+        const QString violation = checkLockInvariant(*s.db, s.uid);
+        QVERIFY2(violation.isEmpty(), qPrintable(violation));
+    }
+};
+
+QTEST_GUILESS_MAIN(AppointmentOpsTest)
+#include "test_appointmentops.moc"

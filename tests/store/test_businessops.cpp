@@ -1,0 +1,178 @@
+// Business, staff and time-off operations against the Firestore emulator (access rules loaded).
+
+#include "opsfixture.h"
+
+#include "store/businessops.h"
+
+#include <QTest>
+
+using namespace vorna;
+using namespace vorna::testing;
+
+namespace {
+
+const Instant kNow = at("2025-03-10", "08:00");
+
+BookingSettings booking(const QString &slug)
+{
+    return BookingSettings{true, slug, {ServiceItem{"a1b2c3d4", "Corte de cabello", 30, 800}}};
+}
+
+QString slugOwner(const QString &slug)
+{
+    const auto doc = adminClient()->get(paths::slug(slug));
+    return doc ? doc->fields.value("uid").toString() : QString();
+}
+
+} // namespace
+
+class BusinessOpsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { REQUIRE_EMULATOR(); }
+
+    void createdBusinessHasItsDefaultStation()
+    {
+        const QString uid = freshUid();
+        auto db = ownerClient(uid);
+        QVERIFY(!getBusiness(*db, uid));
+        createBusiness(*db, uid, "Barbería El Punto", kNow);
+        const auto b = getBusiness(*db, uid);
+        QVERIFY(b);
+        QCOMPARE(b->name, QString("Barbería El Punto"));
+        QVERIFY(!b->phone && !b->address && !b->booking);
+        const auto station = getResource(*db, uid, "agenda");
+        QVERIFY(station);
+        QCOMPARE(station->name, QString("Agenda"));
+        QCOMPARE(station->kind, QString("station"));
+        QCOMPARE(station->weeklyHours.size(), 7);
+        QCOMPARE(station->weeklyHours[0], (WeeklyHours{0, "07:00", "21:00"}));
+        QCOMPARE(station->createdAt, kNow);
+        QVERIFY(listStaff(*db, uid).isEmpty());
+    }
+
+    void settingsUpdateNeedsTheBusiness()
+    {
+        const QString uid = freshUid();
+        auto db = ownerClient(uid);
+        try {
+            updateBusinessSettings(*db, uid, "Nadie", std::nullopt, std::nullopt);
+            QFAIL("a partial update must not create the business");
+        } catch (const cloud::StoreError &e) {
+            QCOMPARE(e.code(), QString("not-found"));
+        }
+        createBusiness(*db, uid, "Barbería", kNow);
+        updateBusinessSettings(*db, uid, "Barbería Nueva", QString("+5072234567"), QString("Calle 50"));
+        auto b = *getBusiness(*db, uid);
+        QCOMPARE(b.phone, std::optional<QString>("+5072234567"));
+        updateBusinessSettings(*db, uid, "Barbería Nueva", std::nullopt, std::nullopt);
+        b = *getBusiness(*db, uid);
+        QVERIFY(!b.phone && !b.address);
+    }
+
+    void bookingSlugIsClaimedMovedAndDefended()
+    {
+        const QString uid = freshUid(), rival = freshUid();
+        auto db = ownerClient(uid);
+        auto rivalDb = ownerClient(rival);
+        createBusiness(*db, uid, "Barbería", kNow);
+        createBusiness(*rivalDb, rival, "Rival", kNow);
+        const QString slug = "barberia-" + uid.toLower().left(10);
+        const QString rivalSlug = "rival-" + rival.toLower().left(10);
+
+        // First settings: claim the slug, delete nothing.
+        QVERIFY(saveBooking(*db, uid, booking(slug), std::nullopt).ok);
+        QCOMPARE(slugOwner(slug), uid);
+        QVERIFY(saveBooking(*rivalDb, rival, booking(rivalSlug), std::nullopt).ok);
+
+        // Same slug again: only the map changes.
+        BookingSettings off = booking(slug);
+        off.enabled = false;
+        QVERIFY(saveBooking(*db, uid, off, slug).ok);
+        QCOMPARE(getBusiness(*db, uid)->booking->enabled, false);
+
+        // A slug held by another business is refused and nothing changes.
+        const auto taken = saveBooking(*db, uid, booking(rivalSlug), slug);
+        QVERIFY(!taken.ok);
+        QCOMPARE(taken.reason, Reason::SlugTaken);
+        QCOMPARE(slugOwner(slug), uid);
+        QCOMPARE(slugOwner(rivalSlug), rival);
+        QCOMPARE(getBusiness(*db, uid)->booking->slug, slug);
+        QCOMPARE(getBusiness(*db, uid)->booking->enabled, false);
+
+        // Moving to a free slug releases the old one.
+        const QString moved = slug + "-2";
+        QVERIFY(saveBooking(*db, uid, booking(moved), slug).ok);
+        QCOMPARE(slugOwner(moved), uid);
+        QVERIFY(!adminClient()->get(paths::slug(slug)));
+    }
+
+    void agendaStationIsKeptAsStoredOrRecreated()
+    {
+        const QString uid = freshUid();
+        auto db = ownerClient(uid);
+        createBusiness(*db, uid, "Barbería", kNow);
+        Resource custom = *getResource(*db, uid, "agenda");
+        custom.name = "Sillón 1";
+        custom.weeklyHours = {WeeklyHours{1, "09:00", "17:00"}};
+        saveResource(*db, uid, custom, kNow);
+        const Resource kept = ensureAgendaResource(*db, uid, kNow);
+        QCOMPARE(kept.name, QString("Sillón 1"));
+        QCOMPARE(kept.weeklyHours.size(), 1);
+
+        const QString other = freshUid();
+        auto otherDb = ownerClient(other);
+        const Resource made = ensureAgendaResource(*otherDb, other, kNow);
+        QCOMPARE(made.name, QString("Agenda"));
+        QVERIFY(getResource(*otherDb, other, "agenda"));
+    }
+
+    void staffInCreationOrderInactiveIncluded()
+    {
+        const QString uid = freshUid();
+        auto db = ownerClient(uid);
+        createBusiness(*db, uid, "Barbería", kNow);
+        const QList<WeeklyHours> hours{WeeklyHours{1, "09:00", "18:00"}};
+        saveResource(*db, uid, Resource{{}, "Zoila", "person", true, hours, {}}, kNow);
+        saveResource(*db, uid, Resource{{}, "Beto", "person", false, hours, {}}, kNow.plusMinutes(1));
+        saveResource(*db, uid, Resource{{}, "Ana", "person", true, hours, {}}, kNow);
+        const auto staff = listStaff(*db, uid);
+        QCOMPARE(staff.size(), 3);
+        QCOMPARE(staff[0].name, QString("Ana"));   // same instant as Zoila: by name
+        QCOMPARE(staff[1].name, QString("Zoila"));
+        QCOMPARE(staff[2].name, QString("Beto"));
+        QVERIFY(!staff[2].active);
+
+        Resource renamed = staff[1];
+        renamed.name = "Zoila Gómez";
+        QCOMPARE(saveResource(*db, uid, renamed, kNow.plusMinutes(60)), renamed.id);
+        QCOMPARE(getResource(*db, uid, renamed.id)->createdAt, kNow);
+        Resource ghost = renamed;
+        ghost.id = "noExiste1";
+        QVERIFY_THROWS_EXCEPTION(cloud::StoreError, saveResource(*db, uid, ghost, kNow));
+    }
+
+    void timeOffOverlappingTheDay()
+    {
+        const QString uid = freshUid();
+        auto db = ownerClient(uid);
+        createTimeOff(*db, uid, "agenda", at("2025-03-07", "08:00"), at("2025-03-10", "12:00"), QString("Viaje"), kNow);
+        createTimeOff(*db, uid, "agenda", at("2025-03-09", "08:00"), at("2025-03-10", "00:00"), std::nullopt, kNow);
+        createTimeOff(*db, uid, "luis1", at("2025-03-10", "15:00"), at("2025-03-10", "16:00"), std::nullopt, kNow);
+        createTimeOff(*db, uid, "agenda", at("2025-03-11", "00:00"), at("2025-03-11", "10:00"), std::nullopt, kNow);
+
+        const auto day = listTimeOff(*db, uid, dayRange("2025-03-10"));
+        QCOMPARE(day.size(), 2);
+        QCOMPARE(day[0].reason, std::optional<QString>("Viaje"));
+        QCOMPARE(day[1].resourceId, QString("luis1"));
+        const auto agendaOnly = listTimeOff(*db, uid, dayRange("2025-03-10"), QString("agenda"));
+        QCOMPARE(agendaOnly.size(), 1);
+
+        deleteTimeOff(*db, uid, day[0].id);
+        deleteTimeOff(*db, uid, day[0].id); // already gone: still fine
+        QCOMPARE(listTimeOff(*db, uid, dayRange("2025-03-10")).size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(BusinessOpsTest)
+#include "test_businessops.moc"

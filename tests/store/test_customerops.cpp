@@ -1,0 +1,200 @@
+// Customer and record operations against the Firestore emulator, and the customer search.
+
+#include "opsfixture.h"
+
+#include "store/businessops.h"
+#include "store/customerops.h"
+
+#include <QTest>
+
+#include <barrier>
+#include <thread>
+
+using namespace vorna;
+using namespace vorna::testing;
+
+Q_DECLARE_METATYPE(vorna::Reason)
+
+namespace {
+
+const Instant kNow = at("2025-03-10", "08:00");
+
+Customer customer(const QString &id, const QString &name, const QString &phone)
+{
+    return Customer{id, name, phone, std::nullopt};
+}
+
+QStringList names(const QList<Customer> &list)
+{
+    QStringList out;
+    for (const auto &c : list)
+        out << c.name;
+    return out;
+}
+
+} // namespace
+
+class CustomerOpsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void createCustomerChecks_data()
+    {
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("nationalId");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<vorna::Reason>("reason");
+        QTest::newRow("typed forms are made canonical") << "+507 6999-0000" << "08-0023-000067" << true << Reason::None;
+        QTest::newRow("phone is checked before the id") << "2123-4567" << "no es cédula" << false << Reason::InvalidPhone;
+        QTest::newRow("bad national id") << "6999-0001" << "14-1-1" << false << Reason::InvalidNationalId;
+        QTest::newRow("existing id with another's phone") << "6123-4567" << "8-123-4567" << false << Reason::NationalIdTaken;
+        QTest::newRow("phone owned by another customer") << "6123-4567" << "PE-12-345" << false << Reason::PhoneTaken;
+    }
+    void createCustomerChecks()
+    {
+        REQUIRE_EMULATOR();
+        QFETCH(QString, phone);
+        QFETCH(QString, nationalId);
+        QFETCH(bool, ok);
+        QFETCH(vorna::Reason, reason);
+        const QString uid = freshUid();
+        auto db = ownerClient(uid);
+        QVERIFY(createCustomer(*db, uid, "Ana", "6123-4567", "8-123-4567", kNow).ok);
+        const auto result = createCustomer(*db, uid, "María", phone, nationalId, kNow);
+        QCOMPARE(result.ok, ok);
+        QCOMPARE(result.reason, reason);
+        if (ok) {
+            QCOMPARE(result.nationalId, QString("8-23-67"));
+            const auto stored = getCustomer(*db, uid, " 8 - 23 - 67 ");
+            QVERIFY(stored);
+            QCOMPARE(stored->phone, QString("+50769990000"));
+        }
+        QCOMPARE(listCustomers(*db, uid).size(), ok ? 2 : 1);
+    }
+
+    void typedIdIsStoredCanonically()
+    {
+        REQUIRE_EMULATOR();
+        const QString uid = freshUid();
+        auto db = ownerClient(uid);
+        const auto result = createCustomer(*db, uid, "Ana", "6123-4567", "08-0123-004567", kNow);
+        QCOMPARE(result.nationalId, QString("8-123-4567"));
+        const auto found = getCustomer(*db, uid, "8 - 123 - 4567");
+        QVERIFY(found);
+        QCOMPARE(found->nationalId, QString("8-123-4567"));
+        QCOMPARE(found->phone, QString("+50761234567"));
+        QVERIFY(!found->notes);
+        QVERIFY(!getCustomer(*db, uid, "no es cédula"));
+        QVERIFY(db->get(paths::document(uid, "phones", "+50761234567")));
+    }
+
+    void updateCustomerChangesNameAndNotesOnly()
+    {
+        REQUIRE_EMULATOR();
+        const QString uid = freshUid();
+        auto db = ownerClient(uid);
+        createCustomer(*db, uid, "Ana", "6123-4567", "8-123-4567", kNow);
+        QVERIFY(updateCustomer(*db, uid, "8-123-4567", "Ana María", QString("Prefiere tijera\nsin máquina")));
+        const auto c = *getCustomer(*db, uid, "8-123-4567");
+        QCOMPARE(c.name, QString("Ana María"));
+        QCOMPARE(c.notes, std::optional<QString>("Prefiere tijera\nsin máquina"));
+        QCOMPARE(c.phone, QString("+50761234567"));
+        QVERIFY(updateCustomer(*db, uid, "8-123-4567", "Ana María", std::nullopt));
+        QVERIFY(!getCustomer(*db, uid, "8-123-4567")->notes);
+        QVERIFY(!updateCustomer(*db, uid, "8-999-9999", "Nadie", std::nullopt));
+        QVERIFY(!db->get(paths::document(uid, "customers", "8-999-9999")));
+    }
+
+    void listIsInSpanishOrder()
+    {
+        REQUIRE_EMULATOR();
+        const QString uid = freshUid();
+        auto db = ownerClient(uid);
+        createCustomer(*db, uid, "Ñáñez", "6000-0001", "8-1-1", kNow);
+        createCustomer(*db, uid, "Oscar", "6000-0002", "8-1-2", kNow);
+        createCustomer(*db, uid, "Nuñez", "6000-0003", "8-1-3", kNow);
+        createCustomer(*db, uid, "álvaro", "6000-0004", "8-1-4", kNow);
+        QCOMPARE(names(listCustomers(*db, uid)), (QStringList{"álvaro", "Nuñez", "Ñáñez", "Oscar"}));
+    }
+
+    void recordsAreNewestFirst()
+    {
+        REQUIRE_EMULATOR();
+        const QString uid = freshUid();
+        auto db = ownerClient(uid);
+        addCustomerRecord(*db, uid, "8-123-4567", std::nullopt, "Corte clásico", std::nullopt, at("2025-03-01", "10:00"));
+        addCustomerRecord(*db, uid, "8-123-4567", QString("A1"), "Barba", QString("Con navaja"), at("2025-03-05", "10:00"));
+        addCustomerRecord(*db, uid, "8-999-1", std::nullopt, "Otro cliente", std::nullopt, kNow);
+        const auto records = listCustomerRecords(*db, uid, "8-123-4567");
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records[0].title, QString("Barba"));
+        QCOMPARE(records[0].appointmentId, std::optional<QString>("A1"));
+        QCOMPARE(records[0].body, std::optional<QString>("Con navaja"));
+        QCOMPARE(records[1].createdAt, at("2025-03-01", "10:00"));
+        QVERIFY(!records[1].body);
+    }
+
+    // Two devices create customers at the same moment: never two with one id or one mobile.
+    void concurrentCreationsKeepIdsAndPhonesUnique_data()
+    {
+        QTest::addColumn<QString>("secondId");
+        QTest::addColumn<QString>("secondPhone");
+        QTest::addColumn<vorna::Reason>("loserReason");
+        QTest::newRow("same national id") << "8-123-4567" << "6555-0000" << Reason::NationalIdTaken;
+        QTest::newRow("same mobile") << "8-777-1" << "6123-4567" << Reason::PhoneTaken;
+    }
+    void concurrentCreationsKeepIdsAndPhonesUnique()
+    {
+        REQUIRE_EMULATOR();
+        QFETCH(QString, secondId);
+        QFETCH(QString, secondPhone);
+        QFETCH(vorna::Reason, loserReason);
+        for (int round = 0; round < 4; ++round) {
+            const QString uid = freshUid();
+            std::barrier start(2);
+            CreateCustomerResult results[2];
+            auto run = [&](int i, QString phone, QString id) {
+                auto db = ownerClient(uid);
+                start.arrive_and_wait();
+                results[i] = createCustomer(*db, uid, "Cliente", phone, id, kNow);
+            };
+            std::thread a(run, 0, QString("6123-4567"), QString("8-123-4567"));
+            std::thread b(run, 1, secondPhone, secondId);
+            a.join();
+            b.join();
+            QCOMPARE(int(results[0].ok) + int(results[1].ok), 1);
+            QCOMPARE((results[0].ok ? results[1] : results[0]).reason, loserReason);
+            QCOMPARE(listCustomers(*ownerClient(uid), uid).size(), 1);
+        }
+    }
+
+    void filter_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("blank gives everyone") << "   " << QStringList{"María José", "Pedro", "José Luis", "Ana"};
+        QTest::newRow("upper case finds accented name") << "MARÍA" << QStringList{"María José"};
+        QTest::newRow("accents count") << "maria" << QStringList{};
+        QTest::newRow("phone digits") << "6123" << QStringList{"María José", "Ana"};
+        QTest::newRow("full phone with prefix") << "+507 6123-4567" << QStringList{"María José"};
+        QTest::newRow("seven digits kept whole") << "507 6123" << QStringList{"Ana"};
+        QTest::newRow("national id in typed form") << "08-0123-4567" << QStringList{"Pedro"};
+        QTest::newRow("national id is also a phone search") << "8-123-4567" << QStringList{"Pedro", "José Luis"};
+        QTest::newRow("letters are not a phone search") << "a6123" << QStringList{};
+        QTest::newRow("name substring") << "jos" << QStringList{"María José", "José Luis"};
+    }
+    void filter()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, expected);
+        const QList<Customer> all{
+            customer("3-45-678", "María José", "+50761234567"),
+            customer("8-123-4567", "Pedro", "+50769990000"),
+            customer("4-1-1", "José Luis", "+50781234567"),
+            customer("9-9-9", "Ana", "+50765076123"),
+        };
+        QCOMPARE(names(filterCustomers(all, search)), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(CustomerOpsTest)
+#include "test_customerops.moc"

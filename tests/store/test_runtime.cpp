@@ -1,0 +1,125 @@
+// The session runtime: configuration keys, the change broadcast, navigation, the error log line
+// and form text. No network.
+
+#include "store/cloud/firestore.h"
+#include "store/runtime.h"
+
+#include <QTest>
+
+using namespace vorna;
+
+class RuntimeTest : public QObject {
+    Q_OBJECT
+private slots:
+    void emulatorSwitch_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("exactly 1") << "1" << true;
+        QTest::newRow("true") << "true" << false;
+        QTest::newRow("yes") << "yes" << false;
+        QTest::newRow("1 with a blank") << " 1" << false;
+        QTest::newRow("absent") << "" << false;
+    }
+    void emulatorSwitch()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, on);
+        const CloudConfig c = CloudConfig::load([&](const char *key) {
+            return QByteArray(key) == "NEXT_PUBLIC_FIREBASE_EMULATOR" ? value : QString();
+        });
+        QCOMPARE(c.emulator, on);
+    }
+
+    void defaultsAndOverrides()
+    {
+        const CloudConfig defaults = CloudConfig::load([](const char *) { return QString(); });
+        QVERIFY(!defaults.apiKey.isEmpty());
+        QVERIFY(!defaults.projectId.isEmpty());
+        QCOMPARE(defaults.basePath, QString());
+        QCOMPARE(defaults.firestoreEmulatorHost, QString("127.0.0.1:8080"));
+        QCOMPARE(defaults.authEmulatorHost, QString("127.0.0.1:9099"));
+
+        const QMap<QByteArray, QString> env{{"NEXT_PUBLIC_FIREBASE_PROJECT_ID", "demo-x"},
+                                            {"NEXT_PUBLIC_BASE_PATH", "/vorna"},
+                                            {"FIRESTORE_EMULATOR_HOST", "127.0.0.1:5555"}};
+        const CloudConfig c = CloudConfig::load([&](const char *key) { return env.value(key); });
+        QCOMPARE(c.projectId, QString("demo-x"));
+        QCOMPARE(c.basePath, QString("/vorna"));
+        QCOMPARE(c.firestoreEmulatorHost, QString("127.0.0.1:5555"));
+        QVERIFY(!c.emulator);
+    }
+
+    void logLines()
+    {
+        QList<QByteArray> lines;
+        setErrorSink([&](const QByteArray &line) { lines.append(line); });
+        logError(cloud::StoreError(cloud::ErrorCode::PermissionDenied, "denied"), "createBusiness");
+        logError(std::runtime_error("no code"), "auth.signIn");
+        logErrorCode(403, "saveBooking");
+        logError(std::make_exception_ptr(cloud::StoreError(cloud::ErrorCode::Unavailable, "x")), "availableSlots");
+        logErrorCode(QString(), "lookupCustomer"); // a code member that is empty is still written
+        setErrorSink(nullptr);
+        QCOMPARE(lines, (QList<QByteArray>{
+                            R"({"level":"error","op":"createBusiness","code":"permission-denied"})",
+                            R"({"level":"error","op":"auth.signIn"})",
+                            R"({"level":"error","op":"saveBooking","code":"403"})",
+                            R"({"level":"error","op":"availableSlots","code":"unavailable"})",
+                            R"({"level":"error","op":"lookupCustomer","code":""})",
+                        }));
+    }
+
+    void formTextReadsOnlyText()
+    {
+        const FormData form{{"nombre", QString("Ana")}, {"archivo", QByteArray("binary")}};
+        QCOMPARE(formText(form, "nombre"), QString("Ana"));
+        QCOMPARE(formText(form, "archivo"), QString());
+        QCOMPARE(formText(form, "missing"), QString());
+    }
+
+    void broadcastCallsListenersInOrderUntilUnsubscribed()
+    {
+        QStringList calls;
+        auto offA = onChanged([&] { calls << "a"; });
+        auto offB = onChanged([&] { calls << "b"; });
+        notifyChanged();
+        offA();
+        notifyChanged();
+        offB();
+        notifyChanged();
+        QCOMPARE(calls, (QStringList{"a", "b", "b"}));
+    }
+
+    void listenerMayUnsubscribeAnotherDuringBroadcast()
+    {
+        QStringList calls;
+        std::function<void()> offB;
+        auto offA = onChanged([&] { calls << "a"; offB(); });
+        offB = onChanged([&] { calls << "b"; });
+        notifyChanged();
+        offA();
+        QCOMPARE(calls, QStringList{"a"});
+    }
+
+    void navigationGoesToTheNavigatorElseLoadsThePage()
+    {
+        QStringList pushed, loaded;
+        setPageLoader([&](const QString &url) { loaded << url; });
+        setNavigator([&](const QString &route) { pushed << route; });
+        navigateTo("/app/");
+        setNavigator(nullptr);
+        navigateTo("/app/agenda/?dia=2025-03-10");
+        setPageLoader(nullptr);
+        QCOMPARE(pushed, QStringList{"/app/"});
+        QCOMPARE(loaded.size(), 1);
+        QVERIFY(loaded[0].endsWith("/app/agenda/?dia=2025-03-10"));
+    }
+
+    void sessionEndedText()
+    {
+        QCOMPARE(sessionEndedMessage(), QString("Tu sesión terminó. Vuelve a ingresar."));
+    }
+};
+
+QTEST_GUILESS_MAIN(RuntimeTest)
+#include "test_runtime.moc"

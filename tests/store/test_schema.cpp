@@ -1,0 +1,173 @@
+// Conversions between stored documents and records, slot ids and paths. No network.
+
+#include "domain/businesstime.h"
+#include "store/schema.h"
+
+#include <QTest>
+
+using namespace vorna;
+using cloud::Document;
+using cloud::Fields;
+using cloud::Value;
+
+namespace {
+
+Instant panama(const char *day, const char *time)
+{
+    return localTime(QString::fromLatin1(day), QString::fromLatin1(time));
+}
+
+Fields appointmentFields()
+{
+    return Fields{
+        {"customerId", Value::fromString("8-123-4567")},
+        {"customerName", Value::fromString("Ana")},
+        {"resourceId", Value::fromString("agenda")},
+        {"resourceName", Value::fromString("Agenda")},
+        {"description", Value::fromString("Corte")},
+        {"startsAt", Value::fromInstant(panama("2025-03-10", "09:00"))},
+        {"endsAt", Value::fromInstant(panama("2025-03-10", "09:30"))},
+        {"status", Value::fromString("confirmed")},
+    };
+}
+
+} // namespace
+
+class SchemaTest : public QObject {
+    Q_OBJECT
+private slots:
+    void slotIds_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("quarter hour in Panama is 14:00 UTC")
+            << "09:00" << "09:15" << QStringList{"agenda_202503101400"};
+        QTest::newRow("45 minutes on a quarter give three")
+            << "09:00" << "09:45" << QStringList{"agenda_202503101400", "agenda_202503101415", "agenda_202503101430"};
+        QTest::newRow("partly touched quarters at both ends count")
+            << "09:10" << "09:40" << QStringList{"agenda_202503101400", "agenda_202503101415", "agenda_202503101430"};
+        QTest::newRow("exact half hour covers two") << "09:00" << "09:30"
+                                                    << QStringList{"agenda_202503101400", "agenda_202503101415"};
+        QTest::newRow("23:45 in Panama is the next UTC day") << "23:45" << "24:00"
+                                                              << QStringList{"agenda_202503110445"};
+        QTest::newRow("empty interval") << "09:00" << "09:00" << QStringList{};
+        QTest::newRow("negative interval") << "10:00" << "09:00" << QStringList{};
+    }
+    void slotIds()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QStringList, expected);
+        QCOMPARE(slotIdsFor("agenda", localTime("2025-03-10", start), localTime("2025-03-10", end)), expected);
+    }
+
+    void slotIdsOfInvalidInstantsAreEmpty()
+    {
+        QVERIFY(slotIdsFor("agenda", Instant::invalid(), panama("2025-03-10", "09:00")).isEmpty());
+    }
+
+    void readInstantOnlyAcceptsTimestamps()
+    {
+        const Instant t = panama("2025-03-10", "09:00");
+        QCOMPARE(readInstant(Value::fromInstant(t)), t);
+        for (const Value &v : {Value::null(), Value::fromString("2025-03-10T14:00:00Z"), Value::fromInt(1741615200000)})
+            QVERIFY(!readInstant(v).isValid());
+        QVERIFY(!readInstant(Fields{}, "startsAt").isValid());
+    }
+
+    void appointmentDefaults()
+    {
+        const Appointment a = appointmentFrom(Document{"businesses/u/appointments/A1", appointmentFields(), {}, {}});
+        QCOMPARE(a.id, QString("A1"));
+        QVERIFY(!a.deposit);
+        QVERIFY(!a.cancelReason);
+        QVERIFY(a.slotIds.isEmpty());
+        QCOMPARE(a.startsAt, panama("2025-03-10", "09:00"));
+    }
+
+    void appointmentWithDepositAndLocks()
+    {
+        Fields f = appointmentFields();
+        const Instant paid = panama("2025-03-09", "18:00");
+        f.insert("deposit", Value::fromMap(Fields{{"amountCents", Value::fromInt(1000)},
+                                                  {"status", Value::fromString("paid")},
+                                                  {"paidAt", Value::fromInstant(paid)}}));
+        f.insert("slotIds", toValue(QStringList{"agenda_202503101400", "agenda_202503101415"}));
+        f.insert("cancelReason", Value::null());
+        const Appointment a = appointmentFrom(Document{"businesses/u/appointments/A1", f, {}, {}});
+        QVERIFY(a.deposit);
+        QCOMPARE(a.deposit->amountCents, 1000);
+        QCOMPARE(a.deposit->paidAt, paid);
+        QCOMPARE(a.slotIds.size(), 2);
+    }
+
+    void invalidStoredInstantReadsInvalid()
+    {
+        Fields f = appointmentFields();
+        f.insert("startsAt", Value::fromString("mañana"));
+        QVERIFY(!appointmentFrom(Document{"businesses/u/appointments/A1", f, {}, {}}).startsAt.isValid());
+    }
+
+    void missingRequiredFieldIsReported()
+    {
+        Fields f = appointmentFields();
+        f.remove("customerName");
+        try {
+            appointmentFrom(Document{"businesses/u/appointments/A1", f, {}, {}});
+            QFAIL("a document without customerName must not be read");
+        } catch (const cloud::StoreError &e) {
+            QCOMPARE(e.code(), QString("data-loss"));
+            QVERIFY(e.message().contains("customerName"));
+        }
+    }
+
+    void resourceWithoutHoursIsNeverOpen()
+    {
+        const Resource r = resourceFrom(Document{"businesses/u/resources/R1",
+                                                 Fields{{"name", Value::fromString("Luis")},
+                                                        {"kind", Value::fromString("person")},
+                                                        {"active", Value::fromBool(true)}},
+                                                 {}, {}});
+        QCOMPARE(r.id, QString("R1"));
+        QVERIFY(r.weeklyHours.isEmpty());
+    }
+
+    void businessAndBookingRoundTrip()
+    {
+        BookingSettings booking{true, "barberia-ana", {ServiceItem{"a1b2c3d4", "Corte", 30, 800}}};
+        const Business b = businessFrom(Document{"businesses/u",
+                                                 Fields{{"name", Value::fromString("Barbería Ana")},
+                                                        {"booking", toValue(booking)}},
+                                                 {}, {}});
+        QCOMPARE(b.name, QString("Barbería Ana"));
+        QVERIFY(!b.phone && !b.address);
+        QVERIFY(b.booking);
+        QCOMPARE(b.booking->slug, QString("barberia-ana"));
+        QCOMPARE(b.booking->services.size(), 1);
+        QCOMPARE(b.booking->services[0].priceCents, 800);
+    }
+
+    void documentIds_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("default station") << "agenda" << true;
+        QTest::newRow("store generated") << "aB3dE5gH7jK9mN1pQ3sT" << true;
+        QTest::newRow("40 characters") << QString(40, 'a') << true;
+        QTest::newRow("41 characters") << QString(41, 'a') << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("path traversal") << "../slugs" << false;
+        QTest::newRow("slash") << "a/b" << false;
+        QTest::newRow("non-ASCII letter") << "cañón" << false;
+    }
+    void documentIds()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, valid);
+        QCOMPARE(isValidDocumentId(id), valid);
+    }
+};
+
+QTEST_GUILESS_MAIN(SchemaTest)
+#include "test_schema.moc"
