@@ -679,7 +679,8 @@ QList<std::optional<Document>> Firestore::batchGet(const QStringList &paths)
         const QJsonObject entry = element.toObject();
         if (entry.contains(QStringLiteral("found"))) {
             Document doc = documentFromJson(entry.value(QStringLiteral("found")));
-            byPath.insert(doc.path, std::move(doc));
+            const QString path = doc.path;
+            byPath.insert(path, std::move(doc));
         } else if (entry.value(QStringLiteral("missing")).isString()) {
             byPath.insert(relativePathOfName(entry.value(QStringLiteral("missing")).toString()), std::nullopt);
         }
