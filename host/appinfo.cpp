@@ -1,0 +1,25 @@
+#include "host/appinfo.h"
+
+#include "ui/workspace/elements/logomark.h"
+#include "ui/workspace/elements/theme.h"
+
+#include <QApplication>
+#include <QLocale>
+
+namespace vorna::app {
+
+void configure(QApplication &application)
+{
+    QApplication::setApplicationName(QString::fromUtf8(kProductName));
+    QApplication::setApplicationVersion(QString::fromUtf8(kVersion));
+    QApplication::setOrganizationName(QString::fromUtf8(kPublisher));
+    QApplication::setOrganizationDomain(QStringLiteral("zorbatek.com"));
+    // The identifier the window system groups the program's windows under.
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(kIdentifier));
+    application.setProperty("description", QString::fromUtf8(kDescription));
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Panama));
+    QGuiApplication::setWindowIcon(logoIcon());
+    theme::install(application);
+}
+
+} // namespace vorna::app
