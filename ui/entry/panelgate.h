@@ -1,0 +1,57 @@
+#pragma once
+// The session gate in front of every workspace screen: it waits for the sign-in to be restored,
+// sends a signed-out visitor to sign-in and an owner without a business to the new-business
+// screen, reads the owner's business and hands it to the screen inside as the PanelContext.
+
+#include "store/cloud/firestore.h"
+#include "store/schema.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace vorna {
+
+// What a workspace screen gets from the gate around it.
+struct PanelContext {
+    QString uid;                              // the owner, also the id of the business document
+    std::shared_ptr<cloud::Firestore> db;     // the store handle
+    Business business;                        // as last read
+    // Reads the business again and puts it into the context; `done` runs on the interface thread
+    // with nullptr on success, or the failure (the value is then left as it was).
+    std::function<void(QObject *context, std::function<void(std::exception_ptr)> done)> reloadBusiness;
+};
+
+class PanelGate : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PanelGate(QWidget *parent = nullptr);
+    ~PanelGate() override;
+
+    // The screen shown once the owner is signed in and the business is read. It is built again
+    // when the gate leaves and re-enters the ready state; a business re-read only updates the
+    // context and emits contextChanged.
+    void setContent(std::function<QWidget *()> create);
+
+    // The context while ready; nullptr otherwise.
+    const PanelContext *context() const;
+
+signals:
+    // The business record in the context was replaced (after a re-read).
+    void contextChanged();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// The context of the gate that encloses `widget` (walking up its parents). Called outside a gate
+// it throws std::logic_error("usePanel fuera de <PanelGate>"): a programming error.
+const PanelContext &usePanel(const QWidget *widget);
+PanelGate *enclosingGate(const QWidget *widget);
+
+} // namespace vorna
