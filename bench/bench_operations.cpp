@@ -64,7 +64,7 @@ void measure(const char *name, CountingTransport &counter, int repeats, F fn)
 
 int main()
 {
-    if (!emulatorConfigured()) {
+    if (test::emulatorHost().isEmpty()) {
         std::fprintf(stderr, "FIRESTORE_EMULATOR_HOST is not set; start the emulators first\n");
         return 1;
     }

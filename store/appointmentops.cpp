@@ -61,6 +61,13 @@ void releaseLocks(Transaction &tx, const QString &uid, const QStringList &slotId
         tx.remove(path);
 }
 
+// The appointment as this transaction attempt reads it, or nullopt when it does not exist.
+std::optional<Appointment> readAppointment(Transaction &tx, const QString &path)
+{
+    const auto doc = tx.get(path);
+    return doc ? std::optional<Appointment>(appointmentFrom(*doc)) : std::nullopt;
+}
+
 bool isCents(qint64 amount)
 {
     return amount >= 1 && amount <= maxCents;
@@ -212,22 +219,21 @@ OpResult moveAppointment(cloud::Firestore &db, const QString &uid, const QString
 {
     const QString path = appointmentPath(uid, id);
     return db.runTransaction([&](Transaction &tx) -> OpResult {
-        const auto doc = tx.get(path);
-        if (!doc)
+        const auto a = readAppointment(tx, path);
+        if (!a)
             return OpResult::refused(Reason::NotFound);
-        const Appointment a = appointmentFrom(*doc);
-        if (a.status != AppointmentStatus::Confirmed || !target.active)
+        if (a->status != AppointmentStatus::Confirmed || !target.active)
             return OpResult::refused(Reason::NotMovable);
 
-        const Instant endsAt = startsAt.plusMs(msBetween(a.startsAt, a.endsAt));
+        const Instant endsAt = startsAt.plusMs(msBetween(a->startsAt, a->endsAt));
         const QStringList newIds = slotIdsFor(target.id, startsAt, endsAt);
         QStringList release;
-        for (const QString &s : a.slotIds)
+        for (const QString &s : a->slotIds)
             if (!newIds.contains(s))
                 release.append(s);
         QStringList take;
         for (const QString &s : newIds)
-            if (!a.slotIds.contains(s))
+            if (!a->slotIds.contains(s))
                 take.append(s);
         // Locks in both lists already belong to this appointment and are left alone, so a move
         // by less than its own length never collides with itself.
@@ -252,10 +258,10 @@ EventResult applyAppointmentEvent(cloud::Firestore &db, const QString &uid, cons
 {
     const QString path = appointmentPath(uid, id);
     return db.runTransaction([&](Transaction &tx) -> EventResult {
-        const auto doc = tx.get(path);
-        if (!doc)
+        const auto found = readAppointment(tx, path);
+        if (!found)
             return {false, Reason::NotFound, {}};
-        const Appointment a = appointmentFrom(*doc);
+        const Appointment &a = *found;
         QString next;
         try {
             next = transition(a.status, event);
@@ -301,13 +307,12 @@ OpResult recordDeposit(cloud::Firestore &db, const QString &uid, const QString &
         throw AmountRangeError("recordDeposit: monto fuera de rango");
     const QString path = appointmentPath(uid, id);
     return db.runTransaction([&](Transaction &tx) -> OpResult {
-        const auto doc = tx.get(path);
-        if (!doc)
+        const auto a = readAppointment(tx, path);
+        if (!a)
             return OpResult::refused(Reason::NotFound);
-        const Appointment a = appointmentFrom(*doc);
-        if (a.status != AppointmentStatus::Confirmed)
+        if (a->status != AppointmentStatus::Confirmed)
             return OpResult::refused(Reason::NotOpen);
-        if (a.deposit)
+        if (a->deposit)
             return OpResult::refused(Reason::AlreadyPaid);
         const Fields fields{{QStringLiteral("deposit"),
                              toValue(std::optional<Deposit>(Deposit{amountCents, QString(DepositStatus::Paid), now}))}};
@@ -320,13 +325,10 @@ bool markRefunded(cloud::Firestore &db, const QString &uid, const QString &id)
 {
     const QString path = appointmentPath(uid, id);
     return db.runTransaction([&](Transaction &tx) -> bool {
-        const auto doc = tx.get(path);
-        if (!doc)
+        const auto a = readAppointment(tx, path);
+        if (!a || !a->deposit || a->deposit->status != DepositStatus::RefundDue)
             return false;
-        const Appointment a = appointmentFrom(*doc);
-        if (!a.deposit || a.deposit->status != DepositStatus::RefundDue)
-            return false;
-        Deposit refunded = *a.deposit;
+        Deposit refunded = *a->deposit;
         refunded.status = QString(DepositStatus::Refunded);
         const Fields fields{{QStringLiteral("deposit"), toValue(std::optional<Deposit>(refunded))}};
         tx.update(path, fields, fields.keys());
