@@ -81,11 +81,14 @@ bool Router::back()
 
 void Router::request(const QString &address, Mode mode)
 {
-    // A screen may navigate while it is being built (an immediate redirect) or from a click
-    // handler of the screen being replaced; such requests run after the current one finishes.
-    m_queue.append({address, mode});
-    if (m_applying)
+    // A screen that navigates while it is being built is redirecting: its route is replaced,
+    // so that going back does not land on it and bounce forward again. The request runs after
+    // the current one finishes.
+    if (m_applying) {
+        m_queue.append({address, mode == Mode::Push ? Mode::Replace : mode});
         return;
+    }
+    m_queue.append({address, mode});
     m_applying = true;
     while (!m_queue.isEmpty())
         apply(m_queue.takeFirst());

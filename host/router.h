@@ -32,7 +32,8 @@ class Router : public QObject {
 public:
     Router(ScreenRegistry registry, QWidget *viewport, QObject *parent = nullptr);
 
-    // Opens an address as a new history entry.
+    // Opens an address as a new history entry (or in place of the current one when asked while
+    // a screen is being built: that screen is redirecting).
     void push(const QString &address);
     // Opens an address in place of the current history entry (a redirect).
     void replace(const QString &address);

@@ -74,15 +74,32 @@ QAccessibleInterface *factory(const QString &, QObject *object)
 
 } // namespace
 
+namespace {
+
+// Interfaces are cached per widget, and one may already exist (setting a text or a name makes
+// Qt announce it while assistive technology is active); drop it so the next query sees the
+// new settings.
+void dropCachedInterface(QWidget *widget)
+{
+    if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget)) {
+        if (!dynamic_cast<ElementAccessible *>(iface))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+    }
+}
+
+} // namespace
+
 void setRole(QWidget *widget, QAccessible::Role role)
 {
     widget->setProperty(kRoleProperty, int(role));
+    dropCachedInterface(widget);
 }
 
 void hide(QWidget *widget)
 {
-    widget->setProperty(kHiddenProperty, true);
     widget->setAccessibleName(QString());
+    widget->setProperty(kHiddenProperty, true);
+    dropCachedInterface(widget);
 }
 
 void install()

@@ -1,0 +1,52 @@
+#pragma once
+// Helpers shared by the interface tests: the real theme, and finding widgets the way a person
+// (or a screen reader) does: by visible text and by accessible name.
+
+#include "ui/workspace/elements/accessibility.h"
+#include "ui/workspace/elements/theme.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QWidget>
+
+namespace vorna::test {
+
+inline void installTheme()
+{
+    static bool done = false;
+    if (!done) {
+        theme::install(*qApp);
+        done = true;
+    }
+}
+
+// The visible widget under `root` whose label or button text is exactly `text`.
+inline QWidget *findByText(QWidget *root, const QString &text)
+{
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(root))
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(w); label && label->text() == text)
+            return w;
+        if (auto *button = qobject_cast<QAbstractButton *>(w); button && button->text() == text)
+            return w;
+    }
+    return nullptr;
+}
+
+// The widget under `root` (or `root` itself) that assistive technology announces as `name`,
+// optionally only one with the given role.
+inline QWidget *findByAccessibleName(QWidget *root, const QString &name,
+                                     QAccessible::Role role = QAccessible::NoRole)
+{
+    QList<QWidget *> candidates{root};
+    candidates += root->findChildren<QWidget *>();
+    for (QWidget *w : candidates) {
+        if (!a11y::isHidden(w) && a11y::name(w) == name && (role == QAccessible::NoRole || a11y::role(w) == role))
+            return w;
+    }
+    return nullptr;
+}
+
+} // namespace vorna::test
