@@ -3,6 +3,7 @@
 // breakpoint, the focus ring and the theme actually reaching the pixels.
 
 #include "store/runtime.h"
+#include "ui/workspace/elements/editmenu.h"
 #include "ui/workspace/elements/field.h"
 #include "ui/workspace/elements/focusring.h"
 #include "ui/workspace/elements/form.h"
@@ -14,7 +15,9 @@
 #include "ui/workspace/elements/wraplabel.h"
 #include "uitest.h"
 
+#include <QClipboard>
 #include <QFontInfo>
+#include <QMenu>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSemaphore>
@@ -76,6 +79,8 @@ private slots:
     void focusRingOnlyFromKeyboard_data();
     void focusRingOnlyFromKeyboard();
     void themeReachesThePixels();
+    void editMenuIsSpanish_data();
+    void editMenuIsSpanish();
 };
 
 void ElementsTest::fieldMessageLine_data()
@@ -394,6 +399,40 @@ void ElementsTest::themeReachesThePixels()
     QCOMPARE(pixel(secondary, QPoint(secondary->width() / 2, 0)), theme::color(theme::ColorRole::Border));
     QCOMPARE(pixel(&window, QPoint(2, 2)), theme::color(theme::ColorRole::Background));
     QCOMPARE(QFontInfo(findByText(&window, QStringLiteral("Nombre"))->font()).weight(), int(QFont::DemiBold));
+}
+
+void ElementsTest::editMenuIsSpanish_data()
+{
+    QTest::addColumn<bool>("password");
+    QTest::addColumn<QStringList>("enabled");
+    QTest::newRow("selected text") << false << QStringList{"Cortar", "Copiar", "Eliminar", "Seleccionar todo"};
+    QTest::newRow("selected password is never copied") << true << QStringList{"Eliminar", "Seleccionar todo"};
+}
+
+void ElementsTest::editMenuIsSpanish()
+{
+    QFETCH(bool, password);
+    QFETCH(QStringList, enabled);
+
+    QGuiApplication::clipboard()->clear();
+    Field field(QStringLiteral("clave"), QStringLiteral("Contraseña"));
+    if (password)
+        field.setType(FieldType::Password);
+    field.setText(QStringLiteral("secreta1"));
+    field.input()->selectAll();
+
+    std::unique_ptr<QMenu> menu(makeEditMenu(field.input()));
+    QStringList all;
+    QStringList on;
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        all.append(action->text());
+        if (action->isEnabled())
+            on.append(action->text());
+    }
+    QCOMPARE(all, (QStringList{"Deshacer", "Rehacer", "Cortar", "Copiar", "Pegar", "Eliminar", "Seleccionar todo"}));
+    QCOMPARE(on, enabled);
 }
 
 QTEST_MAIN(ElementsTest)

@@ -177,7 +177,10 @@ void HostTest::unknownPathShowsTheRootInTheRealWindow()
     navigateTo(QStringLiteral("/app/agenda/"));
     navigateTo(QStringLiteral("/nada"));
     QCOMPARE(window.router().current().route, QStringLiteral("/"));
-    QVERIFY(findByText(&window, QStringLiteral("Vorna")));
+    // The root's screen (the entry routing, or the placeholder without it) fills the window.
+    QVERIFY(window.router().currentScreen());
+    QCOMPARE(window.router().currentContent(), window.router().currentScreen());
+    QVERIFY(window.router().currentScreen()->isVisible());
     QCOMPARE(window.router().history(),
              (QStringList{QStringLiteral("/"), QStringLiteral("/app/agenda/"), QStringLiteral("/nada")}));
 }

@@ -57,4 +57,9 @@ private:
 // host, which calls them all when the window starts.
 using ScreenRegistrar = void (*)(ScreenRegistry &registry);
 
+// For screenshot tours of a screen library: opens the program's real window (not yet shown)
+// with every registered screen, after `adjust` has changed its registry (to pin a clock, for
+// example). The caller owns the window; it drives the window's navigation while it lives.
+using TourWindowFactory = std::function<QWidget *(const std::function<void(ScreenRegistry &)> &adjust)>;
+
 } // namespace vorna

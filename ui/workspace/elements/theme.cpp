@@ -1,6 +1,7 @@
 #include "ui/workspace/elements/theme.h"
 
 #include "ui/workspace/elements/accessibility.h"
+#include "ui/workspace/elements/editmenu.h"
 #include "ui/workspace/elements/focusring.h"
 
 #include <QApplication>
@@ -277,6 +278,7 @@ void install(QApplication &app)
     app.setStyleSheet(styleSheet());
     a11y::install();
     FocusRing::install(app);
+    installEditMenu(app);
 }
 
 void setStyleProperty(QWidget *widget, const char *name, const QVariant &value)

@@ -63,7 +63,7 @@ QString styleSheet();
 QStringList registeredFontFamilies();
 
 // Registers the fonts, sets the application font, palette and stylesheet, and installs the
-// accessibility roles and the keyboard focus ring. Call once, after the application exists.
+// accessibility roles, the keyboard focus ring and the Spanish menu of text inputs. Call once, after the application exists.
 void install(QApplication &app);
 
 // Sets a dynamic style property and re-applies the stylesheet to the widget, for properties
