@@ -2,6 +2,12 @@
 
 #include "host/router.h"
 #include "store/runtime.h"
+#ifdef VORNA_ENTRY_REDIRECTS
+#include "ui/entry/redirect.h"
+#endif
+#ifdef VORNA_ENTRY_REDIRECTS
+#include "ui/entry/redirect.h"
+#endif
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -14,6 +20,8 @@ NavigationBridge::NavigationBridge(Router &router, QString basePath)
 {
     setNavigator([this](const QString &route) { m_router.push(route); });
     setPageLoader([this](const QString &url) { loadPage(url); });
+    // Redirects replace the current history entry instead of adding one.
+    setRedirectHandler([this](const QString &route) { m_router.replace(route); });
 }
 
 NavigationBridge::~NavigationBridge()
@@ -21,6 +29,10 @@ NavigationBridge::~NavigationBridge()
     // After the window is gone nothing may reach its router.
     setNavigator({});
     setPageLoader({});
+#ifdef VORNA_ENTRY_REDIRECTS
+    setRedirectHandler({});
+#endif
+    setRedirectHandler({});
 }
 
 void NavigationBridge::loadPage(const QString &url)

@@ -1,7 +1,7 @@
 #pragma once
 // Connects the runtime's navigation to the window's router for as long as the bridge lives:
-// navigateTo() becomes a new history entry, and a fresh page load restarts the router at the
-// route (web addresses go to the system's browser instead).
+// navigateTo() becomes a new history entry, redirectTo() replaces the current one, and a fresh
+// page load restarts the router at the route (web addresses go to the system's browser instead).
 
 #include <QString>
 

@@ -9,6 +9,9 @@
 #include "host/router.h"
 #include "host/screens.h"
 #include "store/runtime.h"
+#ifdef VORNA_ENTRY_REDIRECTS
+#include "ui/entry/redirect.h"
+#endif
 #include "uitest.h"
 
 #include <QBuffer>
@@ -258,6 +261,11 @@ void HostTest::bridgeConnectsNavigationForTheWindowsLife()
         MainWindow window(labelledRegistry(), QStringLiteral("/vorna"));
         navigateTo(QStringLiteral("/registro"));
         QCOMPARE(window.router().current().route, QStringLiteral("/registro/"));
+#ifdef VORNA_ENTRY_REDIRECTS
+        redirectTo(QStringLiteral("/ingresar/"));
+        QCOMPARE(window.router().current().route, QStringLiteral("/ingresar/"));
+        QCOMPARE(window.router().history(), (QStringList{QStringLiteral("/"), QStringLiteral("/ingresar/")}));
+#endif
 
         // A fresh page load strips the base path and starts the history over.
         setPageLoader([&loaded](const QString &url) { loaded.append(url); });
@@ -272,7 +280,12 @@ void HostTest::bridgeConnectsNavigationForTheWindowsLife()
     setPageLoader([&loaded](const QString &url) { loaded.append(url); });
     navigateTo(QStringLiteral("/ingresar"));
     QCOMPARE(loaded.size(), 1);
-    QVERIFY(loaded.first().endsWith(QStringLiteral("/ingresar")));
+    QVERIFY(loaded.at(0).endsWith(QStringLiteral("/ingresar")));
+#ifdef VORNA_ENTRY_REDIRECTS
+    redirectTo(QStringLiteral("/app/"));
+    QCOMPARE(loaded.size(), 2);
+    QVERIFY(loaded.at(1).endsWith(QStringLiteral("/app/")));
+#endif
     setPageLoader({});
 }
 
