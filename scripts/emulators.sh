@@ -62,7 +62,10 @@ JSON
     extra+=(--export-on-exit "$data/auth")
     [ -f "$data/auth/firebase-export-metadata.json" ] && extra+=(--import "$data/auth")
   fi
-  (cd "$state" && CI=true exec "$root/firebase/node_modules/.bin/firebase" emulators:start --only auth \
+  # firebase-tools finds its running hub through a file in the temporary folder, named after the
+  # project; a folder per instance keeps parallel copies (tests, the app) from finding each other.
+  mkdir -p "$state/tmp"
+  (cd "$state" && CI=true TMPDIR="$state/tmp" exec "$root/firebase/node_modules/.bin/firebase" emulators:start --only auth \
      --project "$project" --config "$state/firebase.json" "${extra[@]}" > "$state/auth.log" 2>&1) &
   echo $! > "$state/auth.pid"
 
