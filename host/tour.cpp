@@ -100,7 +100,7 @@ Gallery buildGallery()
     // Brand and mark.
     auto *brand = card(QStringLiteral("Marca"), body);
     auto *brandRow = new QHBoxLayout;
-    brandRow->setSpacing(20);
+    brandRow->setSpacing(16);
     brandRow->addWidget(new BrandLink(brand));
     for (int size : {32, 36, 72})
         brandRow->addWidget(new LogoMark(size, QStringLiteral("Vorna"), brand), 0, Qt::AlignVCenter);
@@ -148,8 +148,12 @@ Gallery buildGallery()
 
     // Links and icons.
     auto *links = card(QStringLiteral("Enlaces e íconos"), body);
-    auto *linkRow = new QHBoxLayout;
+    auto *linkRow = new QBoxLayout(QBoxLayout::LeftToRight);
     linkRow->setSpacing(12);
+    // Three links do not fit side by side on a phone: they stack there.
+    Breakpoints::follow(links, [linkRow](WidthClass c) {
+        linkRow->setDirection(c == WidthClass::Phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    });
     linkRow->addWidget(new RouteLink(QStringLiteral("Crea tu cuenta"), QStringLiteral("/registro"), LinkStyle::PrimaryButton, links));
     linkRow->addWidget(new RouteLink(QStringLiteral("Ingresar"), QStringLiteral("/ingresar"), LinkStyle::SecondaryButton, links));
     linkRow->addWidget(new RouteLink(QStringLiteral("Ir al inicio"), QStringLiteral("/app/"), LinkStyle::Text, links));
