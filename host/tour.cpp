@@ -20,7 +20,6 @@
 #include "ui/workspace/elements/submitbutton.h"
 #include "ui/workspace/elements/theme.h"
 #include "ui/workspace/elements/views.h"
-#include "ui/workspace/tour/workspacetour.h"
 
 #include <QApplication>
 #include <QDir>
@@ -256,13 +255,6 @@ int main(int argc, char *argv[])
                        QStringLiteral("route-%1-%2x%3").arg(routeFileName(route)).arg(size.width).arg(size.height));
         }
     }
-    // The workspace with seeded businesses; it needs the local emulators and skips without them.
-    ok &= renderWorkspaceTour(folder, {QSize(kSizes[0].width, kSizes[0].height), QSize(kSizes[1].width, kSizes[1].height)},
-                              [](const std::function<void(ScreenRegistry &)> &adjust) -> QWidget * {
-                                  ScreenRegistry registry = buildScreenRegistry();
-                                  adjust(registry);
-                                  return new MainWindow(std::move(registry));
-                              });
 
     QList<QSize> sizes;
     for (const Size &size : kSizes)
