@@ -1,0 +1,515 @@
+// The workspace in the real window against the emulators: the frame around the workspace
+// routes (side panel or bottom bar, current entry, business name, the agenda section's error
+// view) and the agenda day view for seeded days with a pinned "now". Every test signs up its own
+// new owner.
+
+#include "domain/businesstime.h"
+#include "domain/lifecycle.h"
+#include "host/mainwindow.h"
+#include "host/screens.h"
+#include "store/appointmentops.h"
+#include "store/businessops.h"
+#include "store/cloud/auth.h"
+#include "store/runtime.h"
+#include "storeproxy.h"
+#include "ui/entry/authwatch.h"
+#include "ui/workspace/frame/panelnav.h"
+#include "ui/workspace/workspacescreens.h"
+#include "uitest.h"
+
+#include <QDeadlineTimer>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QTest>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace vorna;
+using vorna::test::findByAccessibleName;
+using vorna::test::findByText;
+
+namespace {
+
+constexpr int kWait = 20000;
+
+// Monday 10 March 2025, 10:05 in Panama.
+const QString kToday = QStringLiteral("2025-03-10");
+const Instant kNow = localTime(kToday, QStringLiteral("10:05"));
+
+struct Owner {
+    QString uid;
+    std::shared_ptr<cloud::Firestore> db;
+};
+
+using Seed = std::function<void(const Owner &)>;
+
+Owner newOwner(const QString &businessName)
+{
+    const CloudHandles &cloud = getCloud();
+    const QString email = QStringLiteral("agenda.") + cloud::Firestore::newId().toLower() + QStringLiteral("@example.com");
+    const cloud::AuthUser user = cloud.auth->signUp(email, QStringLiteral("secreto123"));
+    createBusiness(*cloud.db, user.uid, businessName, kNow);
+    // The sign-in reaches the interface as a posted report; a window opened before it arrived
+    // would start with the previous owner.
+    QDeadlineTimer deadline(kWait);
+    while (AuthWatch::shared()->state().uid != user.uid) {
+        if (deadline.hasExpired())
+            throw std::runtime_error("the new owner's sign-in did not reach the interface");
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return {user.uid, cloud.db};
+}
+
+Instant at(const QString &day, const char *time)
+{
+    return localTime(day, QString::fromLatin1(time));
+}
+
+QString book(const Owner &owner, const Resource &resource, const QString &name, const QString &day, const char *time,
+             int minutes, const QString &description, std::optional<qint64> depositCents = std::nullopt)
+{
+    Customer customer;
+    customer.nationalId = QStringLiteral("8-%1-%2").arg(100 + name.size()).arg(1000 + qHash(name) % 9000);
+    customer.name = name;
+    customer.phone = QStringLiteral("+50761234567");
+    const CreateAppointmentResult result = createAppointment(*owner.db, owner.uid, customer, resource, at(day, time),
+                                                             minutes, description, depositCents, kNow);
+    if (!result.ok)
+        throw std::runtime_error("the seeded booking was refused: " + reasonText(result.reason).toStdString());
+    return result.id;
+}
+
+void applyEvent(const Owner &owner, const QString &id, QLatin1String event)
+{
+    if (!applyAppointmentEvent(*owner.db, owner.uid, id, event).ok)
+        throw std::runtime_error("the seeded status change was refused");
+}
+
+Resource barber(const Owner &owner, const QString &name, bool active)
+{
+    Resource r;
+    r.name = name;
+    r.kind = QStringLiteral("person");
+    r.active = active;
+    r.id = saveResource(*owner.db, owner.uid, r, kNow);
+    return r;
+}
+
+// A busy Monday: attended, paid, missed and cancelled bookings, a lunch closure and the gaps
+// between them (10:35-11:05 is long enough, 12:05-12:30 is not).
+void seedBusyToday(const Owner &o)
+{
+    const Resource station = defaultStation();
+    applyEvent(o, book(o, station, "María José Castillo de Sánchez", kToday, "09:00", 45, "Corte y barba"),
+               AppointmentEvent::Complete);
+    book(o, station, "Luis Alberto Batista", kToday, "10:05", 30, "Corte clásico", 1000);
+    book(o, station, "Roberto Méndez", kToday, "11:05", 60, "Tinte y corte");
+    book(o, station, "José Ángel Quintero", kToday, "12:30", 30, "Barba");
+    createTimeOff(*o.db, o.uid, station.id, at(kToday, "13:00"), at(kToday, "14:00"), QStringLiteral("Almuerzo"), kNow);
+    applyEvent(o, book(o, station, "Andrés Gómez", kToday, "15:00", 30, "Corte"), AppointmentEvent::MarkNoShow);
+    applyEvent(o, book(o, station, "Pedro Pérez", kToday, "16:00", 30, "Corte"), AppointmentEvent::Cancel);
+}
+
+// The visible rows of the agenda's list, each as the texts a person reads on it, in order.
+QStringList agendaRows(QWidget *window)
+{
+    QWidget *section = findByAccessibleName(window, QStringLiteral("Citas del día"));
+    if (!section)
+        return {QStringLiteral("(no list)")};
+    QList<QWidget *> rows;
+    for (QWidget *child : section->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->isVisibleTo(section) && !qobject_cast<QLabel *>(child))
+            rows.append(child);
+    }
+    std::sort(rows.begin(), rows.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    QStringList out;
+    for (QWidget *row : rows) {
+        QStringList texts;
+        for (QWidget *w : row->findChildren<QWidget *>()) {
+            if (!w->isVisibleTo(row))
+                continue;
+            if (auto *label = qobject_cast<QLabel *>(w))
+                texts << label->text();
+            else if (auto *button = qobject_cast<QAbstractButton *>(w); button && !button->text().isEmpty())
+                texts << button->text();
+        }
+        out << texts.join(QStringLiteral(" | "));
+    }
+    return out;
+}
+
+QString summaryText(QWidget *window)
+{
+    QWidget *section = findByAccessibleName(window, QStringLiteral("Citas del día"));
+    const auto labels = section ? section->findChildren<QLabel *>(Qt::FindDirectChildrenOnly) : QList<QLabel *>{};
+    return labels.isEmpty() ? QString() : labels.first()->text();
+}
+
+QAbstractButton *buttonAncestor(QWidget *w)
+{
+    for (; w; w = w->parentWidget()) {
+        if (auto *button = qobject_cast<QAbstractButton *>(w))
+            return button;
+    }
+    return nullptr;
+}
+
+PanelNav *visibleNav(QWidget *window)
+{
+    return qobject_cast<PanelNav *>(findByAccessibleName(window, QStringLiteral("Panel")));
+}
+
+bool isCurrentPage(QWidget *entry)
+{
+    QAccessibleInterface *iface = entry ? QAccessible::queryAccessibleInterface(entry) : nullptr;
+    return iface && iface->state().selected;
+}
+
+// A labelled stand-in for a route whose screen is not under test, so that following a link
+// lands somewhere that keeps the address.
+QWidget *standIn(const QString &text)
+{
+    return new QLabel(text);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Seed)
+
+class WorkspaceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void frameFollowsWindowWidth_data();
+    void frameFollowsWindowWidth();
+    void businessNameFollowsSettings();
+    void agendaDay_data();
+    void agendaDay();
+    void agendaLinks();
+    void agendaShowsErrorWhenStoreUnreachable();
+    void sectionFailureShowsAgendaErrorView();
+
+private:
+    std::unique_ptr<MainWindow> openWindow(const QString &address, QSize size = {1280, 820},
+                                           const std::function<void(ScreenRegistry &)> &adjust = {});
+
+    std::unique_ptr<test::StoreProxy> m_proxy;
+};
+
+void WorkspaceTest::initTestCase()
+{
+    for (const char *name : {"FIRESTORE_EMULATOR_HOST", "FIREBASE_AUTH_EMULATOR_HOST", "VORNA_PROJECT_ID"}) {
+        if (qEnvironmentVariableIsEmpty(name))
+            QFAIL(qPrintable(QStringLiteral("%1 is not set: run the interface tests through scripts/test.sh, which "
+                                            "starts the emulators").arg(QString::fromLatin1(name))));
+    }
+    // All store traffic of the window goes through a relay that a test can cut.
+    m_proxy = std::make_unique<test::StoreProxy>(qEnvironmentVariable("FIRESTORE_EMULATOR_HOST"));
+    QVERIFY2(!m_proxy->address().isEmpty(), "the store relay could not listen");
+    qputenv("FIRESTORE_EMULATOR_HOST", m_proxy->address().toUtf8());
+    qputenv("NEXT_PUBLIC_FIREBASE_EMULATOR", "1");
+    qputenv("NEXT_PUBLIC_FIREBASE_PROJECT_ID", qgetenv("VORNA_PROJECT_ID"));
+    QVERIFY(getCloud().config.emulator);
+    QCOMPARE(getCloud().config.firestoreEmulatorHost, m_proxy->address());
+    test::installTheme();
+}
+
+void WorkspaceTest::cleanup()
+{
+    // A test that failed while the relay was cut must not take the next ones down with it.
+    if (m_proxy)
+        m_proxy->restore();
+}
+
+std::unique_ptr<MainWindow> WorkspaceTest::openWindow(const QString &address, QSize size,
+                                                      const std::function<void(ScreenRegistry &)> &adjust)
+{
+    ScreenRegistry registry = buildScreenRegistry();
+    registerWorkspaceScreens(registry, [] { return kNow; });
+    // The root screen sends a signed-in owner on to the workspace after the window opens, which
+    // would race the address under test; a blank one stays put.
+    registry.addScreen(QStringLiteral("/"), [](const QUrlQuery &) { return new QWidget; });
+    registry.addScreen(QStringLiteral("/app/agenda/nueva/"),
+                       [](const QUrlQuery &) { return standIn(QStringLiteral("Nueva cita (pantalla)")); });
+    registry.addScreen(QStringLiteral("/app/agenda/cita/"),
+                       [](const QUrlQuery &) { return standIn(QStringLiteral("Detalle de la cita")); });
+    if (adjust)
+        adjust(registry);
+    auto window = std::make_unique<MainWindow>(std::move(registry));
+    window->resize(size);
+    window->show();
+    window->router().reset(address);
+    return window;
+}
+
+void WorkspaceTest::frameFollowsWindowWidth_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("sidePanel");
+    QTest::newRow("767 wide: bottom bar") << 767 << false;
+    QTest::newRow("768 wide: side panel") << 768 << true;
+}
+
+void WorkspaceTest::frameFollowsWindowWidth()
+{
+    QFETCH(int, width);
+    QFETCH(bool, sidePanel);
+    const QString name = QStringLiteral("Barbería Los Hermanos Castillo de Sánchez");
+    const Owner owner = newOwner(name);
+    auto window = openWindow(QStringLiteral("/app/agenda/"), {width, 820});
+    QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("Hoy")), kWait);
+
+    PanelNav *nav = visibleNav(window.get());
+    QVERIFY(nav);
+    QCOMPARE(nav->placement(), sidePanel ? NavPlacement::SidePanel : NavPlacement::BottomBar);
+    const QRect navBox(nav->mapTo(window.get(), QPoint(0, 0)), nav->size());
+    // The entries, in order, and the agenda's as the current page.
+    QStringList labels;
+    for (NavEntry *entry : nav->entries()) {
+        labels << entry->text();
+        QCOMPARE(isCurrentPage(entry), entry->text() == QLatin1String("Agenda"));
+        QVERIFY(entry->height() >= (sidePanel ? 44 : 64));
+    }
+    QCOMPARE(labels, (QStringList{"Agenda", "Clientes", "Ajustes"}));
+
+    QWidget *newAppointment = findByText(window.get(), QStringLiteral("Nueva cita"));
+    QVERIFY(newAppointment);
+    const QRect buttonBox(newAppointment->mapTo(window.get(), QPoint(0, 0)), newAppointment->size());
+    QWidget *businessName = findByText(window.get(), name);
+    QVERIFY(businessName);
+    const int nameX = businessName->mapTo(window.get(), QPoint(0, 0)).x();
+    if (sidePanel) {
+        // A panel 240 wide along the left edge, the business name in it.
+        QVERIFY(navBox.right() < 240);
+        QVERIFY(nameX < 240);
+        QVERIFY(buttonBox.left() > 240);
+    } else {
+        // A bar across the bottom; the floating "Nueva cita" stays above it, and the agenda's
+        // own header carries the business name.
+        QCOMPARE(navBox.bottom(), window->height() - 1);
+        QCOMPARE(navBox.width(), width);
+        QVERIFY(buttonBox.bottom() < navBox.top());
+        QVERIFY(nameX < width / 2);
+    }
+}
+
+void WorkspaceTest::businessNameFollowsSettings()
+{
+    const Owner owner = newOwner(QStringLiteral("Barbería El Centro"));
+    auto window = openWindow(QStringLiteral("/app/agenda/?dia=2025-03-12"));
+    QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("Barbería El Centro")), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("Miércoles")), kWait);
+    QWidget *screen = window->router().currentScreen();
+    const QStringList history = window->router().history();
+
+    updateBusinessSettings(*owner.db, owner.uid, QStringLiteral("Barbería Nueva Imagen"), std::nullopt, std::nullopt);
+    notifyChanged();
+    QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("Barbería Nueva Imagen")), kWait);
+    QVERIFY(!findByText(window.get(), QStringLiteral("Barbería El Centro")));
+    // Still the same screen on the same address.
+    QCOMPARE(window->router().currentScreen(), screen);
+    QCOMPARE(window->router().history(), history);
+}
+
+void WorkspaceTest::agendaDay_data()
+{
+    QTest::addColumn<Seed>("seed");
+    QTest::addColumn<QString>("dia");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("dayText");
+    QTest::addColumn<bool>("backToToday");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("summary");
+
+    QTest::newRow("today: bookings, a closure, free stretches and the present moment")
+        << Seed(seedBusyToday) << "" << "Hoy" << "lunes 10 de marzo" << false
+        << QStringList{
+               "9:00 a. m. | María José Castillo de Sánchez | Corte y barba · 45 min | Atendida",
+               "Ahora 10:05 a. m.",
+               "10:05 a. m. | Luis Alberto Batista | Corte clásico · 30 min | Abono $10.00",
+               "10:35 a. m. | Libre hasta las 11:05 a. m.",
+               "11:05 a. m. | Roberto Méndez | Tinte y corte · 1 h",
+               "12:30 p. m. | José Ángel Quintero | Barba · 30 min",
+               "1:00 p. m. | Cerrado | Hasta las 2:00 p. m. · Almuerzo",
+               "2:00 p. m. | Libre hasta las 9:00 p. m.",
+               "3:00 p. m. | Andrés Gómez | Corte · 30 min | No vino",
+           }
+        << "5 citas · hay horas libres";
+
+    QTest::newRow("a past day: no free rows, no present moment")
+        << Seed([](const Owner &o) {
+               book(o, defaultStation(), "Luis Alberto Batista", "2025-03-09", "16:00", 30, "Corte");
+           })
+        << "2025-03-09" << "Domingo" << "domingo 9 de marzo" << true
+        << QStringList{"4:00 p. m. | Luis Alberto Batista | Corte · 30 min"} << "1 cita";
+
+    QTest::newRow("tomorrow: free from 07:00")
+        << Seed([](const Owner &) {}) << "2025-03-11" << "Mañana" << "martes 11 de marzo" << true
+        << QStringList{"7:00 a. m. | Libre hasta las 9:00 p. m."} << "0 citas · hay horas libres";
+
+    QTest::newRow("a closure from yesterday evening to tomorrow morning")
+        << Seed([](const Owner &o) {
+               createTimeOff(*o.db, o.uid, QStringLiteral("agenda"), at("2025-03-09", "18:00"),
+                             at("2025-03-11", "09:00"), std::nullopt, kNow);
+           })
+        << "" << "Hoy" << "lunes 10 de marzo" << false
+        << QStringList{"12:00 a. m. | Cerrado | Hasta las medianoche", "Ahora 10:05 a. m."} << "0 citas";
+
+    QTest::newRow("two barbers, one inactive: no free rows, each booking names its barber")
+        << Seed([](const Owner &o) {
+               const Resource carlos = barber(o, QStringLiteral("Carlos Pérez"), true);
+               const Resource diego = barber(o, QStringLiteral("Diego Ruiz"), false);
+               book(o, carlos, "Ana Lucía Herrera", "2025-03-12", "09:00", 30, "Corte");
+               book(o, diego, "Marcos Vega", "2025-03-12", "10:00", 45, "Corte y barba");
+               // A barber's own day off is not a closure of the business.
+               createTimeOff(*o.db, o.uid, carlos.id, at("2025-03-12", "12:00"), at("2025-03-12", "13:00"),
+                             QStringLiteral("Médico"), kNow);
+           })
+        << "2025-03-12" << "Miércoles" << "miércoles 12 de marzo" << true
+        << QStringList{"9:00 a. m. | Ana Lucía Herrera | Carlos Pérez · Corte · 30 min",
+                       "10:00 a. m. | Marcos Vega | Diego Ruiz · Corte y barba · 45 min"}
+        << "2 citas";
+
+    QTest::newRow("30 February shows today")
+        << Seed([](const Owner &) {}) << "2025-02-30" << "Hoy" << "lunes 10 de marzo" << false
+        << QStringList{"Ahora 10:05 a. m.", "10:15 a. m. | Libre hasta las 9:00 p. m."} << "0 citas · hay horas libres";
+}
+
+void WorkspaceTest::agendaDay()
+{
+    QFETCH(Seed, seed);
+    QFETCH(QString, dia);
+    QFETCH(QString, title);
+    QFETCH(QString, dayText);
+    QFETCH(bool, backToToday);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, summary);
+
+    const Owner owner = newOwner(QStringLiteral("Barbería Bella Vista"));
+    try {
+        seed(owner);
+    } catch (const std::exception &e) {
+        QFAIL(e.what());
+    }
+    auto window = openWindow(dia.isEmpty() ? QStringLiteral("/app/agenda/") : QStringLiteral("/app/agenda/?dia=") + dia);
+    QTRY_COMPARE_WITH_TIMEOUT(summaryText(window.get()), summary, kWait);
+
+    QVERIFY(findByText(window.get(), title));
+    QVERIFY(findByText(window.get(), dayText));
+    QCOMPARE(findByText(window.get(), QStringLiteral("Volver a hoy")) != nullptr, backToToday);
+    QCOMPARE(agendaRows(window.get()), rows);
+
+    // Anything but a confirmed booking is drawn dimmed.
+    for (const QString &text : {QStringLiteral("Atendida"), QStringLiteral("No vino"), QStringLiteral("Abono $10.00")}) {
+        if (QWidget *pill = findByText(window.get(), text)) {
+            auto *effect = qobject_cast<QGraphicsOpacityEffect *>(buttonAncestor(pill)->graphicsEffect());
+            QCOMPARE(effect != nullptr && effect->opacity() < 1, text != QLatin1String("Abono $10.00"));
+        }
+    }
+    // The present moment reads as one phrase to assistive technology.
+    if (rows.contains(QStringLiteral("Ahora 10:05 a. m.")))
+        QVERIFY(findByAccessibleName(window.get(), QStringLiteral("Ahora, 10:05 a. m.")));
+}
+
+void WorkspaceTest::agendaLinks()
+{
+    const Owner owner = newOwner(QStringLiteral("Barbería San Francisco"));
+    QString id;
+    try {
+        id = book(owner, defaultStation(), "María José Castillo de Sánchez", kToday, "16:00", 30, "Corte");
+    } catch (const std::exception &e) {
+        QFAIL(e.what());
+    }
+    auto window = openWindow(QStringLiteral("/app/agenda/"));
+    Router &router = window->router();
+    QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("María José Castillo de Sánchez")), kWait);
+    const auto click = [&](QWidget *w) {
+        QVERIFY(w);
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    };
+
+    // The next day keeps the screen: the header follows at once, the list once loaded.
+    QWidget *agenda = router.currentScreen();
+    click(findByAccessibleName(window.get(), QStringLiteral("Día siguiente")));
+    QCOMPARE(router.current().address, QStringLiteral("/app/agenda/?dia=2025-03-11"));
+    QVERIFY(findByText(window.get(), QStringLiteral("Mañana")));
+    QTRY_COMPARE_WITH_TIMEOUT(agendaRows(window.get()), QStringList{"7:00 a. m. | Libre hasta las 9:00 p. m."}, kWait);
+    QCOMPARE(router.currentScreen(), agenda);
+
+    click(findByText(window.get(), QStringLiteral("Nueva cita")));
+    QCOMPARE(router.current().address, QStringLiteral("/app/agenda/nueva/?dia=2025-03-11"));
+    QVERIFY(router.back());
+    QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("Volver a hoy")), kWait);
+    click(findByText(window.get(), QStringLiteral("Volver a hoy")));
+    QCOMPARE(router.current().address, QStringLiteral("/app/agenda/"));
+    QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("Hoy")), kWait);
+
+    click(findByAccessibleName(window.get(), QStringLiteral("Día anterior")));
+    QCOMPARE(router.current().address, QStringLiteral("/app/agenda/?dia=2025-03-09"));
+    QVERIFY(findByText(window.get(), QStringLiteral("Domingo")));
+    QVERIFY(router.back());
+
+    QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("Libre hasta las 4:00 p. m.")), kWait);
+    click(findByText(window.get(), QStringLiteral("Libre hasta las 4:00 p. m.")));
+    QCOMPARE(router.current().address, QStringLiteral("/app/agenda/nueva/?dia=2025-03-10"));
+    QVERIFY(router.back());
+
+    QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("María José Castillo de Sánchez")), kWait);
+    click(buttonAncestor(findByText(window.get(), QStringLiteral("María José Castillo de Sánchez"))));
+    QCOMPARE(router.current().address, QStringLiteral("/app/agenda/cita/?id=") + id);
+    QVERIFY(findByText(window.get(), QStringLiteral("Detalle de la cita")));
+    // The detail belongs to the agenda section.
+    QVERIFY(isCurrentPage(findByText(window.get(), QStringLiteral("Agenda"))));
+}
+
+void WorkspaceTest::agendaShowsErrorWhenStoreUnreachable()
+{
+    const Owner owner = newOwner(QStringLiteral("Barbería La Esquina"));
+    auto window = openWindow(QStringLiteral("/app/agenda/"));
+    QTRY_COMPARE_WITH_TIMEOUT(summaryText(window.get()), QStringLiteral("0 citas · hay horas libres"), kWait);
+
+    m_proxy->cut();
+    QTest::mouseClick(findByAccessibleName(window.get(), QStringLiteral("Día siguiente")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("No pudimos cargar estos datos. Revisa tu "
+                                                                     "conexión y vuelve a intentar.")),
+                             kWait);
+    QVERIFY(findByText(window.get(), QStringLiteral("Algo salió mal")));
+    QVERIFY(!findByAccessibleName(window.get(), QStringLiteral("Citas del día")));
+    // The frame stays around the failed screen.
+    QVERIFY(visibleNav(window.get()));
+
+    // Back on line, the next change broadcast loads the day.
+    QVERIFY(m_proxy->restore());
+    notifyChanged();
+    QTRY_COMPARE_WITH_TIMEOUT(agendaRows(window.get()), QStringList{"7:00 a. m. | Libre hasta las 9:00 p. m."}, kWait);
+    QVERIFY(findByText(window.get(), QStringLiteral("Mañana")));
+}
+
+void WorkspaceTest::sectionFailureShowsAgendaErrorView()
+{
+    const Owner owner = newOwner(QStringLiteral("Barbería El Prado"));
+    int attempts = 0;
+    auto window = openWindow(QStringLiteral("/app/agenda/cita/?id=abc123"), {1280, 820}, [&attempts](ScreenRegistry &r) {
+        r.addScreen(QStringLiteral("/app/agenda/cita/"), [&attempts](const QUrlQuery &) -> QWidget * {
+            if (++attempts == 1)
+                throw std::runtime_error("the screen could not be built");
+            return standIn(QStringLiteral("Detalle de la cita"));
+        });
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("Algo salió mal")), kWait);
+    QVERIFY(findByText(window.get(), QStringLiteral("No pudimos cargar la agenda. Intenta de nuevo.")));
+    QWidget *heading = findByAccessibleName(window.get(), QStringLiteral("Agenda"), QAccessible::Heading);
+    QVERIFY(heading && heading->isVisible());
+    QVERIFY(visibleNav(window.get()));
+
+    QTest::mouseClick(findByText(window.get(), QStringLiteral("Intentar de nuevo")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("Detalle de la cita")), kWait);
+    QCOMPARE(attempts, 2);
+    QVERIFY(!findByText(window.get(), QStringLiteral("Algo salió mal")));
+}
+
+QTEST_MAIN(WorkspaceTest)
+#include "workspace_test.moc"

@@ -1,0 +1,266 @@
+// The rules behind the workspace's screens, without a window or a cloud: which rows the agenda
+// shows for a day and in what order, its titles and summary, and which navigation entry is the
+// current page.
+
+#include "domain/businesstime.h"
+#include "domain/lifecycle.h"
+#include "ui/workspace/agenda/agendarows.h"
+#include "ui/workspace/frame/panelnav.h"
+
+#include <QTest>
+
+using namespace vorna;
+
+namespace {
+
+// Monday 10 March 2025 in Panama; the day before is a Sunday.
+const QString kToday = QStringLiteral("2025-03-10");
+
+Instant at(const QString &day, const char *time)
+{
+    return localTime(day, QString::fromLatin1(time));
+}
+
+Appointment appointment(const QString &id, const QString &day, const char *start, const char *end,
+                        QLatin1String status = AppointmentStatus::Confirmed)
+{
+    Appointment a;
+    a.id = id;
+    a.customerName = QStringLiteral("Cliente ") + id;
+    a.resourceId = QStringLiteral("agenda");
+    a.resourceName = QStringLiteral("Agenda");
+    a.description = QStringLiteral("Corte");
+    a.startsAt = at(day, start);
+    a.endsAt = at(day, end);
+    a.status = status;
+    return a;
+}
+
+TimeOff closure(Instant start, Instant end, std::optional<QString> reason = std::nullopt)
+{
+    TimeOff t;
+    t.id = QStringLiteral("t1");
+    t.resourceId = QStringLiteral("agenda");
+    t.startsAt = start;
+    t.endsAt = end;
+    t.reason = std::move(reason);
+    return t;
+}
+
+// One line per row: what a person reads in its time column and on it.
+QStringList describe(const QList<AgendaRow> &rows, const AgendaDay &data)
+{
+    QStringList out;
+    for (const AgendaRow &row : rows) {
+        switch (row.kind) {
+        case AgendaRowKind::Now:
+            out << nowPillText(row.at);
+            break;
+        case AgendaRowKind::Appointment:
+            out << timeLabel(row.at) + QStringLiteral(" cita ") + row.appointment.id;
+            break;
+        case AgendaRowKind::Block:
+            out << timeLabel(row.at) + QStringLiteral(" Cerrado, ") + blockDetailText(row, data.day);
+            break;
+        case AgendaRowKind::Free:
+            out << timeLabel(row.at) + QLatin1Char(' ') + freeRowText(row);
+            break;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+class WorkspaceRulesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void agendaRows_data();
+    void agendaRows();
+    void agendaTitle_data();
+    void agendaTitle();
+    void dayFromQuery_data();
+    void dayFromQuery();
+    void appointmentDetail_data();
+    void appointmentDetail();
+    void navEntryActive_data();
+    void navEntryActive();
+};
+
+void WorkspaceRulesTest::agendaRows_data()
+{
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QList<Appointment>>("items");
+    QTest::addColumn<QList<TimeOff>>("timeOff");
+    QTest::addColumn<bool>("byBarber");
+    QTest::addColumn<Instant>("now");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("summary");
+
+    const QString tomorrow = addDays(kToday, 1);
+    const QString yesterday = addDays(kToday, -1);
+
+    QTest::newRow("today at 10:05 with nothing booked")
+        << kToday << QList<Appointment>{} << QList<TimeOff>{} << false << at(kToday, "10:05")
+        << QStringList{"Ahora 10:05 a. m.", "10:15 a. m. Libre hasta las 9:00 p. m."}
+        << "0 citas · hay horas libres";
+    QTest::newRow("today at 20:40 the last quarter hours are too short")
+        << kToday << QList<Appointment>{} << QList<TimeOff>{} << false << at(kToday, "20:40")
+        << QStringList{"Ahora 8:40 p. m."} << "0 citas";
+    QTest::newRow("a future day is free from 07:00; 25 minutes between bookings are not shown, 30 are")
+        << tomorrow
+        << QList<Appointment>{appointment("a", tomorrow, "09:00", "10:00"), appointment("b", tomorrow, "10:25", "11:00"),
+                              appointment("c", tomorrow, "11:30", "12:00")}
+        << QList<TimeOff>{} << false << at(kToday, "10:05")
+        << QStringList{"7:00 a. m. Libre hasta las 9:00 a. m.", "9:00 a. m. cita a", "10:25 a. m. cita b",
+                       "11:00 a. m. Libre hasta las 11:30 a. m.", "11:30 a. m. cita c",
+                       "12:00 p. m. Libre hasta las 9:00 p. m."}
+        << "3 citas · hay horas libres";
+    QTest::newRow("attended, missed and unpaid bookings leave their time free")
+        << tomorrow
+        << QList<Appointment>{appointment("a", tomorrow, "09:00", "10:00", AppointmentStatus::Completed),
+                              appointment("b", tomorrow, "10:00", "11:00", AppointmentStatus::NoShow),
+                              appointment("c", tomorrow, "11:00", "12:00", AppointmentStatus::PendingDeposit)}
+        << QList<TimeOff>{} << false << at(kToday, "10:05")
+        << QStringList{"7:00 a. m. Libre hasta las 9:00 p. m.", "9:00 a. m. cita a", "10:00 a. m. cita b",
+                       "11:00 a. m. cita c"}
+        << "3 citas · hay horas libres";
+    QTest::newRow("a past day has neither free rows nor the present moment")
+        << yesterday << QList<Appointment>{appointment("a", yesterday, "16:00", "16:30")} << QList<TimeOff>{} << false
+        << at(kToday, "10:05") << QStringList{"4:00 p. m. cita a"} << "1 cita";
+    QTest::newRow("a closure from yesterday evening to tomorrow morning runs to midnight")
+        << kToday << QList<Appointment>{} << QList<TimeOff>{closure(at(yesterday, "18:00"), at(tomorrow, "09:00"))}
+        << false << at(kToday, "10:05")
+        << QStringList{"12:00 a. m. Cerrado, Hasta las medianoche", "Ahora 10:05 a. m."} << "0 citas";
+    QTest::newRow("a closure that began the day before ends in the morning, with its reason")
+        << tomorrow << QList<Appointment>{}
+        << QList<TimeOff>{closure(at(kToday, "22:00"), at(tomorrow, "09:00"), QStringLiteral("Inventario"))} << false
+        << at(kToday, "10:05")
+        << QStringList{"12:00 a. m. Cerrado, Hasta las 9:00 a. m. · Inventario", "9:00 a. m. Libre hasta las 9:00 p. m."}
+        << "0 citas · hay horas libres";
+    QTest::newRow("the present moment comes before a booking at the same minute")
+        << kToday << QList<Appointment>{appointment("a", kToday, "10:05", "10:35")} << QList<TimeOff>{} << false
+        << at(kToday, "10:05")
+        << QStringList{"Ahora 10:05 a. m.", "10:05 a. m. cita a", "10:35 a. m. Libre hasta las 9:00 p. m."}
+        << "1 cita · hay horas libres";
+    QTest::newRow("equal starts: bookings, then closures, then free stretches")
+        << tomorrow
+        << QList<Appointment>{appointment("a", tomorrow, "07:00", "07:30", AppointmentStatus::Completed),
+                              appointment("b", tomorrow, "07:30", "08:00", AppointmentStatus::Completed)}
+        << QList<TimeOff>{closure(at(tomorrow, "07:00"), at(tomorrow, "07:30"))} << false << at(kToday, "10:05")
+        << QStringList{"7:00 a. m. cita a", "7:00 a. m. Cerrado, Hasta las 7:30 a. m.", "7:30 a. m. cita b",
+                       "7:30 a. m. Libre hasta las 9:00 p. m."}
+        << "2 citas · hay horas libres";
+    QTest::newRow("with two barbers no free rows are shown")
+        << tomorrow << QList<Appointment>{appointment("a", tomorrow, "09:00", "09:30")} << QList<TimeOff>{} << true
+        << at(kToday, "10:05") << QStringList{"9:00 a. m. cita a"} << "1 cita";
+}
+
+void WorkspaceRulesTest::agendaRows()
+{
+    QFETCH(QString, day);
+    QFETCH(QList<Appointment>, items);
+    QFETCH(QList<TimeOff>, timeOff);
+    QFETCH(bool, byBarber);
+    QFETCH(Instant, now);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, summary);
+
+    const AgendaDay data{day, items, timeOff, byBarber};
+    const QList<AgendaRow> rows = buildAgendaRows(data, now);
+    QCOMPARE(describe(rows, data), expected);
+    QCOMPARE(agendaSummary(rows), summary);
+}
+
+void WorkspaceRulesTest::agendaTitle_data()
+{
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("today") << kToday << "Hoy";
+    QTest::newRow("tomorrow") << "2025-03-11" << "Mañana";
+    QTest::newRow("the day after tomorrow, with an accented weekday") << "2025-03-12" << "Miércoles";
+    QTest::newRow("yesterday") << "2025-03-09" << "Domingo";
+    QTest::newRow("a year later") << "2026-03-10" << "Martes";
+}
+
+void WorkspaceRulesTest::agendaTitle()
+{
+    QFETCH(QString, day);
+    QFETCH(QString, title);
+    QCOMPARE(vorna::agendaTitle(day, kToday), title);
+}
+
+void WorkspaceRulesTest::dayFromQuery_data()
+{
+    QTest::addColumn<QString>("dia");
+    QTest::addColumn<QString>("day");
+    QTest::newRow("no day") << "" << kToday;
+    QTest::newRow("30 February") << "2025-02-30" << kToday;
+    QTest::newRow("a word") << "mañana" << kToday;
+    QTest::newRow("a one-digit month") << "2025-3-12" << kToday;
+    QTest::newRow("a real day") << "2025-03-12" << "2025-03-12";
+    QTest::newRow("29 February of a leap year") << "2024-02-29" << "2024-02-29";
+}
+
+void WorkspaceRulesTest::dayFromQuery()
+{
+    QFETCH(QString, dia);
+    QFETCH(QString, day);
+    QCOMPARE(agendaDayFor(dia, at(kToday, "23:59")), day);
+}
+
+void WorkspaceRulesTest::appointmentDetail_data()
+{
+    QTest::addColumn<bool>("byBarber");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("one barber") << false << "Corte y barba" << "09:45" << "Corte y barba · 45 min";
+    QTest::newRow("several barbers name the barber first")
+        << true << "Corte" << "10:30" << "Carlos Pérez · Corte · 1 h 30 min";
+    QTest::newRow("line breaks of the description read as spaces")
+        << false << "Corte\ny cejas\n\n" << "11:00" << "Corte y cejas · 2 h";
+}
+
+void WorkspaceRulesTest::appointmentDetail()
+{
+    QFETCH(bool, byBarber);
+    QFETCH(QString, description);
+    QFETCH(QString, end);
+    QFETCH(QString, detail);
+    Appointment a = appointment("a", kToday, "09:00", "09:00");
+    a.endsAt = localTime(kToday, end);
+    a.resourceName = QStringLiteral("Carlos Pérez");
+    a.description = description;
+    QCOMPARE(appointmentDetailText(a, byBarber), detail);
+}
+
+void WorkspaceRulesTest::navEntryActive_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("the agenda") << "/app/agenda/" << "Agenda";
+    QTest::newRow("an appointment belongs to the agenda") << "/app/agenda/cita/" << "Agenda";
+    QTest::newRow("a customer card belongs to the customers") << "/app/clientes/ficha/" << "Clientes";
+    QTest::newRow("the staff belong to the settings") << "/app/ajustes/barberos/" << "Ajustes";
+    QTest::newRow("the settings without the trailing slash") << "/app/ajustes" << "Ajustes";
+    QTest::newRow("the workspace entry has none") << "/app/" << "";
+    QTest::newRow("the root has none") << "/" << "";
+    QTest::newRow("a route that only begins like an entry") << "/app/agendas/" << "";
+}
+
+void WorkspaceRulesTest::navEntryActive()
+{
+    QFETCH(QString, route);
+    QFETCH(QString, current);
+    QStringList active;
+    for (const NavEntrySpec &entry : panelNavEntries()) {
+        if (isNavEntryActive(route, entry.route))
+            active << entry.label;
+    }
+    QCOMPARE(active.join(QLatin1Char(',')), current);
+}
+
+QTEST_GUILESS_MAIN(WorkspaceRulesTest)
+#include "workspacerules_test.moc"

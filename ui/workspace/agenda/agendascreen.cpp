@@ -1,0 +1,345 @@
+#include "ui/workspace/agenda/agendascreen.h"
+
+#include "domain/businesstime.h"
+#include "store/appointmentops.h"
+#include "store/businessops.h"
+#include "store/runtime.h"
+#include "ui/entry/panelgate.h"
+#include "ui/workspace/agenda/agendaviews.h"
+#include "ui/workspace/elements/accessibility.h"
+#include "ui/workspace/elements/breakpoints.h"
+#include "ui/workspace/elements/centeredcolumn.h"
+#include "ui/workspace/elements/loadingplaceholder.h"
+#include "ui/workspace/elements/logomark.h"
+#include "ui/workspace/elements/routelink.h"
+#include "ui/workspace/elements/theme.h"
+#include "ui/workspace/elements/views.h"
+#include "ui/workspace/elements/wraplabel.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
+
+namespace vorna {
+
+namespace {
+
+using theme::ColorRole;
+
+constexpr int kFloatingHeight = 52;
+constexpr int kFloatingMargin = 16;
+constexpr int kRowSpacing = 10;
+
+// Runs one read on the I/O pool and keeps its failure as a value, so the caller can wait for
+// every read it started before raising the first failure.
+template <typename Work>
+auto inParallel(Work work)
+{
+    using T = std::invoke_result_t<Work>;
+    return QtConcurrent::run(&ioPool(), [work = std::move(work)]() mutable -> std::pair<T, std::exception_ptr> {
+        try {
+            return {work(), nullptr};
+        } catch (...) {
+            return {T(), std::current_exception()};
+        }
+    });
+}
+
+QPushButton *newAppointmentButton(QWidget *parent)
+{
+    auto *button = new QPushButton(QStringLiteral("Nueva cita"), parent);
+    button->setProperty(theme::kVariant, QStringLiteral("primary"));
+    button->setIcon(buttonIcon(icons::plus(), theme::color(ColorRole::PrimaryForeground), 20));
+    button->setIconSize(QSize(20, 20));
+    button->setCursor(Qt::PointingHandCursor);
+    a11y::setRole(button, QAccessible::Link);
+    return button;
+}
+
+} // namespace
+
+Instant systemNow()
+{
+    return Instant::fromMs(QDateTime::currentMSecsSinceEpoch());
+}
+
+AgendaDay loadAgendaDay(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, const QString &day,
+                        Instant now)
+{
+    // The station's closures are the business's; it must exist before they can be asked for.
+    const Resource station = ensureAgendaResource(*db, uid, now);
+    const DayRange range = dayRange(day);
+
+    auto appointments = inParallel([db, uid, range] { return listAppointments(*db, uid, range); });
+    auto closures = inParallel([db, uid, range, id = station.id] { return listTimeOff(*db, uid, range, id); });
+    auto staff = inParallel([db, uid] { return listStaff(*db, uid); });
+
+    auto [items, itemsFailure] = appointments.result();
+    auto [timeOff, timeOffFailure] = closures.result();
+    auto [people, staffFailure] = staff.result();
+    for (const std::exception_ptr &failure : {itemsFailure, timeOffFailure, staffFailure}) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+
+    AgendaDay data;
+    data.day = day;
+    data.items = std::move(items);
+    data.timeOff = std::move(timeOff);
+    qsizetype persons = 0;
+    for (const Resource &r : people) {
+        if (r.kind == QLatin1String("person"))
+            ++persons;
+    }
+    data.byBarber = persons > 1;
+    return data;
+}
+
+AgendaScreen::AgendaScreen(const QUrlQuery &query, Clock clock, QWidget *parent)
+    : QWidget(parent)
+    , m_clock(clock ? std::move(clock) : Clock(systemNow))
+    , m_pages(new QStackedWidget(this))
+    , m_loading(new LoadingPlaceholder)
+    , m_error(new ErrorView)
+    , m_scroll(new QScrollArea)
+{
+    setObjectName(QStringLiteral("agenda"));
+    m_day = agendaDayFor(query.queryItemValue(QStringLiteral("dia"), QUrl::FullyDecoded), m_clock());
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_pages);
+    m_pages->addWidget(m_loading);
+    m_pages->addWidget(m_error);
+    m_pages->addWidget(m_scroll);
+
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    m_pageLayout = new QVBoxLayout(content);
+    m_pageLayout->setSpacing(0);
+    auto *column = new CenteredColumn(theme::kFormMaxWidth, content);
+    m_pageLayout->addWidget(column);
+    m_pageLayout->addStretch(1);
+    m_scroll->setWidget(content);
+    QWidget *inner = column->inner();
+    QVBoxLayout *layout = column->content();
+
+    // Narrow windows have no side panel: the mark and the business name stand above the day.
+    m_brandRow = new QWidget(inner);
+    auto *brandLayout = new QHBoxLayout(m_brandRow);
+    brandLayout->setContentsMargins(0, 0, 0, 16);
+    brandLayout->setSpacing(10);
+    brandLayout->addWidget(new LogoMark(32, QString(), m_brandRow), 0, Qt::AlignVCenter);
+    m_businessName = new WrapLabel(QString(), m_brandRow);
+    m_businessName->setProperty(theme::kTextStyle, QStringLiteral("smallStrong"));
+    m_businessName->setProperty(theme::kTone, QStringLiteral("muted"));
+    brandLayout->addWidget(m_businessName, 1, Qt::AlignVCenter);
+    layout->addWidget(m_brandRow);
+
+    // Day navigation: previous, the day, next.
+    auto *navRow = new QHBoxLayout;
+    navRow->setSpacing(12);
+    m_previous = new SquareLink(icons::chevronLeft(), QStringLiteral("Día anterior"), inner);
+    m_next = new SquareLink(icons::chevronRight(), QStringLiteral("Día siguiente"), inner);
+    auto *centre = new QVBoxLayout;
+    centre->setSpacing(2);
+    m_title = new WrapLabel(QString(), inner);
+    m_title->setProperty(theme::kTextStyle, QStringLiteral("screenTitle"));
+    m_title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    a11y::setRole(m_title, QAccessible::Heading);
+    m_dayLabel = theme::makeLabel(QString(), "small", inner, "muted");
+    m_dayLabel->setAlignment(Qt::AlignHCenter);
+    m_backToToday = new RouteLink(QStringLiteral("Volver a hoy"), QStringLiteral("/app/agenda/"), LinkStyle::Text, inner);
+    centre->addWidget(m_title);
+    centre->addWidget(m_dayLabel);
+    centre->addSpacing(4);
+    centre->addWidget(m_backToToday, 0, Qt::AlignHCenter);
+    navRow->addWidget(m_previous, 0, Qt::AlignTop);
+    navRow->addLayout(centre, 1);
+    navRow->addWidget(m_next, 0, Qt::AlignTop);
+    layout->addLayout(navRow);
+
+    m_newWide = newAppointmentButton(inner);
+    m_newWide->setMinimumSize(200, theme::kControlHeight);
+    layout->addSpacing(16);
+    layout->addWidget(m_newWide, 0, Qt::AlignHCenter);
+    layout->addSpacing(24);
+
+    // The day's list.
+    m_section = new QWidget(inner);
+    a11y::setRole(m_section, QAccessible::Section);
+    m_section->setAccessibleName(QStringLiteral("Citas del día"));
+    auto *sectionLayout = new QVBoxLayout(m_section);
+    sectionLayout->setContentsMargins(0, 0, 0, 0);
+    sectionLayout->setSpacing(12);
+    m_summary = theme::makeLabel(QString(), "smallStrong", m_section, "muted");
+    sectionLayout->addWidget(m_summary);
+    m_rowsLayout = new QVBoxLayout;
+    m_rowsLayout->setSpacing(kRowSpacing);
+    sectionLayout->addLayout(m_rowsLayout);
+    layout->addWidget(m_section);
+
+    // On narrow windows the same link is a large button kept near the bottom of the view.
+    m_newFloating = newAppointmentButton(this);
+    m_newFloating->setFixedHeight(kFloatingHeight);
+    m_newFloating->hide();
+
+    for (QPushButton *button : {m_newWide, m_newFloating})
+        connect(button, &QPushButton::clicked, this, [this] { navigateTo(newAppointmentRoute(m_day)); });
+    connect(m_previous, &QAbstractButton::clicked, this, [this] { navigateTo(agendaDayRoute(addDays(m_day, -1))); });
+    connect(m_next, &QAbstractButton::clicked, this, [this] { navigateTo(agendaDayRoute(addDays(m_day, 1))); });
+
+    Breakpoints::follow(this, [this](WidthClass c) { setWide(isWide(c)); });
+    m_pages->setCurrentWidget(m_loading);
+}
+
+AgendaScreen::~AgendaScreen() = default;
+
+void AgendaScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_started)
+        start();
+}
+
+void AgendaScreen::start()
+{
+    // The gate's context is reachable once the screen stands inside the gate, which it does by
+    // the time it is first shown.
+    m_started = true;
+    const PanelContext &context = usePanel(this);
+    m_uid = context.uid;
+    m_db = context.db;
+    refreshBusinessName();
+    if (PanelGate *gate = enclosingGate(this))
+        connect(gate, &PanelGate::contextChanged, this, &AgendaScreen::refreshBusinessName);
+
+    m_loader = new AsyncLoader<AgendaDay>(makeLoad(), {m_day}, this);
+    connect(m_loader, &AsyncLoaderBase::stateChanged, this, &AgendaScreen::applyState);
+    renderHeader();
+    applyState();
+}
+
+AsyncLoader<AgendaDay>::Load AgendaScreen::makeLoad() const
+{
+    return [db = m_db, uid = m_uid, day = m_day, clock = m_clock] { return loadAgendaDay(db, uid, day, clock()); };
+}
+
+bool AgendaScreen::takeQuery(const QUrlQuery &query)
+{
+    m_day = agendaDayFor(query.queryItemValue(QStringLiteral("dia"), QUrl::FullyDecoded), m_clock());
+    if (!m_started)
+        return true;
+    renderHeader();
+    m_loader->update(makeLoad(), {m_day});
+    return true;
+}
+
+void AgendaScreen::refreshBusinessName()
+{
+    try {
+        m_businessName->setText(usePanel(this).business.name);
+    } catch (const std::logic_error &) {
+        // The gate is leaving the ready state; it builds the screen anew when it comes back.
+    }
+}
+
+void AgendaScreen::applyState()
+{
+    switch (m_loader->state()) {
+    case LoadState::Loading:
+        m_pages->setCurrentWidget(m_loading);
+        break;
+    case LoadState::Error:
+        m_pages->setCurrentWidget(m_error);
+        break;
+    case LoadState::Ready:
+        try {
+            renderRows(*m_loader->data());
+        } catch (...) {
+            // Data the list cannot be drawn from (a stored time that is not a time): the agenda
+            // section shows its own error; standing alone, the screen shows the load error.
+            if (!reportScreenFailure(this))
+                m_pages->setCurrentWidget(m_error);
+            return;
+        }
+        renderHeader();
+        m_pages->setCurrentWidget(m_scroll);
+        break;
+    }
+    placeFloatingButton();
+}
+
+void AgendaScreen::renderHeader()
+{
+    const QString today = todayKey(m_clock());
+    m_title->setText(agendaTitle(m_day, today));
+    m_dayLabel->setText(dayLabel(m_day));
+    m_backToToday->setVisible(m_day != today);
+}
+
+void AgendaScreen::renderRows(const AgendaDay &data)
+{
+    QList<AgendaRow> rows = buildAgendaRows(data, m_clock());
+    QList<QWidget *> views;
+    for (const AgendaRow &row : rows)
+        views.append(makeAgendaRowView(row, data, !m_wide, m_section));
+
+    while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    for (QWidget *view : views)
+        m_rowsLayout->addWidget(view);
+    m_rows = std::move(rows);
+    m_summary->setText(agendaSummary(m_rows));
+}
+
+void AgendaScreen::setWide(bool wide)
+{
+    m_wide = wide;
+    m_brandRow->setVisible(!wide);
+    m_newWide->setVisible(wide);
+    const int pad = screenPadding(wide ? WidthClass::Medium : WidthClass::Phone);
+    // Narrow: room below the last row for the button that floats over the list.
+    const int bottom = wide ? 40 : kFloatingHeight + 2 * kFloatingMargin + 8;
+    m_pageLayout->setContentsMargins(pad, wide ? 32 : pad, pad, bottom);
+    // The time column changes form with the width.
+    if (m_loader && m_loader->state() == LoadState::Ready && m_loader->data())
+        applyState();
+    placeFloatingButton();
+}
+
+void AgendaScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeFloatingButton();
+}
+
+void AgendaScreen::placeFloatingButton()
+{
+    const bool show = !m_wide && m_pages->currentWidget() == m_scroll;
+    m_newFloating->setVisible(show);
+    if (!show)
+        return;
+    const int pad = screenPadding(WidthClass::Phone);
+    const int width = qMin(theme::kFormMaxWidth, this->width() - 2 * pad);
+    m_newFloating->setGeometry((this->width() - width) / 2, height() - kFloatingMargin - kFloatingHeight, width,
+                               kFloatingHeight);
+    m_newFloating->raise();
+}
+
+} // namespace vorna

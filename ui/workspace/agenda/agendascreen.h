@@ -1,0 +1,99 @@
+#pragma once
+// The agenda day view, /app/agenda/ with the optional query key "dia": one day of the business
+// as a single time-ordered list of appointments, closures, free stretches and, today, the present
+// moment; day-by-day navigation and the way to a new appointment.
+
+#include "ui/workspace/agenda/agendarows.h"
+#include "ui/workspace/elements/asyncloader.h"
+#include "ui/workspace/frame/workspaceframe.h"
+
+#include <QPointer>
+#include <QUrlQuery>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace vorna {
+
+class CenteredColumn;
+class ErrorView;
+class LoadingPlaceholder;
+class RouteLink;
+class SquareLink;
+class WrapLabel;
+
+// The present instant. Screens take one so that tests and the screenshot tour can pin "now".
+using Clock = std::function<Instant()>;
+Instant systemNow();
+
+// Reads the agenda of a day: makes sure the default station exists (with `now` as its creation
+// instant when it has to be written), then the day's appointments, the station's closures and
+// the staff at the same time. Blocks; raises the first store failure.
+AgendaDay loadAgendaDay(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, const QString &day,
+                        Instant now);
+
+class AgendaScreen : public QWidget, public RouteQueryReceiver {
+    Q_OBJECT
+
+public:
+    explicit AgendaScreen(const QUrlQuery &query, Clock clock = systemNow, QWidget *parent = nullptr);
+    ~AgendaScreen() override;
+
+    // Another day of the agenda: the header follows at once, the list when the day has loaded.
+    bool takeQuery(const QUrlQuery &query) override;
+
+    // The day asked for (today when "dia" is missing or not a real day).
+    QString day() const { return m_day; }
+    // The rows on screen, and the day they belong to.
+    const QList<AgendaRow> &rows() const { return m_rows; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void start();
+    AsyncLoader<AgendaDay>::Load makeLoad() const;
+    void applyState();
+    void renderHeader();
+    void renderRows(const AgendaDay &data);
+    void setWide(bool wide);
+    void placeFloatingButton();
+    void refreshBusinessName();
+
+    Clock m_clock;
+    QString m_day;
+    bool m_started = false;
+    bool m_wide = true;
+    AsyncLoader<AgendaDay> *m_loader = nullptr;
+    std::shared_ptr<cloud::Firestore> m_db;
+    QString m_uid;
+    QList<AgendaRow> m_rows;
+
+    QStackedWidget *m_pages;
+    LoadingPlaceholder *m_loading;
+    ErrorView *m_error;
+    QScrollArea *m_scroll;
+    QVBoxLayout *m_pageLayout;
+
+    QWidget *m_brandRow;
+    WrapLabel *m_businessName;
+    SquareLink *m_previous;
+    SquareLink *m_next;
+    WrapLabel *m_title;
+    QLabel *m_dayLabel;
+    RouteLink *m_backToToday;
+    QPushButton *m_newWide;
+    QPushButton *m_newFloating;
+    QWidget *m_section;
+    QLabel *m_summary;
+    QVBoxLayout *m_rowsLayout;
+};
+
+} // namespace vorna

@@ -1,0 +1,103 @@
+#pragma once
+// The surroundings of every workspace route under /app/: the session gate, and inside it the
+// brand, the navigation and the business name in a side panel 240 wide from 768 wide, or the
+// navigation as a bottom bar below that. The frame and its gate stay while the owner moves
+// between workspace routes; only the screen inside changes. The new-business screen has no
+// gate and no panel: a narrow column under the brand.
+
+#include "ui/workspace/elements/screenregistry.h"
+
+#include <QPointer>
+#include <QUrlQuery>
+
+#include <functional>
+
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace vorna {
+
+class PanelGate;
+class PanelNav;
+class WrapLabel;
+
+// A screen that can show another address of its own route in place (the agenda moving from day
+// to day keeps its list until the new day arrives). Returns false to be built anew instead.
+class RouteQueryReceiver {
+public:
+    virtual ~RouteQueryReceiver() = default;
+    virtual bool takeQuery(const QUrlQuery &query) = 0;
+};
+
+// Hands an unexpected failure of a workspace screen to the frame around it. A screen of the
+// agenda section (/app/agenda/, /app/agenda/nueva/, /app/agenda/cita/) is then replaced by
+// AgendaErrorView while the rest of the frame stays. Returns false when nothing took the failure
+// (the screen is outside a frame or outside the agenda section); the screen handles it then.
+bool reportScreenFailure(QWidget *screen);
+
+// Whether the route belongs to the agenda section.
+bool isAgendaSectionRoute(const QString &route);
+
+// The content of the gate: panel or bar around the current screen.
+class WorkspaceShell : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit WorkspaceShell(QWidget *parent = nullptr);
+
+    void showScreen(const QString &route, const QUrlQuery &query, std::function<QWidget *()> create);
+    void setBusinessName(const QString &name);
+
+    // Replaces the screen of the agenda section by the error view.
+    void showSectionError();
+
+    QString route() const { return m_route; }
+    QWidget *screen() const { return m_screen; }
+    QWidget *sidePanel() const { return m_side; }
+    PanelNav *sideNav() const { return m_sideNav; }
+    PanelNav *bottomBar() const { return m_barNav; }
+
+private:
+    void buildScreen();
+    void setScreen(QWidget *screen);
+
+    QString m_route;
+    QUrlQuery m_query;
+    std::function<QWidget *()> m_create;
+    QPointer<QWidget> m_screen;
+
+    QWidget *m_side;
+    PanelNav *m_sideNav;
+    PanelNav *m_barNav;
+    WrapLabel *m_businessName;
+    QVBoxLayout *m_screenLayout;
+};
+
+class WorkspaceFrame : public ScreenFrame {
+    Q_OBJECT
+
+public:
+    explicit WorkspaceFrame(QWidget *parent = nullptr);
+
+    void showScreen(const QString &route, const QUrlQuery &query, std::function<QWidget *()> create) override;
+
+    PanelGate *gate() const;
+    WorkspaceShell *shell() const { return m_shell; }
+
+private:
+    void showGated();
+    void showOnboarding();
+    void clear();
+    void refreshBusinessName();
+
+    QString m_route;
+    QUrlQuery m_query;
+    std::function<QWidget *()> m_create;
+
+    QVBoxLayout *m_layout;
+    QPointer<PanelGate> m_gate;
+    QPointer<WorkspaceShell> m_shell;
+    QPointer<QWidget> m_onboarding;
+};
+
+} // namespace vorna
