@@ -13,6 +13,7 @@
 #include "store/runtime.h"
 #include "storeproxy.h"
 #include "ui/entry/authwatch.h"
+#include "ui/entry/panelgate.h"
 #include "ui/workspace/frame/panelnav.h"
 #include "ui/workspace/workspacescreens.h"
 #include "uitest.h"
@@ -44,12 +45,14 @@ struct Owner {
 
 using Seed = std::function<void(const Owner &)>;
 
+// A newly signed-up owner, signed in, with a business of that name unless it is empty.
 Owner newOwner(const QString &businessName)
 {
     const CloudHandles &cloud = getCloud();
     const QString email = QStringLiteral("agenda.") + cloud::Firestore::newId().toLower() + QStringLiteral("@example.com");
     const cloud::AuthUser user = cloud.auth->signUp(email, QStringLiteral("secreto123"));
-    createBusiness(*cloud.db, user.uid, businessName, kNow);
+    if (!businessName.isEmpty())
+        createBusiness(*cloud.db, user.uid, businessName, kNow);
     // The sign-in reaches the interface as a posted report; a window opened before it arrived
     // would start with the previous owner.
     QDeadlineTimer deadline(kWait);
@@ -191,6 +194,7 @@ private slots:
     void agendaLinks();
     void agendaShowsErrorWhenStoreUnreachable();
     void sectionFailureShowsAgendaErrorView();
+    void newBusinessRouteHasNoGate();
 
 private:
     std::unique_ptr<MainWindow> openWindow(const QString &address, QSize size = {1280, 820},
@@ -509,6 +513,27 @@ void WorkspaceTest::sectionFailureShowsAgendaErrorView()
     QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("Detalle de la cita")), kWait);
     QCOMPARE(attempts, 2);
     QVERIFY(!findByText(window.get(), QStringLiteral("Algo salió mal")));
+}
+
+void WorkspaceTest::newBusinessRouteHasNoGate()
+{
+    const Owner owner = newOwner(QString());
+    auto window = openWindow(QStringLiteral("/app/nuevo-negocio/"));
+    QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("Crear negocio")), kWait);
+    // Under the brand, without the gate (which would send an owner without a business right
+    // back here) and without the panel.
+    QVERIFY(window->findChildren<PanelGate *>().isEmpty());
+    QVERIFY(!visibleNav(window.get()));
+    QWidget *brand = findByAccessibleName(window.get(), QStringLiteral("vorna"), QAccessible::Link);
+    QVERIFY(brand && brand->isVisible());
+
+    // Once the business exists, the workspace starts its own gate, which reads it.
+    createBusiness(*owner.db, owner.uid, QStringLiteral("Barbería Recién Abierta"), kNow);
+    window->router().push(QStringLiteral("/app/agenda/"));
+    QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("Barbería Recién Abierta")), kWait);
+    QCOMPARE(window->findChildren<PanelGate *>().size(), 1);
+    QVERIFY(visibleNav(window.get()));
+    QVERIFY(!findByText(window.get(), QStringLiteral("Crear negocio")));
 }
 
 QTEST_MAIN(WorkspaceTest)
