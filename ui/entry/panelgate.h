@@ -29,7 +29,10 @@ class PanelGate : public QWidget {
     Q_OBJECT
 
 public:
+    // Reads the business through the program's store handle (getCloud().db).
     explicit PanelGate(QWidget *parent = nullptr);
+    // Reads it through `db` instead: a second client, or one whose network is down.
+    explicit PanelGate(std::shared_ptr<cloud::Firestore> db, QWidget *parent = nullptr);
     ~PanelGate() override;
 
     // The screen shown once the owner is signed in and the business is read. It is built again
@@ -49,8 +52,9 @@ private:
     std::unique_ptr<Private> d;
 };
 
-// The context of the gate that encloses `widget` (walking up its parents). Called outside a gate
-// it throws std::logic_error("usePanel fuera de <PanelGate>"): a programming error.
+// The context of the gate that encloses `widget` (walking up its parents). A screen still being
+// built by the gate's content function, not yet placed inside it, reaches that gate too. Called
+// outside a gate it throws std::logic_error("usePanel fuera de <PanelGate>"): a programming error.
 const PanelContext &usePanel(const QWidget *widget);
 PanelGate *enclosingGate(const QWidget *widget);
 

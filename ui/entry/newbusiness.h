@@ -1,0 +1,102 @@
+#pragma once
+// The new-business screen (/app/nuevo-negocio/), the last step of getting started: it asks for
+// the business's name and creates the business with its default station. It has no session
+// gate (the gate would send an owner without a business straight back here), so it makes its
+// own checks: a signed-out visitor goes to sign-in, an owner who already has a business to the
+// workspace.
+
+#include "store/runtime.h"
+#include "ui/workspace/elements/form.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QStackedLayout;
+
+namespace vorna {
+
+class AuthWatch;
+struct AuthState;
+class Field;
+class FormError;
+class SubmitButton;
+
+struct NewBusinessResult {
+    struct FieldErrors {
+        std::optional<QString> name;
+    };
+    struct Values {
+        QString name;   // exactly as typed
+    };
+
+    FieldErrors fieldErrors;
+    std::optional<QString> error;   // the banner above the form
+    Values values;
+    std::optional<QString> next;    // on success, the route to open
+};
+
+// The name rule, on the trimmed name; nullopt when it passes.
+std::optional<QString> checkBusinessName(const QString &trimmedName);
+
+// Creates the business of the signed-in owner unless it already has one, then goes on to the
+// workspace. Failures of the store are logged as "createBusiness". `session` is the signed-in
+// owner (currentSession() when not given).
+NewBusinessResult submitNewBusiness(const FormData &form, const std::optional<Session> &session);
+NewBusinessResult submitNewBusiness(const FormData &form);
+
+class NewBusinessForm : public Form {
+    Q_OBJECT
+
+public:
+    explicit NewBusinessForm(QWidget *parent = nullptr);
+
+    void showResult(const NewBusinessResult &result);
+
+    Field *nameField() const { return m_name; }
+    FormError *formError() const { return m_error; }
+    SubmitButton *submitButton() const { return m_submit; }
+
+private:
+    FormError *m_error;
+    Field *m_name;
+    SubmitButton *m_submit;
+};
+
+class NewBusinessScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    // Follows `watch`, the program's own watch when none is given.
+    explicit NewBusinessScreen(AuthWatch *watch = nullptr, QWidget *parent = nullptr);
+    ~NewBusinessScreen() override;
+
+    NewBusinessForm *form() const { return m_form; }
+    bool isFormShown() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void apply(const AuthState &state);
+    void showForm();
+    void leave(const QString &route);
+    // The window shows this screen's own title while the form is shown.
+    void setTitle();
+    void restoreTitle();
+
+    QStackedLayout *m_stack;
+    QWidget *m_placeholder;
+    QWidget *m_page;
+    NewBusinessForm *m_form;
+    QString m_uid;
+    quint64 m_check = 0;
+    bool m_leaving = false;
+    QPointer<QWidget> m_titledWindow;   // the window whose title this screen set
+    QString m_previousTitle;
+};
+
+} // namespace vorna
