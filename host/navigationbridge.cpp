@@ -5,9 +5,6 @@
 #ifdef VORNA_ENTRY_REDIRECTS
 #include "ui/entry/redirect.h"
 #endif
-#ifdef VORNA_ENTRY_REDIRECTS
-#include "ui/entry/redirect.h"
-#endif
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -20,8 +17,10 @@ NavigationBridge::NavigationBridge(Router &router, QString basePath)
 {
     setNavigator([this](const QString &route) { m_router.push(route); });
     setPageLoader([this](const QString &url) { loadPage(url); });
-    // Redirects replace the current history entry instead of adding one.
+#ifdef VORNA_ENTRY_REDIRECTS
+    // Redirects of the entry routing and the session gate take the current history entry's place.
     setRedirectHandler([this](const QString &route) { m_router.replace(route); });
+#endif
 }
 
 NavigationBridge::~NavigationBridge()
@@ -32,7 +31,6 @@ NavigationBridge::~NavigationBridge()
 #ifdef VORNA_ENTRY_REDIRECTS
     setRedirectHandler({});
 #endif
-    setRedirectHandler({});
 }
 
 void NavigationBridge::loadPage(const QString &url)
