@@ -46,6 +46,20 @@ void boxBlur(QImage &image, int radius, bool horizontal)
     }
 }
 
+// The scrolling body of a page. Its height follows its width (text wraps), and the scroll area
+// asks for scroll bars as soon as the minimum height exceeds the window; a layout's minimum
+// assumes the narrowest width, where every line wraps, so it is left out and the height is
+// taken from the width the body really gets.
+class PageBody : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    QSize minimumSizeHint() const override
+    {
+        return {layout() ? layout()->minimumSize().width() : 0, 0};
+    }
+};
+
 } // namespace
 
 EntryCard::EntryCard(QWidget *parent)
@@ -124,10 +138,11 @@ EntryPage::EntryPage(int maxWidth, QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    auto *page = new QWidget;
+    auto *page = new PageBody;
     page->setObjectName(QStringLiteral("entryPageBody"));
     m_page = new QVBoxLayout(page);
     m_page->setSpacing(0);
+    m_page->setSizeConstraint(QLayout::SetNoConstraint);
 
     auto *row = new QHBoxLayout;
     row->setSpacing(0);

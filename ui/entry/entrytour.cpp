@@ -86,7 +86,14 @@ private:
 bool authScenes(Shooter &shot, QSize size)
 {
     bool ok = true;
-    const auto form = [](QWidget *window) { return window->findChild<AuthForm *>(); };
+    // The one on show: a screen the window replaced may still wait for its deletion.
+    const auto form = [](QWidget *window) -> AuthForm * {
+        for (auto *candidate : window->findChildren<AuthForm *>()) {
+            if (candidate->isVisible())
+                return candidate;
+        }
+        return nullptr;
+    };
 
     // Sign-in refused by the rules: a broken address and no password.
     QWidget *window = shot.open(QStringLiteral("/ingresar/"), size);
@@ -148,7 +155,14 @@ bool signedInScenes(Shooter &shot, QSize size)
 
     bool ok = true;
     QWidget *window = shot.open(QStringLiteral("/app/nuevo-negocio/"), size);
-    const auto screen = [&window] { return window->findChild<NewBusinessScreen *>(); };
+    // The one on show: a screen the window replaced may still wait for its deletion.
+    const auto screen = [&window]() -> NewBusinessScreen * {
+        for (auto *candidate : window->findChildren<NewBusinessScreen *>()) {
+            if (candidate->isVisible())
+                return candidate;
+        }
+        return nullptr;
+    };
     Shooter::settleUntil([&] { return screen() && screen()->isFormShown(); });
     Shooter::settle(200);
     ok &= shot.save(window, QStringLiteral("nuevo-negocio"), size);
@@ -164,8 +178,9 @@ bool signedInScenes(Shooter &shot, QSize size)
     failed.values.name = QStringLiteral("Barbería y Peluquería María José Castillo de Sánchez");
     failed.error = QStringLiteral("No pudimos crear tu negocio. Intenta de nuevo.");
     form->showResult(failed);
+    Shooter::settle(200);
     form->submitButton()->setFocus(Qt::TabFocusReason);
-    Shooter::settle(300);
+    Shooter::settle(200);
     ok &= shot.save(window, QStringLiteral("nuevo-negocio-aviso"), size);
 
     // The gate when the store cannot be reached: port 1 refuses every connection.

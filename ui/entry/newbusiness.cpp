@@ -118,7 +118,8 @@ void NewBusinessForm::showResult(const NewBusinessResult &result)
     m_error->setMessage(result.error.value_or(QString()));
     m_name->setText(result.values.name);
     m_name->setError(result.fieldErrors.name.value_or(QString()));
-    if (result.fieldErrors.name)
+    // The caret goes back to the name, to correct it or to try again.
+    if (result.fieldErrors.name || result.error)
         m_name->input()->setFocus(Qt::OtherFocusReason);
 }
 
