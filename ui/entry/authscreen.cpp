@@ -119,11 +119,15 @@ void AuthForm::showResult(const AuthFormResult &result)
     m_email->setError(result.fieldErrors.email.value_or(QString()));
     m_password->setText(QString());
     m_password->setError(result.fieldErrors.password.value_or(QString()));
-    // The caret goes where the owner has to act next.
-    if (result.fieldErrors.email)
+    // The caret goes where the owner has to act next. A long address left behind shows its
+    // beginning rather than its end.
+    if (result.fieldErrors.email) {
         m_email->input()->setFocus(Qt::OtherFocusReason);
-    else if (result.fieldErrors.password || result.error)
-        m_password->input()->setFocus(Qt::OtherFocusReason);
+    } else {
+        m_email->input()->setCursorPosition(0);
+        if (result.fieldErrors.password || result.error)
+            m_password->input()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 AuthScreen::AuthScreen(AuthMode mode, QWidget *parent)
