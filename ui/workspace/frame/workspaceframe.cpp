@@ -43,17 +43,18 @@ public:
     explicit BrandHeader(QWidget *parent)
         : QWidget(parent)
     {
+        // The brand lines up with the left edge of the screen's column below it.
         auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
         auto *column = new CenteredColumn(kOnboardingWidth, this);
         auto *brandRow = new QHBoxLayout;
+        brandRow->setContentsMargins(0, 14, 0, 14);
         brandRow->addWidget(new BrandLink(column->inner()));
         brandRow->addStretch(1);
         column->content()->addLayout(brandRow);
         layout->addWidget(column);
-        Breakpoints::follow(this, [brandRow](WidthClass c) {
+        Breakpoints::follow(this, [layout](WidthClass c) {
             const int pad = screenPadding(c);
-            brandRow->setContentsMargins(pad, 14, pad, 14);
+            layout->setContentsMargins(pad, 0, pad, 0);
         });
     }
 
