@@ -255,7 +255,7 @@ void WorkspaceRulesTest::navEntryActive()
     QFETCH(QString, route);
     QFETCH(QString, current);
     QStringList active;
-    for (const NavEntrySpec &entry : panelNavEntries()) {
+    for (const NavItem &entry : panelNavEntries()) {
         if (isNavEntryActive(route, entry.route))
             active << entry.label;
     }

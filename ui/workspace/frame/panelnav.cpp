@@ -79,7 +79,7 @@ void installNavAccessibility()
 
 } // namespace
 
-QList<NavEntrySpec> panelNavEntries()
+QList<NavItem> panelNavEntries()
 {
     return {
         {QStringLiteral("/app/agenda"), QStringLiteral("Agenda")},
@@ -107,14 +107,14 @@ bool isNavEntryActive(const QString &currentRoute, const QString &entryRoute)
     return route == entryRoute || route.startsWith(entryRoute + QLatin1Char('/'));
 }
 
-NavEntry::NavEntry(const NavEntrySpec &spec, NavPlacement placement, QWidget *parent)
+NavEntry::NavEntry(const NavItem &item, NavPlacement placement, QWidget *parent)
     : QAbstractButton(parent)
-    , m_route(spec.route)
-    , m_icon(navIconFor(spec.route))
+    , m_route(item.route)
+    , m_icon(navIconFor(item.route))
     , m_placement(placement)
 {
     installNavAccessibility();
-    setText(spec.label);
+    setText(item.label);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
@@ -204,8 +204,8 @@ PanelNav::PanelNav(NavPlacement placement, QWidget *parent)
         layout->setSpacing(0);
         setFixedHeight(kBarHeight + 1);
     }
-    for (const NavEntrySpec &spec : panelNavEntries()) {
-        auto *entry = new NavEntry(spec, placement, this);
+    for (const NavItem &item : panelNavEntries()) {
+        auto *entry = new NavEntry(item, placement, this);
         m_entries.append(entry);
         // Equal columns in the bar.
         layout->addWidget(entry, placement == NavPlacement::BottomBar ? 1 : 0);

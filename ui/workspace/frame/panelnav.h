@@ -10,13 +10,13 @@
 
 namespace vorna {
 
-struct NavEntrySpec {
+struct NavItem {
     QString route;     // without the trailing "/": "/app/agenda"
     QString label;
 };
 
 // The entries, in their order.
-QList<NavEntrySpec> panelNavEntries();
+QList<NavItem> panelNavEntries();
 
 // The icon of an entry's route (a plain circle for a route without one of its own).
 IconShape navIconFor(const QString &route);
@@ -31,7 +31,7 @@ class NavEntry : public QAbstractButton {
     Q_OBJECT
 
 public:
-    NavEntry(const NavEntrySpec &spec, NavPlacement placement, QWidget *parent = nullptr);
+    NavEntry(const NavItem &item, NavPlacement placement, QWidget *parent = nullptr);
 
     QString route() const { return m_route; }
     bool isCurrent() const { return m_current; }
