@@ -8,5 +8,7 @@ build:
 	bash scripts/deps.sh && bash scripts/build.sh
 bench: build
 	bash scripts/bench.sh
+tour:
+	bash scripts/tour.sh
 deps:
 	bash scripts/deps.sh
