@@ -2,6 +2,7 @@
 // refresh on a pinned clock, and the saved sign-in restored by a new client.
 
 #include "store/cloud/auth.h"
+#include "authtestsupport.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -16,21 +17,6 @@
 #include <vector>
 
 using namespace vorna::cloud;
-
-namespace vorna::cloud {
-char *toString(AuthState state)
-{
-    switch (state) {
-    case AuthState::Loading:
-        return qstrdup("Loading");
-    case AuthState::SignedIn:
-        return qstrdup("SignedIn");
-    case AuthState::SignedOut:
-        return qstrdup("SignedOut");
-    }
-    return qstrdup("?");
-}
-} // namespace vorna::cloud
 
 namespace {
 

@@ -2,6 +2,7 @@
 // emulator cannot produce, token expiry arithmetic, state reports and races between threads.
 
 #include "store/cloud/auth.h"
+#include "authtestsupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,21 +17,6 @@
 #include <thread>
 
 using namespace vorna::cloud;
-
-namespace vorna::cloud {
-char *toString(AuthState state)
-{
-    switch (state) {
-    case AuthState::Loading:
-        return qstrdup("Loading");
-    case AuthState::SignedIn:
-        return qstrdup("SignedIn");
-    case AuthState::SignedOut:
-        return qstrdup("SignedOut");
-    }
-    return qstrdup("?");
-}
-} // namespace vorna::cloud
 
 namespace {
 
