@@ -17,6 +17,7 @@
 
 #include <QClipboard>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -24,6 +25,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace vorna;
 using vorna::test::findByAccessibleName;
@@ -81,6 +84,7 @@ private slots:
     void themeReachesThePixels();
     void editMenuIsSpanish_data();
     void editMenuIsSpanish();
+    void wrapLabelLineLimit();
 };
 
 void ElementsTest::fieldMessageLine_data()
@@ -433,6 +437,56 @@ void ElementsTest::editMenuIsSpanish()
     }
     QCOMPARE(all, (QStringList{"Deshacer", "Rehacer", "Cortar", "Copiar", "Pegar", "Eliminar", "Seleccionar todo"}));
     QCOMPARE(on, enabled);
+}
+
+void ElementsTest::wrapLabelLineLimit()
+{
+    // A customer's name far longer than the line it gets.
+    WrapLabel label(QStringLiteral("María Fernanda de los Ángeles Castillo Villarreal de Obaldía"));
+    label.ensurePolished();
+    const QMargins m = label.contentsMargins();
+    const qreal line = QFontMetricsF(label.font()).lineSpacing();
+    const auto linesHigh = [&](int lines) { return int(std::ceil(lines * line)) + m.top() + m.bottom(); };
+    const int width = QFontMetrics(label.font()).horizontalAdvance(QStringLiteral("María Fernanda")) + m.left() + m.right();
+
+    // Without a limit every line is shown, and the minimum is as high as the narrowest layout.
+    QCOMPARE(label.maxLines(), 0);
+    const int unlimited = label.heightForWidth(width);
+    QVERIFY2(unlimited >= linesHigh(3), qPrintable(QString::number(unlimited)));
+    const QSize looseMinimum = label.minimumSizeHint();
+    QCOMPARE(looseMinimum.height(), label.heightForWidth(looseMinimum.width()));
+
+    // Limited to two lines: two lines high, and a one-line minimum so nothing scrolls for it.
+    label.setMaxLines(2);
+    QCOMPARE(label.heightForWidth(width), linesHigh(2));
+    QCOMPARE(label.minimumSizeHint().height(), QFontMetrics(label.font()).lineSpacing() + m.top() + m.bottom());
+    // The text itself stays complete.
+    QCOMPARE(label.text(), QStringLiteral("María Fernanda de los Ángeles Castillo Villarreal de Obaldía"));
+
+    // The first line is drawn as without the limit; the last one shown ends in "…" instead of
+    // running on with the text that follows.
+    label.resize(width, linesHigh(2));
+    WrapLabel open(label.text());
+    open.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    open.resize(label.size());
+    const QImage clamped = label.grab().toImage();
+    const QImage running = open.grab().toImage();
+    const int firstLine = int(line);
+    // The top half of the first line only: accents on the second line may reach above its top.
+    QCOMPARE(clamped.copy(0, 0, clamped.width(), firstLine / 2), running.copy(0, 0, running.width(), firstLine / 2));
+    QVERIFY(clamped.copy(0, firstLine, clamped.width(), clamped.height() - firstLine)
+            != running.copy(0, firstLine, running.width(), running.height() - firstLine));
+
+    // A short name takes only the lines it needs.
+    WrapLabel shortName(QStringLiteral("Ana"));
+    shortName.ensurePolished();
+    shortName.setMaxLines(2);
+    QCOMPARE(shortName.heightForWidth(width), linesHigh(1));
+
+    // Back to no limit: as before.
+    label.setMaxLines(0);
+    QCOMPARE(label.heightForWidth(width), unlimited);
+    QCOMPARE(label.minimumSizeHint(), looseMinimum);
 }
 
 QTEST_MAIN(ElementsTest)

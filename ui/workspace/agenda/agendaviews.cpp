@@ -4,10 +4,10 @@
 #include "domain/identity.h"
 #include "domain/lifecycle.h"
 #include "store/runtime.h"
-#include "ui/workspace/common/clamplabel.h"
 #include "ui/workspace/common/pill.h"
 #include "ui/workspace/elements/accessibility.h"
 #include "ui/workspace/elements/theme.h"
+#include "ui/workspace/elements/wraplabel.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -187,11 +187,13 @@ AppointmentCard::AppointmentCard(const Appointment &appointment, bool byBarber, 
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 
-    auto *name = new ClampLabel(appointment.customerName, 2, this);
+    auto *name = new WrapLabel(appointment.customerName, this);
+    name->setMaxLines(2);
     name->setFont(withSize(font(), theme::kTextBase, QFont::Bold));
     passClicks(name);
     const QString detailText = appointmentDetailText(appointment, byBarber);
-    auto *detail = new ClampLabel(detailText, 2, this);
+    auto *detail = new WrapLabel(detailText, this);
+    detail->setMaxLines(2);
     // A duration, and a separator with the word before it, never split across lines.
     detail->setNoBreakPhrases({durationLabel(qMax(0, int(msBetween(appointment.startsAt, appointment.endsAt) / 60000))),
                                QStringLiteral(" ·")});
@@ -255,7 +257,8 @@ BlockCard::BlockCard(const QString &detail, QWidget *parent)
     setSizePolicy(policy);
     auto *title = new QLabel(QStringLiteral("Cerrado"), this);
     title->setFont(withSize(font(), theme::kTextBase, QFont::Bold));
-    auto *text = new ClampLabel(detail, 2, this);
+    auto *text = new WrapLabel(detail, this);
+    text->setMaxLines(2);
     text->setProperty(theme::kTextStyle, QStringLiteral("small"));
     text->setProperty(theme::kTone, QStringLiteral("muted"));
     auto *layout = new QVBoxLayout(this);

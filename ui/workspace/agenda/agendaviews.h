@@ -11,7 +11,6 @@
 
 namespace vorna {
 
-class ClampLabel;
 class Pill;
 
 // A card linking to the appointment's detail. Attended and missed appointments carry their

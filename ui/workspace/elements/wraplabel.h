@@ -1,9 +1,13 @@
 #pragma once
 // A plain-text label that wraps at word boundaries and, when a single word is wider than the
 // line (a long surname, an e-mail address), breaks inside it instead of pushing the layout
-// wider. Everything else (text, font, colour, accessibility) is QLabel's.
+// wider. It may be limited to a number of lines: the last one then ends with "…" when the text
+// needs more, so a long Spanish name or description never makes a list row wider or taller
+// than its design. The label's text stays complete, for assistive technology and tooltips.
+// Everything else (text, font, colour, accessibility) is QLabel's.
 
 #include <QLabel>
+#include <QStringList>
 
 namespace vorna {
 
@@ -12,6 +16,15 @@ class WrapLabel : public QLabel {
 
 public:
     explicit WrapLabel(const QString &text = QString(), QWidget *parent = nullptr);
+
+    // The most lines shown; 0 (the default) shows them all. A limited label lays its lines out
+    // from its top-left corner whatever the alignment, so its first line sits level with
+    // whatever is beside it in a row.
+    void setMaxLines(int lines);
+    int maxLines() const { return m_maxLines; }
+
+    // Phrases whose words stay on one line ("30 min"); only the drawing changes, not the text.
+    void setNoBreakPhrases(const QStringList &phrases);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -24,6 +37,10 @@ protected:
 private:
     // Lays the text out at `width` and returns its height; draws it when a painter is given.
     int layoutText(int width, QPainter *painter = nullptr) const;
+    QString displayText() const;
+
+    int m_maxLines = 0;
+    QStringList m_noBreak;
 };
 
 } // namespace vorna
