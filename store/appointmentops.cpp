@@ -96,9 +96,7 @@ QList<Appointment> listAppointments(cloud::Firestore &db, const QString &uid, co
 {
     // The store can bound only startsAt, and an appointment may have begun up to the longest
     // duration before the range and still run into it.
-    Query q;
-    q.parentPath = paths::business(uid);
-    q.collectionId = kAppointments;
+    Query q = businessQuery(uid, kAppointments);
     q.filters.append(Filter{QStringLiteral("startsAt"), Filter::GreaterThanOrEqual,
                             Value::fromInstant(range.start.plusMinutes(-maxDurationMinutes))});
     q.filters.append(Filter{QStringLiteral("startsAt"), Filter::LessThan, Value::fromInstant(range.end)});
@@ -126,10 +124,7 @@ QList<Appointment> listAppointments(cloud::Firestore &db, const QString &uid, co
 
 QList<Appointment> listCustomerAppointments(cloud::Firestore &db, const QString &uid, const QString &customerId)
 {
-    Query q;
-    q.parentPath = paths::business(uid);
-    q.collectionId = kAppointments;
-    q.filters.append(Filter{QStringLiteral("customerId"), Filter::Equal, Value::fromString(customerId)});
+    const Query q = businessQuery(uid, kAppointments, QStringLiteral("customerId"), Value::fromString(customerId));
     return sortedByStartDescending(appointmentsOf(db.runQuery(q)));
 }
 
@@ -338,11 +333,8 @@ bool markRefunded(cloud::Firestore &db, const QString &uid, const QString &id)
 
 QList<Appointment> listRefundsDue(cloud::Firestore &db, const QString &uid)
 {
-    Query q;
-    q.parentPath = paths::business(uid);
-    q.collectionId = kAppointments;
-    q.filters.append(Filter{QStringLiteral("deposit.status"), Filter::Equal,
-                            Value::fromString(QString(DepositStatus::RefundDue))});
+    const Query q = businessQuery(uid, kAppointments, QStringLiteral("deposit.status"),
+                                  Value::fromString(QString(DepositStatus::RefundDue)));
     return sortedByStartDescending(appointmentsOf(db.runQuery(q)));
 }
 

@@ -118,10 +118,7 @@ std::optional<Resource> getResource(cloud::Firestore &db, const QString &uid, co
 
 QList<Resource> listStaff(cloud::Firestore &db, const QString &uid)
 {
-    Query q;
-    q.parentPath = paths::business(uid);
-    q.collectionId = kResources;
-    q.filters.append(Filter{QStringLiteral("kind"), Filter::Equal, Value::fromString(QStringLiteral("person"))});
+    const Query q = businessQuery(uid, kResources, QStringLiteral("kind"), Value::fromString(QStringLiteral("person")));
     QList<Resource> staff;
     for (const auto &doc : db.runQuery(q))
         staff.append(resourceFrom(doc));
@@ -157,9 +154,7 @@ QString saveResource(cloud::Firestore &db, const QString &uid, const Resource &r
 QList<TimeOff> listTimeOff(cloud::Firestore &db, const QString &uid, const DayRange &range,
                            const std::optional<QString> &resourceId)
 {
-    Query q;
-    q.parentPath = paths::business(uid);
-    q.collectionId = kTimeOff;
+    Query q = businessQuery(uid, kTimeOff);
     q.filters.append(Filter{QStringLiteral("endsAt"), Filter::GreaterThan, Value::fromInstant(range.start)});
     QList<TimeOff> blocks;
     for (const auto &doc : db.runQuery(q)) {

@@ -10,8 +10,6 @@
 namespace vorna {
 
 using cloud::Fields;
-using cloud::Filter;
-using cloud::Query;
 using cloud::Value;
 
 namespace {
@@ -24,11 +22,8 @@ const QString kRecords = QStringLiteral("records");
 
 QList<Customer> listCustomers(cloud::Firestore &db, const QString &uid)
 {
-    Query q;
-    q.parentPath = paths::business(uid);
-    q.collectionId = kCustomers;
     QList<Customer> customers;
-    for (const auto &doc : db.runQuery(q))
+    for (const auto &doc : db.runQuery(businessQuery(uid, kCustomers)))
         customers.append(customerFrom(doc));
     QCollator collator{QLocale(QLocale::Spanish)};
     std::stable_sort(customers.begin(), customers.end(), [&collator](const Customer &a, const Customer &b) {
@@ -124,12 +119,9 @@ QList<Customer> filterCustomers(const QList<Customer> &customers, const QString 
 
 QList<CustomerRecord> listCustomerRecords(cloud::Firestore &db, const QString &uid, const QString &customerId)
 {
-    Query q;
-    q.parentPath = paths::business(uid);
-    q.collectionId = kRecords;
-    q.filters.append(Filter{QStringLiteral("customerId"), Filter::Equal, Value::fromString(customerId)});
     QList<CustomerRecord> records;
-    for (const auto &doc : db.runQuery(q))
+    for (const auto &doc : db.runQuery(businessQuery(uid, kRecords, QStringLiteral("customerId"),
+                                                     Value::fromString(customerId))))
         records.append(customerRecordFrom(doc));
     std::stable_sort(records.begin(), records.end(),
                      [](const CustomerRecord &a, const CustomerRecord &b) { return b.createdAt < a.createdAt; });

@@ -34,6 +34,22 @@ QString slug(const QString &slugText)
 
 } // namespace paths
 
+cloud::Query businessQuery(const QString &uid, const QString &collection)
+{
+    cloud::Query q;
+    q.parentPath = paths::business(uid);
+    q.collectionId = collection;
+    return q;
+}
+
+cloud::Query businessQuery(const QString &uid, const QString &collection, const QString &field,
+                           const Value &equals)
+{
+    cloud::Query q = businessQuery(uid, collection);
+    q.filters.append(cloud::Filter{field, cloud::Filter::Equal, equals});
+    return q;
+}
+
 bool isValidDocumentId(const QString &id)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9]{1,40}$"));

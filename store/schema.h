@@ -114,6 +114,12 @@ QString document(const QString &uid, const QString &collection, const QString &i
 QString slug(const QString &slug);                                      // slugs/{slug}
 } // namespace paths
 
+// A query over one collection of the owner's business, optionally limited to documents whose
+// field equals a value.
+cloud::Query businessQuery(const QString &uid, const QString &collection);
+cloud::Query businessQuery(const QString &uid, const QString &collection, const QString &field,
+                           const cloud::Value &equals);
+
 // Ids arriving from routes or forms: 1 to 40 ASCII letters and digits.
 bool isValidDocumentId(const QString &id);
 

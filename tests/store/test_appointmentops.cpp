@@ -56,11 +56,8 @@ QString book(Shop &s, const Resource &r, const QString &day, const QString &time
 
 QSet<QString> lockIds(Shop &s)
 {
-    cloud::Query q;
-    q.parentPath = paths::business(s.uid);
-    q.collectionId = "slots";
     QSet<QString> ids;
-    for (const auto &doc : s.db->runQuery(q))
+    for (const auto &doc : s.db->runQuery(businessQuery(s.uid, "slots")))
         ids.insert(doc.id());
     return ids;
 }
@@ -70,16 +67,11 @@ QSet<QString> lockIds(Shop &s)
 // hour is held twice. Returns a description of the first violation, or empty.
 QString checkLockInvariant(cloud::Firestore &db, const QString &uid)
 {
-    cloud::Query qa;
-    qa.parentPath = paths::business(uid);
-    qa.collectionId = "appointments";
-    cloud::Query ql = qa;
-    ql.collectionId = "slots";
     QMap<QString, QString> lockOwner;
-    for (const auto &doc : db.runQuery(ql))
+    for (const auto &doc : db.runQuery(businessQuery(uid, "slots")))
         lockOwner.insert(doc.id(), doc.fields.value("appointmentId").toString());
     QMap<QString, QString> listedBy;
-    for (const auto &doc : db.runQuery(qa)) {
+    for (const auto &doc : db.runQuery(businessQuery(uid, "appointments"))) {
         const Appointment a = appointmentFrom(doc);
         const QStringList expected = a.status == AppointmentStatus::Confirmed
                                          ? slotIdsFor(a.resourceId, a.startsAt, a.endsAt)
