@@ -39,6 +39,18 @@ QStringList visibleTexts(QWidget *root)
     return texts;
 }
 
+
+// A gate's screen that names the business it was given, counting how often it is built.
+std::function<QWidget *()> countedPanelScreen(int &built)
+{
+    return [&built] {
+        ++built;
+        auto *screen = new QLabel;
+        screen->setText(QStringLiteral("Panel de ") + usePanel(screen).business.name);
+        return screen;
+    };
+}
+
 } // namespace
 
 class EntryRoutingTest : public QObject {
@@ -252,12 +264,7 @@ void EntryRoutingTest::gateShowsErrorUntilStoreAnswers()
 
     PanelGate gate(FlakyNetwork::storeOver(network));
     int built = 0;
-    gate.setContent([&built] {
-        ++built;
-        auto *screen = new QLabel;
-        screen->setText(QStringLiteral("Panel de ") + usePanel(screen).business.name);
-        return screen;
-    });
+    gate.setContent(countedPanelScreen(built));
     gate.resize(1280, 820);
     gate.show();
 
@@ -317,12 +324,7 @@ void EntryRoutingTest::gateDropsLateAnswerForEarlierOwner()
     network->hold(QStringLiteral("businesses/") + earlier);
     PanelGate gate(FlakyNetwork::storeOver(network));
     int built = 0;
-    gate.setContent([&built] {
-        ++built;
-        auto *screen = new QLabel;
-        screen->setText(QStringLiteral("Panel de ") + usePanel(screen).business.name);
-        return screen;
-    });
+    gate.setContent(countedPanelScreen(built));
     gate.show();
     QTest::qWait(150);
     QCOMPARE(built, 0);
