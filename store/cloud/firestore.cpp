@@ -603,7 +603,8 @@ QString Firestore::newId()
     return id;
 }
 
-QJsonDocument Firestore::call(const QString &resource, const QString &rpc, const QJsonObject &body)
+QJsonDocument Firestore::call(const QString &resource, const QString &rpc, const QJsonObject &body,
+                              int *httpStatus)
 {
     QString url = m_options.baseUrl + QStringLiteral("/v1/");
     const QStringList segments = resource.split(u'/');
@@ -629,6 +630,8 @@ QJsonDocument Firestore::call(const QString &resource, const QString &rpc, const
         request.headers.emplaceBack("Authorization", "Bearer " + token.toUtf8());
 
     const HttpResponse response = m_transport->send(request);
+    if (httpStatus)
+        *httpStatus = response.status;
     if (response.status == 0)
         throw StoreError(ErrorCode::Unavailable, QStringLiteral("%1: no reply: %2").arg(rpc, response.error));
 
@@ -784,10 +787,21 @@ void Firestore::commit(const QList<Write> &writes)
             object.insert(QStringLiteral("currentDocument"), preconditionToJson(write.precondition));
         array.append(object);
     }
-    const QJsonDocument reply = call(m_databaseName + QStringLiteral("/documents"), QStringLiteral("commit"),
-                                     QJsonObject{{QStringLiteral("writes"), array}});
-    if (!reply.isObject())
-        malformed(QStringLiteral("commit reply is not an object"));
+    int status = -1; // not sent
+    try {
+        const QJsonDocument reply = call(m_databaseName + QStringLiteral("/documents"), QStringLiteral("commit"),
+                                         QJsonObject{{QStringLiteral("writes"), array}}, &status);
+        if (!reply.isObject())
+            malformed(QStringLiteral("commit reply is not an object"));
+    } catch (StoreError &error) {
+        // A refusal (4xx) is the store's word that nothing was written. Anything else after the
+        // request went out (no reply, an unreadable or contradictory success, a server failure)
+        // leaves the outcome open.
+        const bool refused = status >= 400 && status < 500;
+        if (status >= 0 && !refused)
+            error.setWriteMayHaveApplied();
+        throw;
+    }
 }
 
 bool Firestore::shouldRetry(const StoreError &error, const Transaction &tx, bool fromCommit, int attempt) const
@@ -892,10 +906,27 @@ void Transaction::remove(const QString &path)
     m_written.append(key);
 }
 
+void Transaction::create(const QString &path, const Fields &fields)
+{
+    const QString key = trimSlashes(path);
+    Write write = Write::set(key, fields);
+    write.precondition = preconditionFor(key);
+    if (!m_readVersions.contains(key))
+        write.precondition.exists = false;
+    m_writes.append(write);
+    m_written.append(key);
+}
+
+void Transaction::commitNow()
+{
+    commit();
+}
+
 void Transaction::commit()
 {
-    if (m_writes.isEmpty())
+    if (m_writes.isEmpty() || m_committed)
         return;
+    m_committed = true;
     QList<Write> writes = m_writes;
     // Documents read but not written must still be unchanged when the writes apply.
     for (auto it = m_readVersions.constBegin(); it != m_readVersions.constEnd(); ++it) {

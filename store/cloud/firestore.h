@@ -130,9 +130,16 @@ public:
     QString code() const { return errorCodeText(m_code); }
     QString message() const { return m_message; }
 
+    // True for a failed commit whose writes may nevertheless have been applied: the request
+    // went out and its reply was missing, unreadable, a success carrying an error, or a server
+    // failure (5xx). Only a refusal (4xx) proves that nothing was written.
+    bool writeMayHaveApplied() const { return m_writeMayHaveApplied; }
+    void setWriteMayHaveApplied() { m_writeMayHaveApplied = true; }
+
 private:
     ErrorCode m_code;
     QString m_message;
+    bool m_writeMayHaveApplied = false;
 };
 
 // The code a failed reply stands for: the reply's error.status when it names a canonical
@@ -210,6 +217,19 @@ public:
     // Throws StoreError("not-found") at once when the document was read and found missing.
     void update(const QString &path, const Fields &fields, const QStringList &fieldPaths);
     void remove(const QString &path);
+    // Writes a new document; the commit fails with "already-exists" when it exists (a document
+    // this attempt read carries the version read instead).
+    void create(const QString &path, const Fields &fields);
+
+    // Sends the buffered writes now rather than when the transaction function returns, so that
+    // the function can answer a refused commit itself (say "already-exists" from create()).
+    // Throws what the commit throws; the transaction runner treats that as a commit failure.
+    void commitNow();
+
+    // True when an earlier attempt of this run sent a commit whose outcome is unknown
+    // (StoreError::writeMayHaveApplied): its writes may be stored, and this attempt should
+    // recognise them as its own result instead of refusing.
+    bool followsUnknownOutcome() const { return m_followsUnknownOutcome; }
 
 private:
     friend class Firestore;
@@ -225,6 +245,8 @@ private:
     QList<Write> m_writes;
     QStringList m_written;
     bool m_readFailed = false; // a read of this attempt failed with a retryable error
+    bool m_committed = false;  // the commit of this attempt was sent
+    bool m_followsUnknownOutcome = false;
 };
 
 // Thread-safe: holds no mutable state of its own, so one instance serves every pool thread.
@@ -249,6 +271,7 @@ public:
     // reads) fails with a retryable code (aborted, failed-precondition, already-exists or a
     // transient failure), fn runs again after a short jittered pause, 5 attempts in all; then
     // the last error is thrown. Anything else fn throws propagates at once. Returns fn's result.
+    // After a commit of unknown outcome every later attempt reports followsUnknownOutcome().
     template<class F>
     auto runTransaction(F fn) -> std::invoke_result_t<F &, Transaction &>;
 
@@ -259,7 +282,9 @@ public:
 
 private:
     friend class Transaction;
-    QJsonDocument call(const QString &resource, const QString &rpc, const QJsonObject &body);
+    // httpStatus, when given, receives the reply's status once the request was sent (0: no reply).
+    QJsonDocument call(const QString &resource, const QString &rpc, const QJsonObject &body,
+                       int *httpStatus = nullptr);
     bool shouldRetry(const StoreError &error, const Transaction &tx, bool fromCommit, int attempt) const;
     static void pauseBeforeRetry(int attempt);
 
@@ -272,8 +297,10 @@ template<class F>
 auto Firestore::runTransaction(F fn) -> std::invoke_result_t<F &, Transaction &>
 {
     using Result = std::invoke_result_t<F &, Transaction &>;
+    bool unknownOutcome = false;
     for (int attempt = 1;; ++attempt) {
         Transaction tx(*this);
+        tx.m_followsUnknownOutcome = unknownOutcome;
         bool committing = false;
         try {
             if constexpr (std::is_void_v<Result>) {
@@ -288,7 +315,8 @@ auto Firestore::runTransaction(F fn) -> std::invoke_result_t<F &, Transaction &>
                 return result;
             }
         } catch (const StoreError &error) {
-            if (!shouldRetry(error, tx, committing, attempt))
+            unknownOutcome = unknownOutcome || error.writeMayHaveApplied();
+            if (!shouldRetry(error, tx, committing || tx.m_committed, attempt))
                 throw;
         }
         pauseBeforeRetry(attempt);
