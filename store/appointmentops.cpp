@@ -39,33 +39,80 @@ QStringList slotPaths(const QString &uid, const QStringList &slotIds)
     return out;
 }
 
-// Reads every lock in one request; true when any of them is held.
-bool anyHeld(Transaction &tx, const QString &uid, const QStringList &slotIds)
-{
-    if (slotIds.isEmpty())
-        return false;
-    const auto docs = tx.getAll(slotPaths(uid, slotIds));
-    return std::any_of(docs.begin(), docs.end(), [](const auto &doc) { return doc.has_value(); });
-}
-
+// Writes each lock only if it does not exist yet (or, for a lock this attempt read, only if it
+// is unchanged), so a quarter hour held by another appointment refuses the whole commit.
 void takeLocks(Transaction &tx, const QString &uid, const QStringList &slotIds, const QString &appointmentId)
 {
     const Fields lock{{QStringLiteral("appointmentId"), Value::fromString(appointmentId)}};
     for (const QString &path : slotPaths(uid, slotIds))
-        tx.set(path, lock);
+        tx.create(path, lock);
 }
+
+// The store's refusal of a commit because a document it creates exists, as opposed to a reply
+// that may hide an applied commit.
+bool isRefusedCreate(const cloud::StoreError &error)
+{
+    return error.errorCode() == cloud::ErrorCode::AlreadyExists && !error.writeMayHaveApplied();
+}
+
+// Commits an attempt that changes the appointment read as `appointment` and creates the locks
+// `taken`. False when the store refused it because one of those quarter hours is held by another
+// appointment. A refused create may also hide a change to the appointment itself, which the
+// appointment's own version precondition would have refused: one read of the appointment and the
+// locks tells the two apart, and a changed appointment runs the attempt again with fresh reads.
+bool commitTakingLocks(cloud::Firestore &db, Transaction &tx, const QString &uid, const cloud::Document &appointment,
+                       const QStringList &taken)
+{
+    try {
+        tx.commitNow();
+        return true;
+    } catch (const cloud::StoreError &error) {
+        if (!isRefusedCreate(error))
+            throw;
+        const auto docs = db.batchGet(QStringList{appointment.path} + slotPaths(uid, taken));
+        const bool unchanged = docs[0] && cloud::parseTimestampMicros(docs[0]->updateTime)
+                                              == cloud::parseTimestampMicros(appointment.updateTime);
+        const bool held = std::any_of(docs.begin() + 1, docs.end(), [](const auto &doc) { return doc.has_value(); });
+        if (unchanged && held)
+            return false;
+        throw;
+    }
+}
+
+// What an operation meant to write to one document in each attempt. An attempt that follows a
+// commit of unknown outcome finds the document showing one of them when that commit was
+// applied: the operation then reports its own success instead of refusing its own result.
+// Another device's change is never taken for one's own unless it follows a lost reply.
+class OwnWrites {
+public:
+    void intend(const Fields &fields) { m_intents.append(fields); }
+
+    std::optional<Fields> recognised(const Transaction &tx, const cloud::Document &doc) const
+    {
+        if (!tx.followsUnknownOutcome())
+            return std::nullopt;
+        for (const Fields &fields : m_intents) {
+            const bool shown = std::all_of(fields.keyValueBegin(), fields.keyValueEnd(), [&doc](const auto &field) {
+                return doc.fields.value(field.first) == field.second;
+            });
+            if (shown)
+                return fields;
+        }
+        return std::nullopt;
+    }
+    bool recognises(const Transaction &tx, const cloud::Document &doc) const
+    {
+        return recognised(tx, doc).has_value();
+    }
+
+private:
+    QList<Fields> m_intents;
+};
 
 void releaseLocks(Transaction &tx, const QString &uid, const QStringList &slotIds)
 {
     for (const QString &path : slotPaths(uid, slotIds))
         tx.remove(path);
-}
-
-// The appointment as this transaction attempt reads it, or nullopt when it does not exist.
-std::optional<Appointment> readAppointment(Transaction &tx, const QString &path)
-{
-    const auto doc = tx.get(path);
-    return doc ? std::optional<Appointment>(appointmentFrom(*doc)) : std::nullopt;
 }
 
 bool isCents(qint64 amount)
@@ -138,6 +185,11 @@ std::optional<Appointment> getAppointment(cloud::Firestore &db, const QString &u
     return appointmentFrom(*doc);
 }
 
+bool holdsItsTime(const Appointment &appointment)
+{
+    return appointment.status == AppointmentStatus::Confirmed || !appointment.slotIds.isEmpty();
+}
+
 QList<Instant> availableSlots(cloud::Firestore &db, const QString &uid, const QString &resourceId,
                               const QString &dayKey, int durationMinutes, Instant now,
                               const std::optional<QString> &excludeAppointmentId)
@@ -164,7 +216,7 @@ QList<Instant> availableSlots(cloud::Firestore &db, const QString &uid, const QS
         blocked.append(Interval{t.startsAt, t.endsAt});
     QList<Interval> busy;
     for (const Appointment &a : appointments) {
-        if (a.status == AppointmentStatus::Confirmed && (!excludeAppointmentId || a.id != *excludeAppointmentId))
+        if (holdsItsTime(a) && (!excludeAppointmentId || a.id != *excludeAppointmentId))
             busy.append(Interval{a.startsAt, a.endsAt});
     }
     return computeSlots(resource->weeklyHours, blocked, busy, durationMinutes, range.start, range.end, now);
@@ -179,8 +231,9 @@ CreateAppointmentResult createAppointment(cloud::Firestore &db, const QString &u
         throw AmountRangeError("createAppointment: abono fuera de rango");
     const Instant endsAt = startsAt.plusMinutes(durationMinutes);
     const QStringList slotIds = slotIdsFor(resource.id, startsAt, endsAt);
-    // Chosen once, so every attempt of the transaction writes the same appointment.
+    // Chosen once, so every attempt writes the same appointment and its locks name it.
     const QString id = cloud::Firestore::newId();
+    const QString path = appointmentPath(uid, id);
 
     std::optional<Deposit> deposit;
     if (depositCents)
@@ -200,11 +253,22 @@ CreateAppointmentResult createAppointment(cloud::Firestore &db, const QString &u
         {QStringLiteral("createdAt"), Value::fromInstant(now)},
     };
 
+    // One commit, no reads: every lock is written only if it does not exist yet, so a held
+    // quarter hour refuses the whole commit and nothing is stored.
     return db.runTransaction([&](Transaction &tx) -> CreateAppointmentResult {
-        if (anyHeld(tx, uid, slotIds))
-            return {false, Reason::SlotTaken, {}};
-        tx.set(appointmentPath(uid, id), fields);
+        tx.create(path, fields);
         takeLocks(tx, uid, slotIds, id);
+        try {
+            tx.commitNow();
+        } catch (const cloud::StoreError &error) {
+            if (!isRefusedCreate(error))
+                throw;
+            // After a lost reply the appointment may be there already: then the locks that
+            // refused this commit are its own. Nobody else knows its id.
+            if (tx.followsUnknownOutcome() && db.get(path))
+                return {true, Reason::None, id};
+            return {false, Reason::SlotTaken, {}};
+        }
         return {true, Reason::None, id};
     });
 }
@@ -213,27 +277,27 @@ OpResult moveAppointment(cloud::Firestore &db, const QString &uid, const QString
                          Instant startsAt)
 {
     const QString path = appointmentPath(uid, id);
+    OwnWrites own;
     return db.runTransaction([&](Transaction &tx) -> OpResult {
-        const auto a = readAppointment(tx, path);
-        if (!a)
+        const auto doc = tx.get(path);
+        if (!doc)
             return OpResult::refused(Reason::NotFound);
-        if (a->status != AppointmentStatus::Confirmed || !target.active)
+        const Appointment a = appointmentFrom(*doc);
+        if (own.recognises(tx, *doc))
+            return OpResult::success();
+        if (a.status != AppointmentStatus::Confirmed || !target.active)
             return OpResult::refused(Reason::NotMovable);
 
-        const Instant endsAt = startsAt.plusMs(msBetween(a->startsAt, a->endsAt));
+        const Instant endsAt = startsAt.plusMs(msBetween(a.startsAt, a.endsAt));
         const QStringList newIds = slotIdsFor(target.id, startsAt, endsAt);
         QStringList release;
-        for (const QString &s : a->slotIds)
+        for (const QString &s : a.slotIds)
             if (!newIds.contains(s))
                 release.append(s);
         QStringList take;
         for (const QString &s : newIds)
-            if (!a->slotIds.contains(s))
+            if (!a.slotIds.contains(s))
                 take.append(s);
-        // Locks in both lists already belong to this appointment and are left alone, so a move
-        // by less than its own length never collides with itself.
-        if (anyHeld(tx, uid, take))
-            return OpResult::refused(Reason::SlotTaken);
 
         const Fields fields{
             {QStringLiteral("resourceId"), Value::fromString(target.id)},
@@ -242,9 +306,16 @@ OpResult moveAppointment(cloud::Firestore &db, const QString &uid, const QString
             {QStringLiteral("endsAt"), Value::fromInstant(endsAt)},
             {QStringLiteral("slotIds"), toValue(newIds)},
         };
-        tx.update(path, fields, fields.keys());
-        releaseLocks(tx, uid, release);
+        own.intend(fields);
+        // Locks in both lists already belong to this appointment and are left alone, so a move
+        // by less than its own length never collides with itself. The locks go first: when the
+        // store checks them first, a change to the appointment that also took one of them still
+        // reaches the re-read below and runs again.
         takeLocks(tx, uid, take, id);
+        releaseLocks(tx, uid, release);
+        tx.update(path, fields, fields.keys());
+        if (!commitTakingLocks(db, tx, uid, *doc, take))
+            return OpResult::refused(Reason::SlotTaken);
         return OpResult::success();
     });
 }
@@ -252,11 +323,14 @@ OpResult moveAppointment(cloud::Firestore &db, const QString &uid, const QString
 EventResult applyAppointmentEvent(cloud::Firestore &db, const QString &uid, const QString &id, const QString &event)
 {
     const QString path = appointmentPath(uid, id);
+    OwnWrites own;
     return db.runTransaction([&](Transaction &tx) -> EventResult {
-        const auto found = readAppointment(tx, path);
-        if (!found)
+        const auto doc = tx.get(path);
+        if (!doc)
             return {false, Reason::NotFound, {}};
-        const Appointment &a = *found;
+        if (const auto written = own.recognised(tx, *doc))
+            return {true, Reason::None, written->value(QStringLiteral("status")).toString()};
+        const Appointment a = appointmentFrom(*doc);
         QString next;
         try {
             next = transition(a.status, event);
@@ -264,20 +338,50 @@ EventResult applyAppointmentEvent(cloud::Firestore &db, const QString &uid, cons
             return {false, Reason::InvalidTransition, {}};
         }
 
-        if (event == AppointmentEvent::Reopen) {
+        // Events that bring an appointment back take every quarter hour of its interval anew.
+        if (event == AppointmentEvent::Reopen || event == AppointmentEvent::LatePaymentReactivate) {
             const QStringList ids = slotIdsFor(a.resourceId, a.startsAt, a.endsAt);
-            if (anyHeld(tx, uid, ids))
-                return {false, Reason::SlotTaken, {}};
             const Fields fields{
                 {QStringLiteral("status"), Value::fromString(next)},
                 {QStringLiteral("cancelReason"), Value::null()},
                 {QStringLiteral("slotIds"), toValue(ids)},
             };
-            tx.update(path, fields, fields.keys());
+            own.intend(fields);
             takeLocks(tx, uid, ids, a.id);
+            tx.update(path, fields, fields.keys());
+            if (!commitTakingLocks(db, tx, uid, *doc, ids))
+                return {false, Reason::SlotTaken, {}};
             return {true, Reason::None, next};
         }
 
+        // A paid deposit confirms the booking on the quarter hours it already holds; any of them
+        // that has gone missing is taken again, unless another appointment holds it by now.
+        if (event == AppointmentEvent::DepositPaid) {
+            const QStringList ids = slotIdsFor(a.resourceId, a.startsAt, a.endsAt);
+            const auto locks = tx.getAll(slotPaths(uid, ids));
+            QStringList missing;
+            for (qsizetype i = 0; i < ids.size(); ++i) {
+                if (!locks[i])
+                    missing.append(ids[i]);
+                else if (locks[i]->fields.value(QStringLiteral("appointmentId")).toString() != a.id)
+                    return {false, Reason::SlotTaken, {}};
+            }
+            const Fields fields{
+                {QStringLiteral("status"), Value::fromString(next)},
+                {QStringLiteral("slotIds"), toValue(ids)},
+            };
+            own.intend(fields);
+            tx.update(path, fields, fields.keys());
+            QStringList release;
+            for (const QString &s : a.slotIds)
+                if (!ids.contains(s))
+                    release.append(s);
+            releaseLocks(tx, uid, release);
+            takeLocks(tx, uid, missing, a.id);
+            return {true, Reason::None, next};
+        }
+
+        // Every other event ends the appointment's hold on its time.
         Fields fields{
             {QStringLiteral("status"), Value::fromString(next)},
             {QStringLiteral("slotIds"), toValue(QStringList())},
@@ -290,6 +394,7 @@ EventResult applyAppointmentEvent(cloud::Firestore &db, const QString &uid, cons
                 fields.insert(QStringLiteral("deposit"), toValue(std::optional<Deposit>(due)));
             }
         }
+        own.intend(fields);
         tx.update(path, fields, fields.keys());
         releaseLocks(tx, uid, a.slotIds);
         return {true, Reason::None, next};
@@ -301,16 +406,21 @@ OpResult recordDeposit(cloud::Firestore &db, const QString &uid, const QString &
     if (!isCents(amountCents))
         throw AmountRangeError("recordDeposit: monto fuera de rango");
     const QString path = appointmentPath(uid, id);
+    const Fields fields{{QStringLiteral("deposit"),
+                         toValue(std::optional<Deposit>(Deposit{amountCents, QString(DepositStatus::Paid), now}))}};
+    OwnWrites own;
     return db.runTransaction([&](Transaction &tx) -> OpResult {
-        const auto a = readAppointment(tx, path);
-        if (!a)
+        const auto doc = tx.get(path);
+        if (!doc)
             return OpResult::refused(Reason::NotFound);
-        if (a->status != AppointmentStatus::Confirmed)
+        if (own.recognises(tx, *doc))
+            return OpResult::success();
+        const Appointment a = appointmentFrom(*doc);
+        if (a.status != AppointmentStatus::Confirmed)
             return OpResult::refused(Reason::NotOpen);
-        if (a->deposit)
+        if (a.deposit)
             return OpResult::refused(Reason::AlreadyPaid);
-        const Fields fields{{QStringLiteral("deposit"),
-                             toValue(std::optional<Deposit>(Deposit{amountCents, QString(DepositStatus::Paid), now}))}};
+        own.intend(fields);
         tx.update(path, fields, fields.keys());
         return OpResult::success();
     });
@@ -319,13 +429,20 @@ OpResult recordDeposit(cloud::Firestore &db, const QString &uid, const QString &
 bool markRefunded(cloud::Firestore &db, const QString &uid, const QString &id)
 {
     const QString path = appointmentPath(uid, id);
+    OwnWrites own;
     return db.runTransaction([&](Transaction &tx) -> bool {
-        const auto a = readAppointment(tx, path);
-        if (!a || !a->deposit || a->deposit->status != DepositStatus::RefundDue)
+        const auto doc = tx.get(path);
+        if (!doc)
             return false;
-        Deposit refunded = *a->deposit;
+        if (own.recognises(tx, *doc))
+            return true;
+        const Appointment a = appointmentFrom(*doc);
+        if (!a.deposit || a.deposit->status != DepositStatus::RefundDue)
+            return false;
+        Deposit refunded = *a.deposit;
         refunded.status = QString(DepositStatus::Refunded);
         const Fields fields{{QStringLiteral("deposit"), toValue(std::optional<Deposit>(refunded))}};
+        own.intend(fields);
         tx.update(path, fields, fields.keys());
         return true;
     });

@@ -42,15 +42,21 @@ QList<Appointment> listCustomerAppointments(cloud::Firestore &db, const QString 
 // One appointment; nullopt without reading when the id is not 1-40 letters and digits.
 std::optional<Appointment> getAppointment(cloud::Firestore &db, const QString &uid, const QString &id);
 
+// Whether the appointment keeps its time from being booked: a confirmed one, and any other that
+// still holds slot locks (an online booking waiting for its deposit).
+bool holdsItsTime(const Appointment &appointment);
+
 // Bookable starts of `durationMinutes` on the resource's day: inside its hours, outside its time
-// off and its confirmed appointments (except excludeAppointmentId), not before now; empty for a
+// off and the appointments that hold their time (except excludeAppointmentId), not before now; empty for a
 // bad day, a day outside today..today+30, a duration outside 1..480, or an inactive resource.
 QList<Instant> availableSlots(cloud::Firestore &db, const QString &uid, const QString &resourceId,
                               const QString &dayKey, int durationMinutes, Instant now,
                               const std::optional<QString> &excludeAppointmentId = std::nullopt);
 
-// Books a confirmed appointment holding every quarter hour of its interval; SlotTaken when one
-// is held. A deposit, when given, must be 1..1000000 cents (AmountRangeError otherwise).
+// Books a confirmed appointment holding every quarter hour of its interval, in one request;
+// SlotTaken when one is held. A deposit, when given, must be 1..1000000 cents (AmountRangeError
+// otherwise). Like every writing operation here, it reports its own success when a lost or
+// unreadable commit reply had in fact been applied.
 CreateAppointmentResult createAppointment(cloud::Firestore &db, const QString &uid, const Customer &customer,
                                           const Resource &resource, Instant startsAt, int durationMinutes,
                                           const QString &description, std::optional<qint64> depositCents,
@@ -61,8 +67,10 @@ CreateAppointmentResult createAppointment(cloud::Firestore &db, const QString &u
 OpResult moveAppointment(cloud::Firestore &db, const QString &uid, const QString &id, const Resource &target,
                          Instant startsAt);
 
-// Applies a lifecycle event with its side effects on locks, cancel reason and deposit.
-// NotFound, InvalidTransition, SlotTaken (reopen onto a taken quarter hour).
+// Applies a lifecycle event with its side effects on locks, cancel reason and deposit: reopen and
+// late_payment_reactivate take the interval's locks, deposit_paid keeps them (taking any that is
+// missing), every other event releases them. NotFound, InvalidTransition, SlotTaken (a quarter
+// hour to take is held by another appointment).
 EventResult applyAppointmentEvent(cloud::Firestore &db, const QString &uid, const QString &id, const QString &event);
 
 // Records a paid deposit on a confirmed appointment without one. NotFound, NotOpen, AlreadyPaid;

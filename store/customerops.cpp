@@ -18,6 +18,12 @@ const QString kCustomers = QStringLiteral("customers");
 const QString kPhones = QStringLiteral("phones");
 const QString kRecords = QStringLiteral("records");
 
+bool shows(const cloud::Document &doc, const Fields &fields)
+{
+    return std::all_of(fields.keyValueBegin(), fields.keyValueEnd(),
+                       [&doc](const auto &field) { return doc.fields.value(field.first) == field.second; });
+}
+
 } // namespace
 
 QList<Customer> listCustomers(cloud::Firestore &db, const QString &uid)
@@ -55,19 +61,25 @@ CreateCustomerResult createCustomer(cloud::Firestore &db, const QString &uid, co
 
     const QString customerPath = paths::document(uid, kCustomers, *id);
     const QString phonePath = paths::document(uid, kPhones, *phone);
+    const Fields customer{
+        {QStringLiteral("name"), Value::fromString(name)},
+        {QStringLiteral("phone"), Value::fromString(*phone)},
+        {QStringLiteral("notes"), Value::null()},
+        {QStringLiteral("createdAt"), Value::fromInstant(now)},
+    };
+    const Fields phoneEntry{{QStringLiteral("nationalId"), Value::fromString(*id)}};
     return db.runTransaction([&](cloud::Transaction &tx) -> CreateCustomerResult {
         const auto docs = tx.getAll({customerPath, phonePath});
+        // After a lost commit reply, the customer and the phone entry exactly as this call meant
+        // to write them are its own result, not someone else's.
+        if (tx.followsUnknownOutcome() && docs[0] && docs[1] && shows(*docs[0], customer) && shows(*docs[1], phoneEntry))
+            return {true, Reason::None, *id};
         if (docs[0])
             return {false, Reason::NationalIdTaken, {}};
         if (docs[1])
             return {false, Reason::PhoneTaken, {}};
-        tx.set(customerPath, Fields{
-            {QStringLiteral("name"), Value::fromString(name)},
-            {QStringLiteral("phone"), Value::fromString(*phone)},
-            {QStringLiteral("notes"), Value::null()},
-            {QStringLiteral("createdAt"), Value::fromInstant(now)},
-        });
-        tx.set(phonePath, Fields{{QStringLiteral("nationalId"), Value::fromString(*id)}});
+        tx.set(customerPath, customer);
+        tx.set(phonePath, phoneEntry);
         return {true, Reason::None, *id};
     });
 }
@@ -76,14 +88,18 @@ bool updateCustomer(cloud::Firestore &db, const QString &uid, const QString &nat
                     const std::optional<QString> &notes)
 {
     const QString path = paths::document(uid, kCustomers, nationalId);
-    if (!db.get(path))
-        return false;
     const Fields fields{
         {QStringLiteral("name"), Value::fromString(name)},
         {QStringLiteral("notes"), toValue(notes)},
     };
-    db.commit({cloud::Write::update(path, fields, fields.keys())});
-    return true;
+    // Writing the same fields again is harmless, so an attempt after a lost reply simply
+    // repeats the update.
+    return db.runTransaction([&](cloud::Transaction &tx) -> bool {
+        if (!tx.get(path))
+            return false;
+        tx.update(path, fields, fields.keys());
+        return true;
+    });
 }
 
 QList<Customer> filterCustomers(const QList<Customer> &customers, const QString &search)
@@ -139,9 +155,14 @@ void addCustomerRecord(cloud::Firestore &db, const QString &uid, const QString &
         {QStringLiteral("body"), toValue(body)},
         {QStringLiteral("createdAt"), Value::fromInstant(now)},
     };
-    cloud::Write write = cloud::Write::set(paths::document(uid, kRecords, cloud::Firestore::newId()), fields);
-    write.precondition = cloud::Precondition{false, QString()};
-    db.commit({write});
+    // The id is chosen once, so an attempt after a lost reply finds the record it already wrote
+    // instead of adding a second one.
+    const QString path = paths::document(uid, kRecords, cloud::Firestore::newId());
+    db.runTransaction([&](cloud::Transaction &tx) {
+        if (tx.followsUnknownOutcome() && tx.get(path))
+            return;
+        tx.create(path, fields);
+    });
 }
 
 } // namespace vorna

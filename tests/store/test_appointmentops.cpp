@@ -2,6 +2,7 @@
 // moving, lifecycle events, deposits, refunds, and the guarantee that no quarter hour of a
 // resource is ever held by two appointments.
 
+#include "faultyrelay.h"
 #include "opsfixture.h"
 
 #include "domain/lifecycle.h"
@@ -20,6 +21,8 @@
 
 using namespace vorna;
 using namespace vorna::testing;
+
+Q_DECLARE_METATYPE(vorna::Reason)
 
 namespace {
 
@@ -54,6 +57,30 @@ QString book(Shop &s, const Resource &r, const QString &day, const QString &time
     return result.id;
 }
 
+// An online booking waiting for its deposit, written as the booking service writes it: with
+// the locks of its interval, or (holdingLocks false) without any.
+void seedPendingBooking(Shop &s, const QString &id, Instant start, Instant end, bool holdingLocks = true)
+{
+    const QStringList ids = holdingLocks ? slotIdsFor("agenda", start, end) : QStringList();
+    QList<cloud::Write> writes{cloud::Write::set(paths::document(s.uid, "appointments", id), cloud::Fields{
+        {"customerId", cloud::Value::fromString("8-123-4567")},
+        {"customerName", cloud::Value::fromString("Ana Pérez")},
+        {"resourceId", cloud::Value::fromString("agenda")},
+        {"resourceName", cloud::Value::fromString("Agenda")},
+        {"description", cloud::Value::fromString("Corte")},
+        {"startsAt", cloud::Value::fromInstant(start)},
+        {"endsAt", cloud::Value::fromInstant(end)},
+        {"status", cloud::Value::fromString("pending_deposit")},
+        {"cancelReason", cloud::Value::null()},
+        {"deposit", cloud::Value::null()},
+        {"slotIds", toValue(ids)},
+        {"createdAt", cloud::Value::fromInstant(kNow)}})};
+    for (const QString &slot : ids)
+        writes.append(cloud::Write::set(paths::document(s.uid, "slots", slot),
+                                        cloud::Fields{{"appointmentId", cloud::Value::fromString(id)}}));
+    s.db->commit(writes);
+}
+
 QSet<QString> lockIds(Shop &s)
 {
     QSet<QString> ids;
@@ -73,9 +100,9 @@ QString checkLockInvariant(cloud::Firestore &db, const QString &uid)
     QMap<QString, QString> listedBy;
     for (const auto &doc : db.runQuery(businessQuery(uid, "appointments"))) {
         const Appointment a = appointmentFrom(doc);
-        const QStringList expected = a.status == AppointmentStatus::Confirmed
-                                         ? slotIdsFor(a.resourceId, a.startsAt, a.endsAt)
-                                         : QStringList();
+        const bool holds = a.status == AppointmentStatus::Confirmed
+                           || (a.status == AppointmentStatus::PendingDeposit && !a.slotIds.isEmpty());
+        const QStringList expected = holds ? slotIdsFor(a.resourceId, a.startsAt, a.endsAt) : QStringList();
         if (a.slotIds != expected)
             return QString("%1 (%2) lists %3, expected %4").arg(a.id, a.status, a.slotIds.join(','), expected.join(','));
         for (const QString &id : a.slotIds) {
@@ -178,31 +205,20 @@ private slots:
         QVERIFY(forMove.contains(at(kDay, "10:00")));
     }
 
-    void pendingDepositBookingIsOfferedButItsLocksHold()
+    void pendingDepositBookingThatHoldsLocksIsBusy()
     {
         Shop s = openShop();
-        // An online booking waiting for its deposit, written as the booking service writes it.
-        const QStringList ids = slotIdsFor("agenda", at(kDay, "12:00"), at(kDay, "12:30"));
-        const QString apptPath = paths::document(s.uid, "appointments", "onlinePending1");
-        QList<cloud::Write> writes{cloud::Write::set(apptPath, cloud::Fields{
-            {"customerId", cloud::Value::fromString("8-123-4567")},
-            {"customerName", cloud::Value::fromString("Ana Pérez")},
-            {"resourceId", cloud::Value::fromString("agenda")},
-            {"resourceName", cloud::Value::fromString("Agenda")},
-            {"description", cloud::Value::fromString("Corte")},
-            {"startsAt", cloud::Value::fromInstant(at(kDay, "12:00"))},
-            {"endsAt", cloud::Value::fromInstant(at(kDay, "12:30"))},
-            {"status", cloud::Value::fromString("pending_deposit")},
-            {"slotIds", toValue(ids)}})};
-        for (const QString &id : ids)
-            writes.append(cloud::Write::set(paths::document(s.uid, "slots", id),
-                                            cloud::Fields{{"appointmentId", cloud::Value::fromString("onlinePending1")}}));
-        s.db->commit(writes);
+        seedPendingBooking(s, "onlinePending1", at(kDay, "12:00"), at(kDay, "12:30"));
+        seedPendingBooking(s, "onlinePending2", at(kDay, "14:00"), at(kDay, "14:30"), false);
 
-        QVERIFY(availableSlots(*s.db, s.uid, "agenda", kDay, 30, kNow).contains(at(kDay, "12:00")));
+        // Its time is not offered, so the form never loops on a start that always fails.
+        const auto starts = availableSlots(*s.db, s.uid, "agenda", kDay, 30, kNow);
+        QVERIFY(!starts.contains(at(kDay, "12:00")));
+        QVERIFY(!starts.contains(at(kDay, "11:45")));
+        QVERIFY(starts.contains(at(kDay, "12:30")));
+        QVERIFY(starts.contains(at(kDay, "14:00"))); // holds no locks: its time is free
         const auto result = createAppointment(*s.db, s.uid, s.ana, s.station, at(kDay, "12:00"), 30, "Corte",
                                               std::nullopt, kNow);
-        QVERIFY(!result.ok);
         QCOMPARE(result.reason, Reason::SlotTaken);
 
         // Cancelling it from the workspace releases the locks it lists.
@@ -211,7 +227,71 @@ private slots:
         const Appointment after = *getAppointment(*s.db, s.uid, "onlinePending1");
         QCOMPARE(after.cancelReason, std::optional<QString>("business"));
         QVERIFY(lockIds(s).isEmpty());
+        QVERIFY(availableSlots(*s.db, s.uid, "agenda", kDay, 30, kNow).contains(at(kDay, "12:00")));
         QVERIFY(createAppointment(*s.db, s.uid, s.ana, s.station, at(kDay, "12:00"), 30, "Corte", std::nullopt, kNow).ok);
+    }
+
+    // The deposit flow of online bookings: a paid deposit keeps the booking's quarter hours, an
+    // expired one frees them, a late payment takes them back when they are still free.
+    void depositEventsKeepReleaseAndRetakeLocks_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<vorna::Reason>("reason");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("ownLocks");
+        QTest::newRow("paid deposit keeps the locks") << "pending" << "deposit_paid" << true << Reason::None
+                                                      << "confirmed" << 2;
+        QTest::newRow("paid deposit takes a listed lock that went missing")
+            << "pending, one lock missing" << "deposit_paid" << true << Reason::None << "confirmed" << 2;
+        QTest::newRow("paid deposit whose missing lock another booking took")
+            << "pending, one lock taken" << "deposit_paid" << false << Reason::SlotTaken << "pending_deposit" << 1;
+        QTest::newRow("expired deposit releases the locks") << "pending" << "deposit_expired" << true << Reason::None
+                                                            << "cancelled" << 0;
+        QTest::newRow("late payment retakes the locks") << "expired" << "late_payment_reactivate" << true
+                                                        << Reason::None << "confirmed" << 2;
+        QTest::newRow("late payment after the time went to another booking")
+            << "expired, time taken" << "late_payment_reactivate" << false << Reason::SlotTaken << "cancelled" << 0;
+    }
+    void depositEventsKeepReleaseAndRetakeLocks()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, event);
+        QFETCH(bool, ok);
+        QFETCH(vorna::Reason, reason);
+        QFETCH(QString, status);
+        QFETCH(int, ownLocks);
+        Shop s = openShop();
+        const QString id = "onlinePending1";
+        seedPendingBooking(s, id, at(kDay, "12:00"), at(kDay, "12:30"));
+        const QStringList ids = slotIdsFor("agenda", at(kDay, "12:00"), at(kDay, "12:30"));
+        if (setup.startsWith("pending, one lock")) {
+            s.db->commit({cloud::Write::remove(paths::document(s.uid, "slots", ids[1]))});
+            if (setup.endsWith("taken"))
+                book(s, s.station, kDay, "12:15", 15);
+        }
+        if (setup.startsWith("expired")) {
+            QVERIFY(applyAppointmentEvent(*s.db, s.uid, id, "deposit_expired").ok);
+            if (setup.endsWith("time taken"))
+                book(s, s.station, kDay, "12:15", 30);
+        }
+
+        const auto result = applyAppointmentEvent(*s.db, s.uid, id, event);
+        QCOMPARE(result.ok, ok);
+        QCOMPARE(result.reason, reason);
+        if (ok)
+            QCOMPARE(result.status, status);
+        const Appointment a = *getAppointment(*s.db, s.uid, id);
+        QCOMPARE(a.status, status);
+        int held = 0;
+        for (const auto &doc : s.db->runQuery(businessQuery(s.uid, "slots")))
+            held += doc.fields.value("appointmentId").toString() == id;
+        QCOMPARE(held, ownLocks);
+        if (ok) {
+            const QString violation = checkLockInvariant(*s.db, s.uid);
+            QVERIFY2(violation.isEmpty(), qPrintable(violation));
+        }
     }
 
     void createAppointmentStoresWhatWasBooked()
@@ -370,6 +450,184 @@ private slots:
         }
     }
 
+    // The store applies a commit but its reply is lost or garbled on the way back: the operation
+    // must find its own result on the next attempt and report success, having stored exactly
+    // what it meant to (one appointment, its locks, nothing twice).
+    void writesSurviveALostCommitReply_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<ReplyFault>("fault");
+        const QStringList operations{"book",          "book with deposit", "move",           "cancel",
+                                     "complete",      "mark_no_show",      "reopen",         "deposit_paid",
+                                     "deposit_expired", "late_payment_reactivate", "record deposit", "mark refunded"};
+        const QList<QPair<const char *, ReplyFault>> faults{{"no reply", ReplyFault::NoReply},
+                                                            {"truncated", ReplyFault::Truncated},
+                                                            {"not JSON", ReplyFault::NotJson},
+                                                            {"502", ReplyFault::ServerError},
+                                                            {"200 with an error", ReplyFault::ErrorInSuccess}};
+        for (const QString &operation : operations)
+            for (const auto &[name, fault] : faults)
+                QTest::addRow("%s, %s", qPrintable(operation), name) << operation << fault;
+    }
+    void writesSurviveALostCommitReply()
+    {
+        QFETCH(QString, operation);
+        QFETCH(ReplyFault, fault);
+        Shop s = openShop();
+        auto relay = std::make_shared<FaultyRelay>();
+        auto db = ownerClient(s.uid, relay);
+
+        // The appointment the operation acts on, in the state it needs.
+        QString id;
+        if (operation == "move" || operation == "cancel" || operation == "complete" || operation == "mark_no_show"
+            || operation == "record deposit") {
+            id = book(s, s.station, kDay, "09:00", 30);
+        } else if (operation == "reopen") {
+            id = book(s, s.station, kDay, "09:00", 30);
+            QVERIFY(applyAppointmentEvent(*s.db, s.uid, id, "complete").ok);
+        } else if (operation == "mark refunded") {
+            id = book(s, s.station, kDay, "09:00", 30, 700);
+            QVERIFY(applyAppointmentEvent(*s.db, s.uid, id, "cancel").ok);
+        } else if (operation.startsWith("deposit") || operation == "late_payment_reactivate") {
+            id = "onlinePending1";
+            seedPendingBooking(s, id, at(kDay, "09:00"), at(kDay, "09:30"));
+            if (operation == "late_payment_reactivate")
+                QVERIFY(applyAppointmentEvent(*s.db, s.uid, id, "deposit_expired").ok);
+        }
+
+        relay->spoilNextCommits(fault);
+        bool ok = false;
+        QString status = "confirmed";
+        Instant start = at(kDay, "09:00");
+        std::optional<qint64> deposit;
+        QString depositStatus;
+        if (operation.startsWith("book")) {
+            if (operation == "book with deposit")
+                deposit = 900, depositStatus = "paid";
+            const auto result = createAppointment(*db, s.uid, s.ana, s.station, start, 30, "Corte", deposit, kNow);
+            ok = result.ok;
+            id = result.id;
+        } else if (operation == "move") {
+            start = at(kDay, "09:15");
+            ok = moveAppointment(*db, s.uid, id, s.station, start).ok;
+        } else if (operation == "record deposit") {
+            deposit = 500, depositStatus = "paid";
+            ok = recordDeposit(*db, s.uid, id, 500, kNow).ok;
+        } else if (operation == "mark refunded") {
+            deposit = 700, depositStatus = "refunded", status = "cancelled";
+            ok = markRefunded(*db, s.uid, id);
+        } else {
+            const auto result = applyAppointmentEvent(*db, s.uid, id, operation);
+            ok = result.ok;
+            status = operation == "cancel" || operation == "deposit_expired" ? "cancelled"
+                     : operation == "complete"                              ? "completed"
+                     : operation == "mark_no_show"                          ? "no_show"
+                                                                            : "confirmed";
+            QCOMPARE(result.status, ok ? status : QString());
+        }
+        QCOMPARE(relay->spoiledApplied(), 1); // the store did apply the spoiled commit
+        QVERIFY2(ok, "the operation must report its own success");
+
+        const auto stored = s.db->runQuery(businessQuery(s.uid, "appointments"));
+        QCOMPARE(stored.size(), 1);
+        const Appointment a = appointmentFrom(stored.first());
+        QCOMPARE(a.id, id);
+        QCOMPARE(a.status, status);
+        QCOMPARE(a.startsAt, start);
+        QCOMPARE(a.endsAt, start.plusMinutes(30));
+        QCOMPARE(a.deposit ? std::optional<qint64>(a.deposit->amountCents) : std::nullopt, deposit);
+        QCOMPARE(a.deposit ? a.deposit->status : QString(), depositStatus);
+        const QStringList held = status == "confirmed" ? slotIdsFor("agenda", start, start.plusMinutes(30)) : QStringList();
+        QCOMPARE(lockIds(s), QSet<QString>(held.begin(), held.end()));
+        const QString violation = checkLockInvariant(*s.db, s.uid);
+        QVERIFY2(violation.isEmpty(), qPrintable(violation));
+    }
+
+    // A lost reply of a commit the store refused must not turn into a success: the time is
+    // someone else's, and nothing of the refused write is stored.
+    void aLostReplyOfARefusedWriteStaysARefusal_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<ReplyFault>("fault");
+        for (const char *operation : {"book", "move", "reopen"}) {
+            QTest::addRow("%s, no reply", operation) << operation << ReplyFault::NoReply;
+            QTest::addRow("%s, 200 with an error", operation) << operation << ReplyFault::ErrorInSuccess;
+        }
+    }
+    void aLostReplyOfARefusedWriteStaysARefusal()
+    {
+        QFETCH(QString, operation);
+        QFETCH(ReplyFault, fault);
+        Shop s = openShop();
+        auto relay = std::make_shared<FaultyRelay>();
+        auto db = ownerClient(s.uid, relay);
+        const QString holder = book(s, s.station, kDay, "10:00", 30);
+        QString id;
+        if (operation != "book")
+            id = book(s, s.station, kDay, "09:00", 30);
+        if (operation == "reopen") {
+            QVERIFY(applyAppointmentEvent(*s.db, s.uid, id, "complete").ok);
+            QVERIFY(moveAppointment(*s.db, s.uid, holder, s.station, at(kDay, "09:15")).ok);
+        }
+
+        relay->spoilNextCommits(fault);
+        Reason reason = Reason::None;
+        if (operation == "book")
+            reason = createAppointment(*db, s.uid, s.ana, s.station, at(kDay, "10:15"), 30, "Corte", std::nullopt, kNow).reason;
+        else if (operation == "move")
+            reason = moveAppointment(*db, s.uid, id, s.station, at(kDay, "09:45")).reason;
+        else
+            reason = applyAppointmentEvent(*db, s.uid, id, "reopen").reason;
+        QCOMPARE(relay->spoiled(), 1);
+        QCOMPARE(relay->spoiledApplied(), 0);
+        QCOMPARE(reason, Reason::SlotTaken);
+        QCOMPARE(s.db->runQuery(businessQuery(s.uid, "appointments")).size(), operation == "book" ? 1 : 2);
+        const QString violation = checkLockInvariant(*s.db, s.uid);
+        QVERIFY2(violation.isEmpty(), qPrintable(violation));
+    }
+
+    // Another device changes the appointment between this client's read and its commit, and
+    // the store refuses the commit: a refusal is a known outcome, so the rerun answers from the
+    // fresh state (a concurrent cancel or deposit is not mistaken for one's own), and a move
+    // whose appointment moved meanwhile runs again instead of answering slot_taken.
+    void aChangeByAnotherDeviceIsNotTakenForOnesOwn_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<vorna::Reason>("reason");
+        QTest::newRow("both cancel") << "cancel" << false << Reason::InvalidTransition;
+        QTest::newRow("both record the same deposit") << "record deposit" << false << Reason::AlreadyPaid;
+        QTest::newRow("the other moves it onto a quarter hour this move takes") << "move" << true << Reason::None;
+    }
+    void aChangeByAnotherDeviceIsNotTakenForOnesOwn()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, ok);
+        QFETCH(vorna::Reason, reason);
+        Shop s = openShop();
+        auto relay = std::make_shared<FaultyRelay>();
+        auto db = ownerClient(s.uid, relay);
+        const QString id = book(s, s.station, kDay, "09:00", 30);
+
+        OpResult result;
+        if (operation == "cancel") {
+            relay->beforeNextCommit([&] { QVERIFY(applyAppointmentEvent(*s.db, s.uid, id, "cancel").ok); });
+            const auto event = applyAppointmentEvent(*db, s.uid, id, "cancel");
+            result = {event.ok, event.reason};
+        } else if (operation == "record deposit") {
+            relay->beforeNextCommit([&] { QVERIFY(recordDeposit(*s.db, s.uid, id, 500, kNow).ok); });
+            result = recordDeposit(*db, s.uid, id, 500, kNow);
+        } else {
+            relay->beforeNextCommit([&] { QVERIFY(moveAppointment(*s.db, s.uid, id, s.station, at(kDay, "09:30")).ok); });
+            result = moveAppointment(*db, s.uid, id, s.station, at(kDay, "09:15"));
+            QCOMPARE(getAppointment(*s.db, s.uid, id)->startsAt, at(kDay, "09:15"));
+        }
+        QCOMPARE(result.ok, ok);
+        QCOMPARE(result.reason, reason);
+        const QString violation = checkLockInvariant(*s.db, s.uid);
+        QVERIFY2(violation.isEmpty(), qPrintable(violation));
+    }
+
     // Two clients on two threads book overlapping intervals at the same moment: exactly one wins.
     void racingBookingsNeverShareAQuarterHour()
     {
@@ -452,6 +710,89 @@ private slots:
             t.join();
         QVERIFY(ids.size() > 10);
         QVERIFY2(failures < 24, "most operations must complete");
+        const QString violation = checkLockInvariant(*s.db, s.uid);
+        QVERIFY2(violation.isEmpty(), qPrintable(violation));
+    }
+
+    // The soak again, with a few percent of commit replies lost or garbled after the store
+    // applied or refused them. Besides the lock invariant: no refusal answers an operation whose
+    // own spoiled commit was applied, and every stored appointment is one a booking reported.
+    void soakWithLostRepliesHasNoFalseRefusals()
+    {
+        Shop s = openShop();
+        Resource luis{{}, "Luis", "person", true, s.station.weeklyHours, {}};
+        luis.id = saveResource(*s.db, s.uid, luis, kNow);
+        const QList<Resource> resources{s.station, luis};
+        const QStringList events{"cancel", "complete", "mark_no_show", "reopen"};
+        std::atomic<int> failures{0}, falseRefusals{0}, spoiledApplied{0};
+        std::mutex idsMutex;
+        QStringList ids;
+
+        auto worker = [&](quint32 seed) {
+            QRandomGenerator rng(seed);
+            auto relay = std::make_shared<FaultyRelay>();
+            relay->spoilAtRandom(0.05, seed);
+            auto db = ownerClient(s.uid, relay);
+            for (int i = 0; i < 60; ++i) {
+                const int appliedBefore = relay->spoiledApplied();
+                bool ok = true;
+                QString what;
+                try {
+                    const Resource &r = resources[rng.bounded(2)];
+                    const Instant start = at(kDay, "08:00").plusMinutes(15 * rng.bounded(40));
+                    const int op = rng.bounded(6);
+                    QString target;
+                    {
+                        std::lock_guard lock(idsMutex);
+                        if (!ids.isEmpty())
+                            target = ids[rng.bounded(ids.size())];
+                    }
+                    if (op <= 1 || target.isEmpty()) {
+                        what = "createAppointment";
+                        const auto res = createAppointment(*db, s.uid, s.ana, r, start, 15 * (1 + rng.bounded(4)),
+                                                           "Corte", std::nullopt, kNow);
+                        ok = res.ok;
+                        if (res.ok) {
+                            std::lock_guard lock(idsMutex);
+                            ids.append(res.id);
+                        }
+                    } else if (op == 2) {
+                        what = "moveAppointment";
+                        ok = moveAppointment(*db, s.uid, target, r, start).ok;
+                    } else if (op == 3) {
+                        what = "recordDeposit";
+                        ok = recordDeposit(*db, s.uid, target, 100 + rng.bounded(900), kNow).ok;
+                    } else {
+                        what = events[rng.bounded(events.size())];
+                        ok = applyAppointmentEvent(*db, s.uid, target, what).ok;
+                    }
+                } catch (const std::exception &e) {
+                    qWarning("soak operation failed: %s", e.what());
+                    ++failures;
+                    continue;
+                }
+                if (relay->spoiledApplied() > appliedBefore) {
+                    ++spoiledApplied;
+                    if (!ok) {
+                        qWarning("false refusal of %s after its applied commit lost its reply", qPrintable(what));
+                        ++falseRefusals;
+                    }
+                }
+            }
+        };
+        std::vector<std::thread> threads;
+        for (quint32 seed = 1; seed <= 4; ++seed)
+            threads.emplace_back(worker, seed * 104729);
+        for (auto &t : threads)
+            t.join();
+        QVERIFY(ids.size() > 10);
+        QVERIFY2(spoiledApplied > 0, "some applied commits must have lost their reply");
+        QCOMPARE(falseRefusals.load(), 0);
+        QVERIFY2(failures < 24, "most operations must complete");
+        QSet<QString> stored;
+        for (const auto &doc : s.db->runQuery(businessQuery(s.uid, "appointments")))
+            stored.insert(doc.id());
+        QCOMPARE(stored, QSet<QString>(ids.begin(), ids.end()));
         const QString violation = checkLockInvariant(*s.db, s.uid);
         QVERIFY2(violation.isEmpty(), qPrintable(violation));
     }

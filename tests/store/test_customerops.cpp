@@ -1,5 +1,6 @@
 // Customer and record operations against the Firestore emulator, and the customer search.
 
+#include "faultyrelay.h"
 #include "opsfixture.h"
 
 #include "store/businessops.h"
@@ -165,6 +166,57 @@ private slots:
             QCOMPARE((results[0].ok ? results[1] : results[0]).reason, loserReason);
             QCOMPARE(listCustomers(*ownerClient(uid), uid).size(), 1);
         }
+    }
+
+    // The store applies the commit but its reply is lost or garbled: the operation reports its
+    // own success and the documents are stored once, as meant.
+    void writesSurviveALostCommitReply_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<ReplyFault>("fault");
+        const QList<QPair<const char *, ReplyFault>> faults{{"no reply", ReplyFault::NoReply},
+                                                            {"truncated", ReplyFault::Truncated},
+                                                            {"not JSON", ReplyFault::NotJson},
+                                                            {"502", ReplyFault::ServerError},
+                                                            {"200 with an error", ReplyFault::ErrorInSuccess}};
+        for (const char *operation : {"createCustomer", "updateCustomer", "addCustomerRecord"})
+            for (const auto &[name, fault] : faults)
+                QTest::addRow("%s, %s", operation, name) << QString(operation) << fault;
+    }
+    void writesSurviveALostCommitReply()
+    {
+        REQUIRE_EMULATOR();
+        QFETCH(QString, operation);
+        QFETCH(ReplyFault, fault);
+        const QString uid = freshUid();
+        auto db = ownerClient(uid);
+        auto relay = std::make_shared<FaultyRelay>();
+        auto relayed = ownerClient(uid, relay);
+        createBusiness(*db, uid, "Barbería Central", kNow);
+        if (operation != "createCustomer")
+            QVERIFY(createCustomer(*db, uid, "Ana Pérez", "6123-4567", "8-123-4567", kNow).ok);
+
+        relay->spoilNextCommits(fault);
+        if (operation == "createCustomer") {
+            const auto result = createCustomer(*relayed, uid, "Ana Pérez", "6123-4567", "08-0123-004567", kNow);
+            QVERIFY2(result.ok, qPrintable(reasonText(result.reason)));
+            QCOMPARE(result.nationalId, QString("8-123-4567"));
+        } else if (operation == "updateCustomer") {
+            QVERIFY(updateCustomer(*relayed, uid, "8-123-4567", "Ana María Pérez", QString("Prefiere tijera")));
+        } else {
+            addCustomerRecord(*relayed, uid, "8-123-4567", std::nullopt, "Corte", std::nullopt, kNow);
+        }
+        QCOMPARE(relay->spoiledApplied(), 1);
+
+        const auto customers = listCustomers(*db, uid);
+        QCOMPARE(customers.size(), 1);
+        const Customer &ana = customers.first();
+        QCOMPARE(ana.nationalId, QString("8-123-4567"));
+        QCOMPARE(ana.phone, QString("+50761234567"));
+        QCOMPARE(ana.name, QString(operation == "updateCustomer" ? "Ana María Pérez" : "Ana Pérez"));
+        QCOMPARE(ana.notes, operation == "updateCustomer" ? std::optional<QString>("Prefiere tijera") : std::nullopt);
+        QCOMPARE(db->runQuery(businessQuery(uid, "phones")).size(), 1);
+        QCOMPARE(listCustomerRecords(*db, uid, "8-123-4567").size(), operation == "addCustomerRecord" ? 1 : 0);
     }
 
     void filter_data()
