@@ -126,6 +126,17 @@ void WorkspaceRulesTest::agendaRows_data()
         << QStringList{"7:00 a. m. Libre hasta las 9:00 p. m.", "9:00 a. m. cita a", "10:00 a. m. cita b",
                        "11:00 a. m. cita c"}
         << "3 citas · hay horas libres";
+    QTest::newRow("a booking waiting for its deposit that holds its locks keeps its time")
+        << tomorrow
+        << QList<Appointment>{[&] {
+               Appointment a = appointment("c", tomorrow, "11:00", "12:00", AppointmentStatus::PendingDeposit);
+               a.slotIds = slotIdsFor(a.resourceId, a.startsAt, a.endsAt);
+               return a;
+           }()}
+        << QList<TimeOff>{} << false << at(kToday, "10:05")
+        << QStringList{"7:00 a. m. Libre hasta las 11:00 a. m.", "11:00 a. m. cita c",
+                       "12:00 p. m. Libre hasta las 9:00 p. m."}
+        << "1 cita · hay horas libres";
     QTest::newRow("a past day has neither free rows nor the present moment")
         << yesterday << QList<Appointment>{appointment("a", yesterday, "16:00", "16:30")} << QList<TimeOff>{} << false
         << at(kToday, "10:05") << QStringList{"4:00 p. m. cita a"} << "1 cita";

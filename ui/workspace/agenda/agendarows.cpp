@@ -3,6 +3,7 @@
 #include "domain/availability.h"
 #include "domain/businesstime.h"
 #include "domain/lifecycle.h"
+#include "store/appointmentops.h"
 
 #include <algorithm>
 
@@ -35,9 +36,9 @@ QList<AgendaRow> buildAgendaRows(const AgendaDay &data, Instant now)
     QList<Interval> busy;
     for (const Appointment &a : data.items) {
         rows.append({AgendaRowKind::Appointment, a.startsAt, a, {}, {a.startsAt, a.endsAt}});
-        // Only a confirmed appointment holds its time; waiting for a deposit, attended or missed
-        // ones leave it bookable.
-        if (a.status == AppointmentStatus::Confirmed)
+        // Attended and missed appointments leave their time bookable; one waiting for its
+        // deposit keeps it while it holds its locks.
+        if (holdsItsTime(a))
             busy.append({a.startsAt, a.endsAt});
     }
     for (const TimeOff &t : data.timeOff) {
