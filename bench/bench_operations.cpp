@@ -1,5 +1,7 @@
 // Round trips of the store operations against the Firestore emulator, counted by a counting
-// transport, with their latency. Prints figures; never fails on speed.
+// transport, with their median and 95th percentile latency, and the same for the two sides of
+// a booking race. Prints figures; never fails on speed. Goals: createAppointment 1 request,
+// move and reopen 2, other events 2.
 //
 //   FIRESTORE_EMULATOR_HOST=127.0.0.1:8080 build/bench/bench_operations
 
@@ -11,6 +13,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <barrier>
 #include <cstdio>
@@ -43,21 +46,73 @@ private:
     std::atomic<int> m_requests{0}, m_waves{0}, m_inFlight{0};
 };
 
-template<class F>
-void measure(const char *name, CountingTransport &counter, int repeats, F fn)
+struct Figures {
+    QList<double> ms;
+    int fewestRequests = 0, mostRequests = 0;
+};
+
+double percentile(QList<double> samples, double p)
 {
-    double totalMs = 0;
-    int requests = 0, waves = 0;
+    if (samples.isEmpty())
+        return 0;
+    std::sort(samples.begin(), samples.end());
+    const qsizetype at = std::min<qsizetype>(samples.size() - 1, qsizetype(p * double(samples.size() - 1) + 0.5));
+    return samples[at];
+}
+
+void print(const char *name, const Figures &f, int waves = -1)
+{
+    const QString requests = f.fewestRequests == f.mostRequests
+                                 ? QString::number(f.fewestRequests)
+                                 : QStringLiteral("%1-%2").arg(f.fewestRequests).arg(f.mostRequests);
+    std::printf("%-46s requests %5s", name, qPrintable(requests));
+    if (waves >= 0)
+        std::printf("  waves %2d", waves);
+    std::printf("  median %7.2f ms  p95 %7.2f ms  (n=%d)\n", percentile(f.ms, 0.5), percentile(f.ms, 0.95),
+                int(f.ms.size()));
+}
+
+template<class F>
+Figures measure(const char *name, CountingTransport &counter, int repeats, F fn)
+{
+    Figures f;
+    int waves = 0;
     for (int i = 0; i < repeats; ++i) {
         counter.reset();
         QElapsedTimer timer;
         timer.start();
         fn(i);
-        totalMs += timer.nsecsElapsed() / 1e6;
-        requests = counter.requests();
+        f.ms.append(timer.nsecsElapsed() / 1e6);
+        f.fewestRequests = i == 0 ? counter.requests() : std::min(f.fewestRequests, counter.requests());
+        f.mostRequests = std::max(f.mostRequests, counter.requests());
         waves = counter.waves();
     }
-    std::printf("%-34s requests %2d  waves %2d  mean %7.2f ms\n", name, requests, waves, totalMs / repeats);
+    print(name, f, waves);
+    return f;
+}
+
+// An online booking waiting for its deposit, holding its locks, as the booking service writes it.
+void seedPendingBooking(cloud::Firestore &db, const QString &uid, const QString &id, Instant start, Instant end,
+                        Instant now)
+{
+    const QStringList slotIds = slotIdsFor("agenda", start, end);
+    QList<cloud::Write> writes{cloud::Write::set(paths::document(uid, "appointments", id), cloud::Fields{
+        {"customerId", cloud::Value::fromString("8-123-4567")},
+        {"customerName", cloud::Value::fromString("Ana Pérez")},
+        {"resourceId", cloud::Value::fromString("agenda")},
+        {"resourceName", cloud::Value::fromString("Agenda")},
+        {"description", cloud::Value::fromString("Corte")},
+        {"startsAt", cloud::Value::fromInstant(start)},
+        {"endsAt", cloud::Value::fromInstant(end)},
+        {"status", cloud::Value::fromString("pending_deposit")},
+        {"cancelReason", cloud::Value::null()},
+        {"deposit", cloud::Value::null()},
+        {"slotIds", toValue(slotIds)},
+        {"createdAt", cloud::Value::fromInstant(now)}})};
+    for (const QString &slot : slotIds)
+        writes.append(cloud::Write::set(paths::document(uid, "slots", slot),
+                                        cloud::Fields{{"appointmentId", cloud::Value::fromString(id)}}));
+    db.commit(writes);
 }
 
 } // namespace
@@ -97,38 +152,85 @@ int main()
             [&](int i) { applyAppointmentEvent(*db, uid, ids[i], "complete"); });
     measure("applyAppointmentEvent reopen", *counter, n / 2,
             [&](int i) { applyAppointmentEvent(*db, uid, ids[i], "reopen"); });
+    measure("applyAppointmentEvent mark_no_show", *counter, n / 2,
+            [&](int i) { applyAppointmentEvent(*db, uid, ids[i], "mark_no_show"); });
     measure("applyAppointmentEvent cancel", *counter, n / 2,
             [&](int i) { applyAppointmentEvent(*db, uid, ids[n / 2 + i], "cancel"); });
     measure("markRefunded", *counter, n / 2, [&](int i) { markRefunded(*db, uid, ids[n / 2 + i]); });
+
+    // The deposit flow of online bookings.
+    const QString pendingDay = addDays(day, 8);
+    QStringList pending;
+    for (int i = 0; i < n; ++i) {
+        pending << QStringLiteral("pendingBench%1").arg(i);
+        const Instant start = localTime(pendingDay, "07:00").plusMinutes(60 * i);
+        seedPendingBooking(*db, uid, pending.last(), start, start.plusMinutes(30), now);
+    }
+    measure("applyAppointmentEvent deposit_paid", *counter, n / 2,
+            [&](int i) { applyAppointmentEvent(*db, uid, pending[i], "deposit_paid"); });
+    measure("applyAppointmentEvent deposit_expired", *counter, n / 2,
+            [&](int i) { applyAppointmentEvent(*db, uid, pending[n / 2 + i], "deposit_expired"); });
+    measure("applyAppointmentEvent late_payment_reactivate", *counter, n / 2,
+            [&](int i) { applyAppointmentEvent(*db, uid, pending[n / 2 + i], "late_payment_reactivate"); });
+
+    int customer = 0;
+    measure("createCustomer", *counter, n, [&](int) {
+        ++customer;
+        createCustomer(*db, uid, "Cliente", QStringLiteral("6%1").arg(2000000 + customer),
+                       QStringLiteral("8-900-%1").arg(customer), now);
+    });
+    measure("updateCustomer", *counter, n,
+            [&](int i) { updateCustomer(*db, uid, "8-123-4567", "Ana Pérez", QStringLiteral("nota %1").arg(i)); });
+    measure("addCustomerRecord", *counter, n,
+            [&](int) { addCustomerRecord(*db, uid, "8-123-4567", std::nullopt, "Corte", std::nullopt, now); });
     measure("availableSlots", *counter, n,
             [&](int) { availableSlots(*db, uid, "agenda", day, 30, now); });
     measure("listAppointments (one day)", *counter, n,
             [&](int) { listAppointments(*db, uid, dayRange(day)); });
 
-    // The loser of a booking race: how long until it learns slot_taken.
-    double worstLoserMs = 0, sumLoserMs = 0;
-    const int races = 10;
+    // Booking latency over more samples, on a fresh day.
+    const QString bookingDay = addDays(day, 9);
+    measure("booking (createAppointment) latency", *counter, 40, [&](int i) {
+        createAppointment(*db, uid, ana, station, localTime(bookingDay, "07:00").plusMinutes(15 * i), 15, "Corte",
+                          std::nullopt, now);
+    });
+
+    // Two clients book overlapping times at once: how long until the loser learns slot_taken.
+    Figures loser, winner;
+    const int races = 30;
     for (int r = 0; r < races; ++r) {
         std::barrier start(2);
         double elapsed[2] = {0, 0};
         bool ok[2] = {false, false};
+        int requests[2] = {0, 0};
         auto run = [&](int i) {
-            auto client = ownerClient(uid);
+            auto racerCounter = std::make_shared<CountingTransport>();
+            auto client = ownerClient(uid, racerCounter);
+            client->get(paths::document(uid, "resources", "agenda")); // warm the connection
+            racerCounter->reset();
             start.arrive_and_wait();
             QElapsedTimer timer;
             timer.start();
-            ok[i] = createAppointment(*client, uid, ana, station, localTime(addDays(day, 5), "07:00").plusMinutes(60 * r + 15 * i),
-                                      30, "Corte", std::nullopt, now).ok;
+            const Instant at = localTime(addDays(day, 5 + r / 14), "07:00").plusMinutes(60 * (r % 14) + 15 * i);
+            ok[i] = createAppointment(*client, uid, ana, station, at, 30, "Corte", std::nullopt, now).ok;
             elapsed[i] = timer.nsecsElapsed() / 1e6;
+            requests[i] = racerCounter->requests();
         };
         std::thread a(run, 0), b(run, 1);
         a.join();
         b.join();
-        const double loser = ok[0] ? elapsed[1] : elapsed[0];
-        worstLoserMs = std::max(worstLoserMs, loser);
-        sumLoserMs += loser;
+        if (ok[0] == ok[1]) {
+            std::fprintf(stderr, "race %d: %s\n", r, ok[0] ? "both booked" : "neither booked");
+            continue;
+        }
+        const int l = ok[0] ? 1 : 0;
+        for (auto [figures, i] : {std::pair{&loser, l}, std::pair{&winner, 1 - l}}) {
+            figures->ms.append(elapsed[i]);
+            figures->fewestRequests = figures->ms.size() == 1 ? requests[i] : std::min(figures->fewestRequests, requests[i]);
+            figures->mostRequests = std::max(figures->mostRequests, requests[i]);
+        }
     }
-    std::printf("%-34s mean %7.2f ms  worst %7.2f ms (over %d races)\n", "race loser learns slot_taken",
-                sumLoserMs / races, worstLoserMs, races);
+    print("race winner books", winner);
+    print("race loser learns slot_taken", loser);
     return 0;
 }
