@@ -12,7 +12,7 @@ namespace vorna {
 
 namespace AppointmentStatus {
 inline constexpr QLatin1String PendingDeposit{"pending_deposit"};
-// The only status that counts as busy time for availability.
+// Holds its time; an appointment in another status holds it only while it holds slot locks.
 inline constexpr QLatin1String Confirmed{"confirmed"};
 inline constexpr QLatin1String Completed{"completed"};
 inline constexpr QLatin1String NoShow{"no_show"};
