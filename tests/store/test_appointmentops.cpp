@@ -733,7 +733,7 @@ private slots:
             auto relay = std::make_shared<FaultyRelay>();
             relay->spoilAtRandom(0.05, seed);
             auto db = ownerClient(s.uid, relay);
-            for (int i = 0; i < 60; ++i) {
+            for (int i = 0; i < 100; ++i) {
                 const int appliedBefore = relay->spoiledApplied();
                 bool ok = true;
                 QString what;
@@ -786,9 +786,11 @@ private slots:
         for (auto &t : threads)
             t.join();
         QVERIFY(ids.size() > 10);
+        qInfo("soak: %d appointments booked, %d applied commits lost their reply, %d operations failed",
+              int(ids.size()), spoiledApplied.load(), failures.load());
         QVERIFY2(spoiledApplied > 0, "some applied commits must have lost their reply");
         QCOMPARE(falseRefusals.load(), 0);
-        QVERIFY2(failures < 24, "most operations must complete");
+        QVERIFY2(failures < 40, "most operations must complete");
         QSet<QString> stored;
         for (const auto &doc : s.db->runQuery(businessQuery(s.uid, "appointments")))
             stored.insert(doc.id());

@@ -273,6 +273,63 @@ private slots:
         QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     }
 
+    // Only a refusal proves a commit wrote nothing. After any other failure the writes may be
+    // stored, and the next attempt of the transaction is told so.
+    void commitOutcomeIsOpenUnlessTheStoreRefused_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("no reply") << 0 << QByteArray() << true;
+        QTest::newRow("success cut short") << 200 << QByteArray("{\"writeResults\":[{\"updateT") << true;
+        QTest::newRow("success that is not JSON") << 200 << QByteArray("<html>captive portal</html>") << true;
+        QTest::newRow("success carrying a refusal")
+            << 200 << QByteArray(R"({"error":{"code":409,"status":"ALREADY_EXISTS"}})") << true;
+        QTest::newRow("gateway failure") << 502 << QByteArray("Bad Gateway") << true;
+        QTest::newRow("service unavailable") << 503 << QByteArray(R"({"error":{"code":503,"status":"UNAVAILABLE"}})")
+                                             << true;
+        QTest::newRow("create over an existing document")
+            << 409 << QByteArray(R"({"error":{"code":409,"status":"ALREADY_EXISTS"}})") << false;
+        QTest::newRow("stale version") << 400 << QByteArray(R"({"error":{"code":400,"status":"FAILED_PRECONDITION"}})")
+                                       << false;
+        QTest::newRow("denied") << 403 << QByteArray(R"({"error":{"code":403,"status":"PERMISSION_DENIED"}})") << false;
+        QTest::newRow("too many requests") << 429 << QByteArray() << false;
+    }
+
+    void commitOutcomeIsOpenUnlessTheStoreRefused()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, open);
+        auto transport = std::make_shared<ScriptedTransport>();
+        int commits = 0;
+        transport->handler = [&](const QString &rpc, const QJsonObject &request) {
+            if (rpc == u"commit" && commits++ == 0)
+                return reply(status, body);
+            return answerFrom({}, rpc, request);
+        };
+        Firestore db(transport, options());
+        try {
+            db.commit({Write::set("b/u/records/r1", {{"title", Value::fromString("Corte")}})});
+            QFAIL("the spoiled commit reported success");
+        } catch (const StoreError &error) {
+            QCOMPARE(error.writeMayHaveApplied(), open);
+        }
+
+        commits = 0;
+        QList<bool> told;
+        try {
+            db.runTransaction([&](Transaction &tx) {
+                told << tx.followsUnknownOutcome();
+                tx.set("b/u/records/r1", {{"title", Value::fromString("Corte")}});
+            });
+        } catch (const StoreError &) {
+            QVERIFY(!isRetryableInTransaction(errorCodeForReply(status, QString())));
+        }
+        QCOMPARE(told.first(), false);
+        QCOMPARE(told.last(), open);
+    }
+
     void errorsOfTheTransactionFunctionAreNotRetried()
     {
         auto transport = std::make_shared<ScriptedTransport>();
