@@ -308,9 +308,9 @@ OpResult moveAppointment(cloud::Firestore &db, const QString &uid, const QString
         };
         own.intend(fields);
         // Locks in both lists already belong to this appointment and are left alone, so a move
-        // by less than its own length never collides with itself. The locks go first: when the
-        // store checks them first, a change to the appointment that also took one of them still
-        // reaches the re-read below and runs again.
+        // by less than its own length never collides with itself. When both a lock and the
+        // appointment's version fail, the store may report either; commitTakingLocks tells them
+        // apart.
         takeLocks(tx, uid, take, id);
         releaseLocks(tx, uid, release);
         tx.update(path, fields, fields.keys());

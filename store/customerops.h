@@ -21,7 +21,8 @@ QList<Customer> listCustomers(cloud::Firestore &db, const QString &uid);
 std::optional<Customer> getCustomer(cloud::Firestore &db, const QString &uid, const QString &nationalIdAsTyped);
 
 // Creates the customer and claims the mobile in one transaction. The phone is checked before the
-// national id; refusals: InvalidPhone, InvalidNationalId, NationalIdTaken, PhoneTaken.
+// national id; refusals: InvalidPhone, InvalidNationalId, NationalIdTaken, PhoneTaken. Like every
+// write here, it reports its own success when a lost or unreadable commit reply had been applied.
 CreateCustomerResult createCustomer(cloud::Firestore &db, const QString &uid, const QString &name,
                                     const QString &phoneAsTyped, const QString &nationalIdAsTyped, Instant now);
 
@@ -36,6 +37,7 @@ QList<Customer> filterCustomers(const QList<Customer> &customers, const QString 
 // History records of a customer, newest first.
 QList<CustomerRecord> listCustomerRecords(cloud::Firestore &db, const QString &uid, const QString &customerId);
 
+// Adds one history record under a new id; a retry after a lost reply never adds a second.
 void addCustomerRecord(cloud::Firestore &db, const QString &uid, const QString &customerId,
                        const std::optional<QString> &appointmentId, const QString &title,
                        const std::optional<QString> &body, Instant now);
