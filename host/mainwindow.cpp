@@ -2,7 +2,7 @@
 
 #include "host/appinfo.h"
 #include "host/navigationbridge.h"
-#include "ui/workspace/elements/logomark.h"
+#include "ui/elements/logomark.h"
 
 #include <QMouseEvent>
 #include <QShortcut>

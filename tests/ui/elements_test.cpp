@@ -3,16 +3,16 @@
 // breakpoint, the focus ring and the theme actually reaching the pixels.
 
 #include "store/runtime.h"
-#include "ui/workspace/elements/editmenu.h"
-#include "ui/workspace/elements/field.h"
-#include "ui/workspace/elements/focusring.h"
-#include "ui/workspace/elements/form.h"
-#include "ui/workspace/elements/formerror.h"
-#include "ui/workspace/elements/logomark.h"
-#include "ui/workspace/elements/pageheader.h"
-#include "ui/workspace/elements/submitbutton.h"
-#include "ui/workspace/elements/views.h"
-#include "ui/workspace/elements/wraplabel.h"
+#include "ui/elements/editmenu.h"
+#include "ui/elements/field.h"
+#include "ui/elements/focusring.h"
+#include "ui/elements/form.h"
+#include "ui/elements/formerror.h"
+#include "ui/elements/logomark.h"
+#include "ui/elements/pageheader.h"
+#include "ui/elements/submitbutton.h"
+#include "ui/elements/views.h"
+#include "ui/elements/wraplabel.h"
 #include "uitest.h"
 
 #include <QClipboard>

@@ -7,7 +7,7 @@
 
 #include "ui/entry/authactions.h"
 #include "ui/entry/authscreen.h"
-#include "ui/workspace/elements/submitbutton.h"
+#include "ui/elements/submitbutton.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -5,7 +5,7 @@
 #include "entrytest.h"
 
 #include "ui/entry/newbusiness.h"
-#include "ui/workspace/elements/submitbutton.h"
+#include "ui/elements/submitbutton.h"
 
 using namespace vorna;
 using namespace vorna::test;

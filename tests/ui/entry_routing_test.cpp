@@ -8,7 +8,7 @@
 
 #include "store/cloud/credentialstore.h"
 #include "ui/entry/rootscreen.h"
-#include "ui/workspace/elements/views.h"
+#include "ui/elements/views.h"
 
 #include <QSignalSpy>
 #include <QtConcurrent/QtConcurrentRun>

@@ -8,12 +8,12 @@
 #include "store/cloud/auth.h"
 #include "store/cloud/firestore.h"
 #include "store/runtime.h"
-#include "ui/entry/authwatch.h"
+#include "ui/elements/authwatch.h"
 #include "ui/entry/entryscreens.h"
-#include "ui/entry/panelgate.h"
-#include "ui/entry/redirect.h"
-#include "ui/workspace/elements/field.h"
-#include "ui/workspace/elements/formerror.h"
+#include "ui/workspace/gate/panelgate.h"
+#include "ui/elements/redirect.h"
+#include "ui/elements/field.h"
+#include "ui/elements/formerror.h"
 #include "uitest.h"
 
 #include <QAccessible>

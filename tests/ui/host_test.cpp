@@ -10,7 +10,7 @@
 #include "host/screens.h"
 #include "store/runtime.h"
 #ifdef VORNA_ENTRY_REDIRECTS
-#include "ui/entry/redirect.h"
+#include "ui/elements/redirect.h"
 #endif
 #include "uitest.h"
 

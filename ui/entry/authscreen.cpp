@@ -3,14 +3,14 @@
 #include "store/runtime.h"
 #include "ui/entry/entrylayout.h"
 #include "ui/entry/entrytext.h"
-#include "ui/workspace/elements/accessibility.h"
-#include "ui/workspace/elements/brandlink.h"
-#include "ui/workspace/elements/field.h"
-#include "ui/workspace/elements/formerror.h"
-#include "ui/workspace/elements/routelink.h"
-#include "ui/workspace/elements/submitbutton.h"
-#include "ui/workspace/elements/theme.h"
-#include "ui/workspace/elements/wraplabel.h"
+#include "ui/elements/accessibility.h"
+#include "ui/elements/brandlink.h"
+#include "ui/elements/field.h"
+#include "ui/elements/formerror.h"
+#include "ui/elements/routelink.h"
+#include "ui/elements/submitbutton.h"
+#include "ui/elements/theme.h"
+#include "ui/elements/wraplabel.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

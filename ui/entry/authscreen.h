@@ -4,7 +4,7 @@
 // signed-in owner who opens them sees the form.
 
 #include "ui/entry/authactions.h"
-#include "ui/workspace/elements/form.h"
+#include "ui/elements/form.h"
 
 #include <QWidget>
 

@@ -5,7 +5,7 @@
 #include "ui/entry/authscreen.h"
 #include "ui/entry/newbusiness.h"
 #include "ui/entry/rootscreen.h"
-#include "ui/workspace/elements/screenregistry.h"
+#include "ui/elements/screenregistry.h"
 
 namespace vorna {
 

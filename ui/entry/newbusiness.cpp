@@ -2,16 +2,16 @@
 
 #include "domain/identity.h"
 #include "store/businessops.h"
-#include "ui/entry/authwatch.h"
+#include "ui/elements/authwatch.h"
 #include "ui/entry/entrylayout.h"
 #include "ui/entry/entrytext.h"
-#include "ui/entry/redirect.h"
-#include "ui/workspace/elements/accessibility.h"
-#include "ui/workspace/elements/field.h"
-#include "ui/workspace/elements/formerror.h"
-#include "ui/workspace/elements/loadingplaceholder.h"
-#include "ui/workspace/elements/submitbutton.h"
-#include "ui/workspace/elements/wraplabel.h"
+#include "ui/elements/redirect.h"
+#include "ui/elements/accessibility.h"
+#include "ui/elements/field.h"
+#include "ui/elements/formerror.h"
+#include "ui/elements/loadingplaceholder.h"
+#include "ui/elements/submitbutton.h"
+#include "ui/elements/wraplabel.h"
 
 #include <QDateTime>
 #include <QHideEvent>

@@ -6,7 +6,7 @@
 // workspace.
 
 #include "store/runtime.h"
-#include "ui/workspace/elements/form.h"
+#include "ui/elements/form.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,14 +1,14 @@
 #include "ui/entry/rootscreen.h"
 
-#include "ui/entry/authwatch.h"
+#include "ui/elements/authwatch.h"
 #include "ui/entry/entrylayout.h"
-#include "ui/entry/redirect.h"
-#include "ui/workspace/elements/accessibility.h"
-#include "ui/workspace/elements/loadingplaceholder.h"
-#include "ui/workspace/elements/logomark.h"
-#include "ui/workspace/elements/routelink.h"
-#include "ui/workspace/elements/theme.h"
-#include "ui/workspace/elements/wraplabel.h"
+#include "ui/elements/redirect.h"
+#include "ui/elements/accessibility.h"
+#include "ui/elements/loadingplaceholder.h"
+#include "ui/elements/logomark.h"
+#include "ui/elements/routelink.h"
+#include "ui/elements/theme.h"
+#include "ui/elements/wraplabel.h"
 
 #include <QLabel>
 #include <QStackedLayout>

@@ -4,17 +4,18 @@
 #include "store/appointmentops.h"
 #include "store/businessops.h"
 #include "store/runtime.h"
-#include "ui/entry/panelgate.h"
+#include "ui/workspace/gate/panelgate.h"
 #include "ui/workspace/agenda/agendaviews.h"
-#include "ui/workspace/elements/accessibility.h"
-#include "ui/workspace/elements/breakpoints.h"
-#include "ui/workspace/elements/centeredcolumn.h"
-#include "ui/workspace/elements/loadingplaceholder.h"
-#include "ui/workspace/elements/logomark.h"
-#include "ui/workspace/elements/routelink.h"
-#include "ui/workspace/elements/theme.h"
-#include "ui/workspace/elements/views.h"
-#include "ui/workspace/elements/wraplabel.h"
+#include "ui/elements/squarelink.h"
+#include "ui/elements/accessibility.h"
+#include "ui/elements/breakpoints.h"
+#include "ui/elements/centeredcolumn.h"
+#include "ui/elements/loadingplaceholder.h"
+#include "ui/elements/logomark.h"
+#include "ui/elements/routelink.h"
+#include "ui/elements/theme.h"
+#include "ui/elements/views.h"
+#include "ui/elements/wraplabel.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -65,11 +66,6 @@ QPushButton *newAppointmentButton(QWidget *parent)
 }
 
 } // namespace
-
-Instant systemNow()
-{
-    return Instant::fromMs(QDateTime::currentMSecsSinceEpoch());
-}
 
 AgendaDay loadAgendaDay(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, const QString &day,
                         Instant now)

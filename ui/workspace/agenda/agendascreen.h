@@ -4,7 +4,8 @@
 // moment; day-by-day navigation and the way to a new appointment.
 
 #include "ui/workspace/agenda/agendarows.h"
-#include "ui/workspace/elements/asyncloader.h"
+#include "ui/elements/asyncloader.h"
+#include "ui/elements/clock.h"
 #include "ui/workspace/frame/workspaceframe.h"
 
 #include <QPointer>
@@ -27,10 +28,6 @@ class LoadingPlaceholder;
 class RouteLink;
 class SquareLink;
 class WrapLabel;
-
-// The present instant. Screens take one so that tests and the screenshot tour can pin "now".
-using Clock = std::function<Instant()>;
-Instant systemNow();
 
 // Reads the agenda of a day: makes sure the default station exists (with `now` as its creation
 // instant when it has to be written), then the day's appointments, the station's closures and

@@ -1,8 +1,8 @@
 #include "ui/workspace/frame/panelnav.h"
 
 #include "store/runtime.h"
-#include "ui/workspace/elements/accessibility.h"
-#include "ui/workspace/elements/theme.h"
+#include "ui/elements/accessibility.h"
+#include "ui/elements/theme.h"
 
 #include <QAccessibleWidget>
 #include <QBoxLayout>

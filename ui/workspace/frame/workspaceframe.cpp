@@ -1,11 +1,11 @@
 #include "ui/workspace/frame/workspaceframe.h"
 
-#include "ui/entry/panelgate.h"
-#include "ui/workspace/elements/brandlink.h"
-#include "ui/workspace/elements/breakpoints.h"
-#include "ui/workspace/elements/centeredcolumn.h"
-#include "ui/workspace/elements/theme.h"
-#include "ui/workspace/elements/wraplabel.h"
+#include "ui/workspace/gate/panelgate.h"
+#include "ui/elements/brandlink.h"
+#include "ui/elements/breakpoints.h"
+#include "ui/elements/centeredcolumn.h"
+#include "ui/elements/theme.h"
+#include "ui/elements/wraplabel.h"
 #include "ui/workspace/frame/agendaerrorview.h"
 #include "ui/workspace/frame/panelnav.h"
 

@@ -5,7 +5,7 @@
 // between workspace routes; only the screen inside changes. The new-business screen has no
 // gate and no panel: a narrow column under the brand.
 
-#include "ui/workspace/elements/screenregistry.h"
+#include "ui/elements/screenregistry.h"
 
 #include <QPointer>
 #include <QUrlQuery>
