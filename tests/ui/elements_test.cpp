@@ -34,6 +34,14 @@ using vorna::test::findByText;
 
 namespace {
 
+// What the probe form keeps of its fields: the address.
+struct ProbeFields {};
+struct ProbeValues {
+    QString email;
+    static ProbeValues fromForm(const FormData &form) { return {formText(form, QStringLiteral("correo"))}; }
+};
+using ProbeResult = FormResult<ProbeFields, ProbeValues>;
+
 // A form whose action blocks until the test lets it answer, so "while submitting" can be seen.
 struct BlockedForm {
     QWidget window;
@@ -46,12 +54,15 @@ struct BlockedForm {
         auto *layout = new QVBoxLayout(&window);
         layout->addWidget(form);
         new QVBoxLayout(form);
-        form->setAction<QString>(
+        form->setAction<ProbeResult>(
+            QStringLiteral("probe"), QStringLiteral("fallo"),
             [this](const FormData &data) {
                 release.acquire();
-                return formText(data, QStringLiteral("correo"));
+                ProbeResult result;
+                result.values = ProbeValues::fromForm(data);
+                return result;
             },
-            [this](AsyncResult<QString> result) { applied.append(result.ok() ? result.value() : QStringLiteral("fallo")); });
+            nullptr, [this](const ProbeResult &result) { applied.append(result.error.value_or(result.values.email)); });
     }
     ~BlockedForm() { release.release(100); ioPool().waitForDone(); }
 };

@@ -427,6 +427,8 @@ void EntryAuthTest::serviceRefusals()
     LogCapture log;
 
     const AuthFormResult result = registration ? signUp(form, auth) : signIn(form, auth);
+    // The log line is written when the result is applied on the interface thread.
+    logFormFailure(result);
 
     QCOMPARE(result.fieldErrors.email.value_or(QString()), emailError);
     QCOMPARE(result.fieldErrors.password.value_or(QString()), passwordError);

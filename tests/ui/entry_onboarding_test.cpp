@@ -219,6 +219,8 @@ void EntryOnboardingTest::actionFailures()
 
     const FormData form{{"name", QStringLiteral(" Barbería Sin Red ")}};
     const NewBusinessResult result = submitNewBusiness(form, session);
+    // The log line is written when the result is applied on the interface thread.
+    logFormFailure(result);
 
     QCOMPARE(result.error.value_or(QString()), banner);
     QVERIFY(!result.fieldErrors.name);

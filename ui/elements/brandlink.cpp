@@ -1,4 +1,5 @@
 #include "ui/elements/brandlink.h"
+#include "ui/elements/routes.h"
 
 #include "store/runtime.h"
 #include "ui/elements/accessibility.h"
@@ -26,7 +27,7 @@ BrandLink::BrandLink(QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setProperty("focusRadius", 8);
-    connect(this, &QAbstractButton::clicked, this, [] { navigateTo(QStringLiteral("/")); });
+    connect(this, &QAbstractButton::clicked, this, [] { navigateTo(routes::kRoot); });
 }
 
 void BrandLink::setDotColor(const QColor &color)

@@ -1,11 +1,13 @@
 #pragma once
 // A form: the fields inside it are submitted together by name, Enter in a field submits it, and
 // while its action runs the form is "submitting" (its SubmitButton shows the pending state).
-// The action is a blocking function from the submitted fields to a result; it runs on the I/O
-// pool and its answer comes back on the interface thread, unless the form is gone by then.
+// The action is a blocking function from the submitted fields to a FormResult; it runs on the I/O
+// pool and its answer is applied on the interface thread by applyFormResult, unless the form is
+// gone by then.
 
 #include "store/runtime.h"
 #include "ui/elements/async.h"
+#include "ui/elements/formresult.h"
 
 #include <QWidget>
 
@@ -28,18 +30,35 @@ public:
 
     bool isSubmitting() const { return m_submitting; }
 
-    // What submitting does: `action` runs on the I/O pool with the submitted fields, `apply`
-    // receives its answer (or the exception it threw) on the interface thread.
+    // What submitting does: `action` runs on the I/O pool with the submitted fields; its result
+    // is applied with applyFormResult, the banner going to `banner` and the rest to `showFields`.
+    // A failure that escapes the action is decoded on the worker, logged under `op` and told
+    // with `unexpected`; the values kept are then those the result type reads from the fields
+    // (R's Values::fromForm).
     template <typename R>
-    void setAction(std::function<R(const FormData &)> action,
-                   std::function<void(AsyncResult<R>)> apply)
+    void setAction(const QString &op, const QString &unexpected, std::function<R(const FormData &)> action,
+                   FormError *banner, std::function<void(const R &)> showFields)
     {
-        m_run = [this, action = std::move(action), apply = std::move(apply)](const FormData &data) {
-            runAsync(this, [action, data] { return action(data); },
-                     [this, apply](AsyncResult<R> result) {
-                         setSubmitting(false);
-                         apply(std::move(result));
-                     });
+        m_run = [this, op, unexpected, action = std::move(action), banner,
+                 showFields = std::move(showFields)](const FormData &data) {
+            runAsync(
+                this,
+                [op, unexpected, action, data]() -> R {
+                    try {
+                        return action(data);
+                    } catch (...) {
+                        R failed;
+                        failed.values = decltype(failed.values)::fromForm(data);
+                        failed.fail(op, decodeFailure(std::current_exception()),
+                                    failureText(FailureKind::Unexpected, unexpected));
+                        return failed;
+                    }
+                },
+                [this, banner, showFields](AsyncResult<R> answer) {
+                    setSubmitting(false);
+                    const R &result = answer.value();
+                    applyFormResult(result, banner, [&] { showFields(result); });
+                });
         };
     }
 

@@ -14,6 +14,12 @@ void ScreenRegistry::addFrame(const QString &prefix, FrameFactory factory)
     m_frames.insert(prefix, std::move(factory));
 }
 
+void ScreenRegistry::addSection(const QStringList &routes, ErrorViewFactory errorView)
+{
+    for (const QString &route : routes)
+        m_errorViews.insert(route, errorView);
+}
+
 QString ScreenRegistry::framePrefix(const QString &route) const
 {
     QString best;

@@ -38,6 +38,8 @@ public:
     SubmitButton *submitButton() const { return m_submit; }
 
 private:
+    void showFields(const AuthFormResult &result);
+
     FormError *m_error;
     Field *m_email;
     Field *m_password;

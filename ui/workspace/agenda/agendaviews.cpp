@@ -6,6 +6,7 @@
 #include "store/runtime.h"
 #include "ui/elements/pill.h"
 #include "ui/elements/accessibility.h"
+#include "ui/elements/routes.h"
 #include "ui/elements/theme.h"
 #include "ui/elements/wraplabel.h"
 
@@ -208,7 +209,7 @@ AppointmentCard::AppointmentCard(const Appointment &appointment, bool byBarber, 
         effect->setOpacity(kDimmedOpacity);
         setGraphicsEffect(effect);
     }
-    connect(this, &QAbstractButton::clicked, this, [this] { navigateTo(appointmentRoute(m_id)); });
+    connect(this, &QAbstractButton::clicked, this, [this] { navigateTo(routes::appointment(m_id)); });
 }
 
 void AppointmentCard::paintEvent(QPaintEvent *)
@@ -367,7 +368,7 @@ QWidget *makeAgendaRowView(const AgendaRow &row, const AgendaDay &data, bool sta
         time->setCentred(true);
         time->setFixedHeight(kFreeRowHeight);
         layout->addWidget(time, 0, Qt::AlignTop);
-        layout->addWidget(new FreeRowLink(freeRowText(row), newAppointmentRoute(data.day), view), 1);
+        layout->addWidget(new FreeRowLink(freeRowText(row), routes::newAppointment(data.day), view), 1);
         break;
     }
     }

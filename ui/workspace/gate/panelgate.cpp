@@ -1,14 +1,14 @@
 #include "ui/workspace/gate/panelgate.h"
+#include "ui/elements/routes.h"
 
 #include "store/businessops.h"
 #include "store/runtime.h"
 #include "ui/elements/authwatch.h"
 #include "ui/elements/redirect.h"
-#include "ui/elements/async.h"
-#include "ui/elements/loadingplaceholder.h"
-#include "ui/elements/views.h"
+#include "ui/elements/asyncloader.h"
+#include "ui/elements/loadview.h"
 
-#include <QStackedLayout>
+#include <QVBoxLayout>
 
 #include <stdexcept>
 #include <utility>
@@ -33,6 +33,13 @@ private:
 };
 } // namespace
 
+// One read of the business, for the uid it was made for. The load of a signed-out gate reads
+// nothing and answers for no one.
+struct BusinessRead {
+    QString uid;
+    std::optional<Business> business;
+};
+
 struct PanelGate::Private {
     // The business value: not read yet, read and missing, the read failed, or the record.
     enum class Value { NotRead, None, Failed, Record };
@@ -45,22 +52,30 @@ struct PanelGate::Private {
     bool signedOut = false;
     Value value = Value::NotRead;
     Business business;
-    quint64 firstRead = 0;          // ticket of the latest first read; older answers are dropped
 
     PanelContext context;
     bool ready = false;             // the context is valid and the content stands
     std::function<QWidget *()> create;
 
-    QStackedLayout *stack = nullptr;
-    LoadingPlaceholder *placeholder = nullptr;
-    ErrorView *errorView = nullptr;
+    // Every read, first or again, goes through the loader: the latest read started wins, and an
+    // answer for an owner who left, or one overtaken by a newer read, is dropped.
+    AsyncLoader<BusinessRead> *loader = nullptr;
+    LoadView *view = nullptr;
+    QVBoxLayout *contentLayout = nullptr;
     QPointer<QWidget> content;
 
-    std::function<void()> unsubscribeChanged;
+    // Screens waiting for the re-read they asked for (or a newer one) to answer.
+    struct Waiting {
+        QPointer<QObject> caller;
+        std::function<void(std::exception_ptr)> done;
+    };
+    QList<Waiting> waiting;
+
     QString redirectedTo;           // the redirect already asked for in the current state
 
+    AsyncLoader<BusinessRead>::Load makeLoad() const;
     void applyAuth(const AuthState &state);
-    void readFirst();
+    void applyAnswer();
     void reread(QPointer<QObject> caller, std::function<void(std::exception_ptr)> done);
     void setValue(std::optional<Business> answer);
     void refresh();
@@ -82,9 +97,15 @@ PanelGate::PanelGate(std::shared_ptr<cloud::Firestore> db, QWidget *parent)
     setObjectName(QStringLiteral("panelGate"));
     d->q = this;
     d->db = std::move(db);
-    d->stack = new QStackedLayout(this);
-    d->placeholder = new LoadingPlaceholder(this);
-    d->stack->addWidget(d->placeholder);
+
+    auto *holder = new QWidget;
+    d->contentLayout = new QVBoxLayout(holder);
+    d->contentLayout->setContentsMargins(0, 0, 0, 0);
+    d->contentLayout->setSpacing(0);
+    d->view = new LoadView(holder, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(d->view);
 
     d->context.db = d->db;
     QPointer<PanelGate> self(this);
@@ -94,15 +115,14 @@ PanelGate::PanelGate(std::shared_ptr<cloud::Firestore> db, QWidget *parent)
     };
 
     Private *p = d.get();
-    d->unsubscribeChanged = onChanged([p] { p->reread(nullptr, {}); });
+    // The loader also reads again on every change broadcast, for as long as the gate lives.
+    d->loader = new AsyncLoader<BusinessRead>(d->makeLoad(), {QString()}, this);
+    connect(d->loader, &AsyncLoaderBase::stateChanged, this, [p] { p->applyAnswer(); });
     d->watch = AuthWatch::shared();
     d->watch->follow(this, [p](const AuthState &state) { p->applyAuth(state); });
 }
 
-PanelGate::~PanelGate()
-{
-    d->unsubscribeChanged();
-}
+PanelGate::~PanelGate() = default;
 
 void PanelGate::setContent(std::function<QWidget *()> create)
 {
@@ -116,6 +136,15 @@ const PanelContext *PanelGate::context() const
     return d->ready ? &d->context : nullptr;
 }
 
+AsyncLoader<BusinessRead>::Load PanelGate::Private::makeLoad() const
+{
+    return [db = db, forUid = uid]() -> BusinessRead {
+        if (forUid.isEmpty())
+            return {};
+        return {forUid, getBusiness(*db, forUid)};
+    };
+}
+
 void PanelGate::Private::applyAuth(const AuthState &state)
 {
     switch (state.status) {
@@ -125,35 +154,41 @@ void PanelGate::Private::applyAuth(const AuthState &state)
         signedOut = true;
         uid.clear();
         value = Value::NotRead;
-        ++firstRead;   // an answer still on its way belongs to the owner who left
+        // A read still on its way belongs to the owner who left: a newer (empty) one replaces it.
+        loader->update(makeLoad(), {uid});
         break;
     case AuthState::In:
         signedOut = false;
         if (state.uid != uid) {
             uid = state.uid;
             value = Value::NotRead;
-            readFirst();
+            loader->update(makeLoad(), {uid});
         }
         break;
     }
     refresh();
 }
 
-void PanelGate::Private::readFirst()
+void PanelGate::Private::applyAnswer()
 {
-    const quint64 ticket = ++firstRead;
-    const QString forUid = uid;
-    runAsync(
-        q, [db = db, forUid] { return getBusiness(*db, forUid); },
-        [this, ticket, forUid](AsyncResult<std::optional<Business>> answer) {
-            if (ticket != firstRead || forUid != uid)
-                return;
-            if (answer.ok())
-                setValue(answer.value());
-            else
-                value = Value::Failed;
+    const std::exception_ptr failure = loader->state() == LoadState::Error ? loader->failure() : nullptr;
+    if (loader->state() == LoadState::Ready) {
+        BusinessRead read = *loader->data();
+        if (!read.uid.isEmpty() && read.uid == uid) {
+            setValue(std::move(read.business));
             refresh();
-        });
+        }
+    } else if (loader->state() == LoadState::Error && value == Value::NotRead && !uid.isEmpty()) {
+        // Only a failed first read shows the error; a failed re-read leaves the value as it was.
+        value = Value::Failed;
+        refresh();
+    }
+    // Screens that asked for a re-read hear of this answer, the newest one.
+    const QList<Waiting> answered = std::exchange(waiting, {});
+    for (const Waiting &w : answered) {
+        if (w.caller)
+            w.done(failure);
+    }
 }
 
 void PanelGate::Private::reread(QPointer<QObject> caller, std::function<void(std::exception_ptr)> done)
@@ -164,20 +199,9 @@ void PanelGate::Private::reread(QPointer<QObject> caller, std::function<void(std
             done(std::make_exception_ptr(std::logic_error("no hay sesión")));
         return;
     }
-    const QString forUid = uid;
-    // Re-reads are not ordered among themselves: the last answer sets the value. An answer for
-    // an owner who is no longer signed in is dropped all the same.
-    runAsync(
-        q, [db = db, forUid] { return getBusiness(*db, forUid); },
-        [this, forUid, caller, called, done = std::move(done)](AsyncResult<std::optional<Business>> answer) {
-            if (forUid == uid && answer.ok()) {
-                setValue(answer.value());
-                refresh();
-            }
-            // A failed re-read leaves the value as it was; only a caller hears of it.
-            if (called && caller)
-                done(answer.ok() ? std::exception_ptr() : answer.failure());
-        });
+    if (called)
+        waiting.append({caller, std::move(done)});
+    loader->reload();
 }
 
 void PanelGate::Private::setValue(std::optional<Business> answer)
@@ -197,21 +221,13 @@ void PanelGate::Private::refresh()
         enterReady();
     } else {
         leaveReady();
-        if (value == Value::Failed) {
-            if (!errorView) {
-                errorView = new ErrorView(ErrorView::defaultMessage(), q);
-                stack->addWidget(errorView);
-            }
-            stack->setCurrentWidget(errorView);
-        } else {
-            stack->setCurrentWidget(placeholder);
-        }
+        view->showPage(value == Value::Failed ? LoadView::Page::Error : LoadView::Page::Loading);
     }
 
     if (signedOut)
-        redirect(QStringLiteral("/ingresar/"));
+        redirect(routes::kSignIn);
     else if (!uid.isEmpty() && value == Value::None)
-        redirect(QStringLiteral("/app/nuevo-negocio/"));
+        redirect(routes::kNewBusiness);
     else
         redirectedTo.clear();
 }
@@ -235,7 +251,7 @@ void PanelGate::Private::leaveReady()
         return;
     ready = false;
     if (content) {
-        stack->removeWidget(content);
+        contentLayout->removeWidget(content);
         content->hide();
         // Later: the content may be the very widget whose call brought the gate here.
         content->deleteLater();
@@ -250,13 +266,14 @@ void PanelGate::Private::showContent()
         content = create ? create() : nullptr;
     }
     if (content) {
-        stack->addWidget(content);
-        stack->setCurrentWidget(content);
+        contentLayout->addWidget(content);
+        content->show();
+        view->showPage(LoadView::Page::Ready);
     } else {
-        stack->setCurrentWidget(placeholder);
+        view->showPage(LoadView::Page::Loading);
     }
     if (previous && previous != content) {
-        stack->removeWidget(previous);
+        contentLayout->removeWidget(previous);
         previous->hide();
         previous->deleteLater();
     }
