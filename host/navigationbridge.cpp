@@ -3,6 +3,7 @@
 #include "host/router.h"
 #include "store/runtime.h"
 #include "ui/elements/redirect.h"
+#include "ui/elements/services.h"
 
 #include <QDesktopServices>
 #include <QUrl>

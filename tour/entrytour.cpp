@@ -11,6 +11,7 @@
 #include "ui/elements/field.h"
 #include "ui/elements/submitbutton.h"
 #include "ui/elements/views.h"
+#include "ui/elements/services.h"
 
 #include <QApplication>
 #include <QDir>

@@ -10,6 +10,7 @@
 #include "ui/workspace/agenda/agendascreen.h"
 #include "ui/workspace/frame/agendaerrorview.h"
 #include "ui/workspace/workspacescreens.h"
+#include "ui/elements/services.h"
 
 #include <QApplication>
 #include <QDir>

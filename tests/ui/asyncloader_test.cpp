@@ -3,6 +3,7 @@
 
 #include "store/runtime.h"
 #include "ui/elements/asyncloader.h"
+#include "ui/elements/services.h"
 
 #include <QMutex>
 #include <QSemaphore>

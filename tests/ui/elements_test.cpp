@@ -14,6 +14,7 @@
 #include "ui/elements/views.h"
 #include "ui/elements/wraplabel.h"
 #include "uitest.h"
+#include "ui/elements/services.h"
 
 #include <QClipboard>
 #include <QFontInfo>

@@ -8,6 +8,7 @@
 #include "ui/entry/authactions.h"
 #include "ui/entry/authscreen.h"
 #include "ui/elements/submitbutton.h"
+#include "ui/elements/services.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -233,3 +233,4 @@ void EntryOnboardingTest::actionFailures()
 
 QTEST_MAIN(EntryOnboardingTest)
 #include "entry_onboarding_test.moc"
+#include "ui/elements/services.h"

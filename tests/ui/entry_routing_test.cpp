@@ -9,6 +9,7 @@
 #include "store/cloud/credentialstore.h"
 #include "ui/entry/rootscreen.h"
 #include "ui/elements/views.h"
+#include "ui/elements/services.h"
 
 #include <QSignalSpy>
 #include <QtConcurrent/QtConcurrentRun>

@@ -13,6 +13,7 @@
 #include "ui/elements/redirect.h"
 #endif
 #include "uitest.h"
+#include "ui/elements/services.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -17,6 +17,7 @@
 #include "ui/workspace/frame/panelnav.h"
 #include "ui/workspace/workspacescreens.h"
 #include "uitest.h"
+#include "ui/elements/services.h"
 
 #include <QDeadlineTimer>
 #include <QGraphicsOpacityEffect>

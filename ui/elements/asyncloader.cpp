@@ -1,6 +1,7 @@
 #include "ui/elements/asyncloader.h"
 
 #include "store/runtime.h"
+#include "ui/elements/services.h"
 
 namespace vorna {
 
@@ -8,14 +9,11 @@ AsyncLoaderBase::AsyncLoaderBase(QVariantList inputs, QObject *parent)
     : QObject(parent)
     , m_inputs(std::move(inputs))
 {
-    m_unsubscribe = onChanged([this] { runNext(); });
+    // Connected with the loader as context: the subscription ends with the loader.
+    onChanged(this, [this] { runNext(); });
 }
 
-AsyncLoaderBase::~AsyncLoaderBase()
-{
-    if (m_unsubscribe)
-        m_unsubscribe();
-}
+AsyncLoaderBase::~AsyncLoaderBase() = default;
 
 void AsyncLoaderBase::start()
 {

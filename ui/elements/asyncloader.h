@@ -59,7 +59,6 @@ private:
     QVariantList m_inputs;
     quint64 m_ticket = 0;
     bool m_running = false;
-    std::function<void()> m_unsubscribe;
 };
 
 template <typename T>

@@ -5,6 +5,7 @@
 #include "ui/elements/accessibility.h"
 #include "ui/elements/logomark.h"
 #include "ui/elements/theme.h"
+#include "ui/elements/services.h"
 
 #include <QPainter>
 

@@ -1,6 +1,7 @@
 #include "ui/elements/form.h"
 
 #include "ui/elements/accessibility.h"
+#include "ui/elements/services.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -8,6 +8,7 @@
 #include "store/runtime.h"
 #include "ui/elements/async.h"
 #include "ui/elements/formresult.h"
+#include "ui/elements/services.h"
 
 #include <QWidget>
 

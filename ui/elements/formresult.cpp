@@ -3,6 +3,7 @@
 #include "store/cloud/auth.h"
 #include "store/cloud/firestore.h"
 #include "ui/elements/formerror.h"
+#include "ui/elements/services.h"
 
 namespace vorna {
 

@@ -6,6 +6,7 @@
 #include "ui/elements/icons.h"
 #include "ui/elements/theme.h"
 #include "ui/elements/wraplabel.h"
+#include "ui/elements/services.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,6 +1,7 @@
 #include "ui/elements/redirect.h"
 
 #include "store/runtime.h"
+#include "ui/elements/services.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -3,6 +3,7 @@
 #include "store/runtime.h"
 #include "ui/elements/accessibility.h"
 #include "ui/elements/theme.h"
+#include "ui/elements/services.h"
 
 namespace vorna {
 

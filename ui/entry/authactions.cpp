@@ -2,6 +2,7 @@
 #include "ui/elements/routes.h"
 
 #include "ui/entry/entrytext.h"
+#include "ui/elements/services.h"
 
 #include <QRegularExpression>
 

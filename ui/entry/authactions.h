@@ -6,6 +6,7 @@
 #include "store/cloud/auth.h"
 #include "store/runtime.h"
 #include "ui/elements/formresult.h"
+#include "ui/elements/services.h"
 
 #include <QString>
 

@@ -11,6 +11,7 @@
 #include "ui/elements/submitbutton.h"
 #include "ui/elements/theme.h"
 #include "ui/elements/wraplabel.h"
+#include "ui/elements/services.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

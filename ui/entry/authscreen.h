@@ -5,6 +5,7 @@
 
 #include "ui/entry/authactions.h"
 #include "ui/elements/form.h"
+#include "ui/elements/services.h"
 
 #include <QWidget>
 

@@ -13,6 +13,7 @@
 #include "ui/elements/loadview.h"
 #include "ui/elements/submitbutton.h"
 #include "ui/elements/wraplabel.h"
+#include "ui/elements/services.h"
 
 #include <QDateTime>
 #include <QHideEvent>

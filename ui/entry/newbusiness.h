@@ -9,6 +9,7 @@
 #include "ui/elements/asyncloader.h"
 #include "ui/elements/form.h"
 #include "ui/elements/loadview.h"
+#include "ui/elements/services.h"
 
 #include <QPointer>
 #include <QString>

@@ -16,6 +16,7 @@
 #include "ui/elements/theme.h"
 #include "ui/elements/views.h"
 #include "ui/elements/wraplabel.h"
+#include "ui/elements/services.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>

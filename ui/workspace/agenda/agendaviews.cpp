@@ -9,6 +9,7 @@
 #include "ui/elements/routes.h"
 #include "ui/elements/theme.h"
 #include "ui/elements/wraplabel.h"
+#include "ui/elements/services.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>

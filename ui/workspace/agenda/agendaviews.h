@@ -4,6 +4,7 @@
 
 #include "ui/workspace/agenda/agendarows.h"
 #include "ui/elements/icons.h"
+#include "ui/elements/services.h"
 
 #include <QAbstractButton>
 #include <QFrame>
