@@ -8,6 +8,7 @@
 #include "ui/entry/newbusiness.h"
 #include "ui/workspace/gate/panelgate.h"
 #include "ui/entry/rootscreen.h"
+#include "ui/elements/routes.h"
 #include "ui/elements/field.h"
 #include "ui/elements/submitbutton.h"
 #include "ui/elements/views.h"
@@ -97,7 +98,7 @@ bool authScenes(Shooter &shot, QSize size)
     };
 
     // Sign-in refused by the rules: a broken address and no password.
-    QWidget *window = shot.open(QStringLiteral("/ingresar/"), size);
+    QWidget *window = shot.open(routes::kSignIn, size);
     AuthForm *signIn = form(window);
     signIn->emailField()->setText(QStringLiteral("maria.castillo@"));
     signIn->submit();
@@ -106,7 +107,7 @@ bool authScenes(Shooter &shot, QSize size)
     ok &= shot.save(window, QStringLiteral("ingresar-errores"), size);
 
     // Refused by the service, with the caret back in the password.
-    window = shot.open(QStringLiteral("/ingresar/"), size);
+    window = shot.open(routes::kSignIn, size);
     signIn = form(window);
     AuthFormResult refused;
     refused.values.email = QStringLiteral("maria.castillo@barberiaelcangrejo.com");
@@ -117,7 +118,7 @@ bool authScenes(Shooter &shot, QSize size)
     ok &= shot.save(window, QStringLiteral("ingresar-aviso"), size);
 
     // Waiting for the service.
-    window = shot.open(QStringLiteral("/ingresar/"), size);
+    window = shot.open(routes::kSignIn, size);
     signIn = form(window);
     signIn->emailField()->setText(QStringLiteral("maria.castillo@barberiaelcangrejo.com"));
     signIn->passwordField()->setText(QStringLiteral("secreto123"));
@@ -126,7 +127,7 @@ bool authScenes(Shooter &shot, QSize size)
     ok &= shot.save(window, QStringLiteral("ingresar-enviando"), size);
 
     // Registration with both fields refused, the email field focused from the keyboard.
-    window = shot.open(QStringLiteral("/registro/"), size);
+    window = shot.open(routes::kSignUp, size);
     AuthForm *signUp = form(window);
     signUp->emailField()->setText(QStringLiteral("josé@barbería"));
     signUp->passwordField()->setText(QStringLiteral("corta"));
@@ -155,7 +156,7 @@ bool signedInScenes(Shooter &shot, QSize size)
     Shooter::settleUntil([watch, uid] { return watch->state().uid == uid; });
 
     bool ok = true;
-    QWidget *window = shot.open(QStringLiteral("/app/nuevo-negocio/"), size);
+    QWidget *window = shot.open(routes::kNewBusiness, size);
     // The one on show: a screen the window replaced may still wait for its deletion.
     const auto screen = [&window]() -> NewBusinessScreen * {
         for (auto *candidate : window->findChildren<NewBusinessScreen *>()) {

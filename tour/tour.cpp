@@ -18,6 +18,7 @@
 #include "ui/elements/loadingplaceholder.h"
 #include "ui/elements/logomark.h"
 #include "ui/elements/pageheader.h"
+#include "ui/elements/routes.h"
 #include "ui/elements/routelink.h"
 #include "ui/elements/submitbutton.h"
 #include "ui/elements/theme.h"
@@ -87,7 +88,7 @@ Gallery buildGallery()
     outer->setContentsMargins(0, 0, 0, 24);
     outer->setSpacing(0);
 
-    outer->addWidget(new PageHeader(QStringLiteral("/app/agenda/"), QStringLiteral("Elementos de pantalla")));
+    outer->addWidget(new PageHeader(routes::kAgenda, QStringLiteral("Elementos de pantalla")));
 
     auto *body = new QWidget(g.page);
     auto *column = new QVBoxLayout(body);
@@ -155,9 +156,9 @@ Gallery buildGallery()
     Breakpoints::follow(links, [linkRow](WidthClass c) {
         linkRow->setDirection(c == WidthClass::Phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     });
-    linkRow->addWidget(new RouteLink(QStringLiteral("Crea tu cuenta"), QStringLiteral("/registro"), LinkStyle::PrimaryButton, links));
-    linkRow->addWidget(new RouteLink(QStringLiteral("Ingresar"), QStringLiteral("/ingresar"), LinkStyle::SecondaryButton, links));
-    linkRow->addWidget(new RouteLink(QStringLiteral("Ir al inicio"), QStringLiteral("/app/"), LinkStyle::Text, links));
+    linkRow->addWidget(new RouteLink(QStringLiteral("Crea tu cuenta"), routes::kSignUp, LinkStyle::PrimaryButton, links));
+    linkRow->addWidget(new RouteLink(QStringLiteral("Ingresar"), routes::kSignIn, LinkStyle::SecondaryButton, links));
+    linkRow->addWidget(new RouteLink(QStringLiteral("Ir al inicio"), routes::kWorkspace, LinkStyle::Text, links));
     linkRow->addStretch(1);
     links->layout()->addItem(linkRow);
     auto *iconRow = new QHBoxLayout;

@@ -10,6 +10,7 @@
 #include "ui/workspace/agenda/agendascreen.h"
 #include "ui/workspace/frame/agendaerrorview.h"
 #include "ui/workspace/workspacescreens.h"
+#include "ui/elements/routes.h"
 #include "ui/elements/services.h"
 
 #include <QApplication>
@@ -236,17 +237,17 @@ bool renderWorkspaceTour(const QString &folder, const QList<QSize> &sizes, const
     // address each scene opens; a blank one keeps the window where the scene puts it.
     const auto withClock = [clock](ScreenRegistry &registry) {
         registerWorkspaceScreens(registry, clock);
-        registry.addScreen(QStringLiteral("/"), [](const QUrlQuery &) { return new QWidget; });
+        registry.addScreen(routes::kRoot, [](const QUrlQuery &) { return new QWidget; });
     };
     const QList<Scene> shopScenes = {
-        {QStringLiteral("hoy"), QStringLiteral("/app/agenda/"), withClock, agendaShown, false},
-        {QStringLiteral("hoy-completa"), QStringLiteral("/app/agenda/"), withClock, agendaShown, true},
-        {QStringLiteral("manana"), QStringLiteral("/app/agenda/?dia=") + addDays(today, 1), withClock, agendaShown, false},
-        {QStringLiteral("ayer"), QStringLiteral("/app/agenda/?dia=") + addDays(today, -1), withClock, agendaShown, false},
-        {QStringLiteral("error-seccion"), QStringLiteral("/app/agenda/cita/?id=demo"),
+        {QStringLiteral("hoy"), routes::kAgenda, withClock, agendaShown, false},
+        {QStringLiteral("hoy-completa"), routes::kAgenda, withClock, agendaShown, true},
+        {QStringLiteral("manana"), routes::agendaDay(addDays(today, 1)), withClock, agendaShown, false},
+        {QStringLiteral("ayer"), routes::agendaDay(addDays(today, -1)), withClock, agendaShown, false},
+        {QStringLiteral("error-seccion"), routes::appointment(QStringLiteral("demo")),
          [withClock](ScreenRegistry &registry) {
              withClock(registry);
-             registry.addScreen(QStringLiteral("/app/agenda/cita/"), [](const QUrlQuery &) -> QWidget * {
+             registry.addScreen(routes::kAppointment, [](const QUrlQuery &) -> QWidget * {
                  throw std::runtime_error("demo failure of the agenda section");
              });
          },
@@ -297,7 +298,7 @@ bool renderWorkspaceTour(const QString &folder, const QList<QSize> &sizes, const
         std::printf("FAILED the team owner's sign-in did not reach the interface\n");
         return false;
     }
-    render({{QStringLiteral("barberos"), QStringLiteral("/app/agenda/"), withClock, agendaShown, false}},
+    render({{QStringLiteral("barberos"), routes::kAgenda, withClock, agendaShown, false}},
            QStringLiteral("workspace-agenda"));
     return ok;
 }

@@ -9,11 +9,10 @@
 #include "host/router.h"
 #include "host/screens.h"
 #include "store/runtime.h"
-#ifdef VORNA_ENTRY_REDIRECTS
 #include "ui/elements/redirect.h"
-#endif
-#include "uitest.h"
+#include "ui/elements/routes.h"
 #include "ui/elements/services.h"
+#include "uitest.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -82,6 +81,8 @@ private slots:
     void windowSettings();
     void resolveRoute_data();
     void resolveRoute();
+    void routeBuildersRoundTrip_data();
+    void routeBuildersRoundTrip();
     void unknownPathShowsTheRootInTheRealWindow();
     void historyAndRedirectsWhileBuilding();
     void frameStaysWhileItsScreenChanges();
@@ -150,6 +151,40 @@ void HostTest::resolveRoute_data()
     QTest::newRow("not-found page without slash") << "/404" << "/404/" << "" << "";
     QTest::newRow("route names are exact") << "/Ingresar" << "/" << "" << "";
     QTest::newRow("fragment is not part of the path") << "/reservar#arriba" << "/reservar/" << "" << "";
+}
+
+void HostTest::routeBuildersRoundTrip_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("a day") << routes::agendaDay("2025-03-04") << "/app/agenda/" << "dia" << "2025-03-04";
+    QTest::newRow("today has no query") << routes::agendaDay(QString()) << "/app/agenda/" << "" << "";
+    QTest::newRow("accents and spaces") << routes::customers("María José") << "/app/clientes/" << "q" << "María José";
+    QTest::newRow("a plus sign stays a plus sign") << routes::customers("+507 6123") << "/app/clientes/" << "q"
+                                                   << "+507 6123";
+    QTest::newRow("ampersand, equals and hash stay in the value")
+        << routes::customers("A&B=1 #2") << "/app/clientes/" << "q" << "A&B=1 #2";
+    QTest::newRow("an id with a slash") << routes::appointment("ab/cd?e") << "/app/agenda/cita/" << "id" << "ab/cd?e";
+    QTest::newRow("a booking name") << routes::bookingPage("barberia-el-cangrejo") << "/reservar/" << "n"
+                                    << "barberia-el-cangrejo";
+}
+
+void HostTest::routeBuildersRoundTrip()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, route);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+
+    const ResolvedRoute resolved = vorna::resolveRoute(address, labelledRegistry());
+    QCOMPARE(resolved.route, route);
+    if (key.isEmpty())
+        QVERIFY(resolved.query.isEmpty());
+    else
+        QCOMPARE(resolved.query.queryItemValue(key, QUrl::FullyDecoded), value);
 }
 
 void HostTest::resolveRoute()
@@ -262,11 +297,9 @@ void HostTest::bridgeConnectsNavigationForTheWindowsLife()
         MainWindow window(labelledRegistry(), QStringLiteral("/vorna"));
         navigateTo(QStringLiteral("/registro"));
         QCOMPARE(window.router().current().route, QStringLiteral("/registro/"));
-#ifdef VORNA_ENTRY_REDIRECTS
         redirectTo(QStringLiteral("/ingresar/"));
         QCOMPARE(window.router().current().route, QStringLiteral("/ingresar/"));
         QCOMPARE(window.router().history(), (QStringList{QStringLiteral("/"), QStringLiteral("/ingresar/")}));
-#endif
 
         // A fresh page load strips the base path and starts the history over.
         setPageLoader([&loaded](const QString &url) { loaded.append(url); });
@@ -282,11 +315,9 @@ void HostTest::bridgeConnectsNavigationForTheWindowsLife()
     navigateTo(QStringLiteral("/ingresar"));
     QCOMPARE(loaded.size(), 1);
     QVERIFY(loaded.at(0).endsWith(QStringLiteral("/ingresar")));
-#ifdef VORNA_ENTRY_REDIRECTS
     redirectTo(QStringLiteral("/app/"));
     QCOMPARE(loaded.size(), 2);
     QVERIFY(loaded.at(1).endsWith(QStringLiteral("/app/")));
-#endif
     setPageLoader({});
 }
 
