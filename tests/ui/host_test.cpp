@@ -18,8 +18,11 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 using namespace vorna;
 using vorna::test::findByText;
@@ -84,6 +87,8 @@ private slots:
     void routeBuildersRoundTrip_data();
     void routeBuildersRoundTrip();
     void unknownPathShowsTheRootInTheRealWindow();
+    void failingScreenShowsItsSectionsErrorView_data();
+    void failingScreenShowsItsSectionsErrorView();
     void historyAndRedirectsWhileBuilding();
     void frameStaysWhileItsScreenChanges();
     void bridgeConnectsNavigationForTheWindowsLife();
@@ -222,6 +227,54 @@ void HostTest::unknownPathShowsTheRootInTheRealWindow()
     QVERIFY(window.router().currentScreen()->isVisible());
     QCOMPARE(window.router().history(),
              (QStringList{QStringLiteral("/"), QStringLiteral("/app/agenda/"), QStringLiteral("/nada")}));
+}
+
+void HostTest::failingScreenShowsItsSectionsErrorView_data()
+{
+    QTest::addColumn<bool>("declared");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("the section's own view") << true << "No pudimos cargar los clientes";
+    QTest::newRow("no section: the generic view") << false << "Algo salió mal";
+}
+
+void HostTest::failingScreenShowsItsSectionsErrorView()
+{
+    QFETCH(bool, declared);
+    QFETCH(QString, shown);
+
+    ScreenRegistry registry = labelledRegistry();
+    int attempts = 0;
+    registry.addScreen(QStringLiteral("/app/clientes/"), [&attempts](const QUrlQuery &) -> QWidget * {
+        if (++attempts == 1)
+            throw std::runtime_error("the screen could not be built");
+        return new QLabel(QStringLiteral("Clientes"));
+    });
+    if (declared) {
+        registry.addSection({QStringLiteral("/app/clientes/"), QStringLiteral("/app/clientes/ficha/")},
+                            [](std::function<void()> retry) -> QWidget * {
+                                auto *view = new QWidget;
+                                auto *layout = new QVBoxLayout(view);
+                                layout->addWidget(new QLabel(QStringLiteral("No pudimos cargar los clientes"), view));
+                                auto *again = new QPushButton(QStringLiteral("Intentar de nuevo"), view);
+                                QObject::connect(again, &QPushButton::clicked, view, std::move(retry));
+                                layout->addWidget(again);
+                                return view;
+                            });
+    }
+    QWidget viewport;
+    Router router(registry, &viewport);
+    // Built inside the router's own call, never thrown out of it.
+    router.push(QStringLiteral("/app/clientes/?q=Ana"));
+    QCOMPARE(attempts, 1);
+    QVERIFY(findByText(&viewport, shown));
+    QCOMPARE(shownRoute(router), QString());
+    if (!declared)
+        return;
+    QTest::mouseClick(findByText(&viewport, QStringLiteral("Intentar de nuevo")), Qt::LeftButton);
+    QCOMPARE(attempts, 2);
+    QCOMPARE(qobject_cast<QLabel *>(router.currentScreen())->text(), QStringLiteral("Clientes"));
+    QCOMPARE(router.history(), QStringList{QStringLiteral("/app/clientes/?q=Ana")});
 }
 
 void HostTest::historyAndRedirectsWhileBuilding()
