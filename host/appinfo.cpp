@@ -1,7 +1,7 @@
 #include "host/appinfo.h"
 
-#include "ui/workspace/elements/logomark.h"
-#include "ui/workspace/elements/theme.h"
+#include "ui/elements/logomark.h"
+#include "ui/elements/theme.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "host/iconfile.h"
 
-#include "ui/workspace/elements/logomark.h"
+#include "ui/elements/logomark.h"
 
 #include <QBuffer>
 #include <QDataStream>

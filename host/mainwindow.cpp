@@ -2,7 +2,8 @@
 
 #include "host/appinfo.h"
 #include "host/navigationbridge.h"
-#include "ui/workspace/elements/logomark.h"
+#include "ui/elements/routes.h"
+#include "ui/elements/logomark.h"
 
 #include <QMouseEvent>
 #include <QShortcut>
@@ -32,7 +33,7 @@ MainWindow::MainWindow(ScreenRegistry registry, const QString &basePath, QWidget
     auto *back = new QShortcut(QKeySequence::Back, this);
     connect(back, &QShortcut::activated, m_router, &Router::back);
 
-    m_router->push(QStringLiteral("/"));
+    m_router->push(routes::kRoot);
 }
 
 MainWindow::~MainWindow() = default;

@@ -2,9 +2,8 @@
 
 #include "host/router.h"
 #include "store/runtime.h"
-#ifdef VORNA_ENTRY_REDIRECTS
-#include "ui/entry/redirect.h"
-#endif
+#include "ui/elements/redirect.h"
+#include "ui/elements/services.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -17,10 +16,8 @@ NavigationBridge::NavigationBridge(Router &router, QString basePath)
 {
     setNavigator([this](const QString &route) { m_router.push(route); });
     setPageLoader([this](const QString &url) { loadPage(url); });
-#ifdef VORNA_ENTRY_REDIRECTS
     // Redirects of the entry routing and the session gate take the current history entry's place.
     setRedirectHandler([this](const QString &route) { m_router.replace(route); });
-#endif
 }
 
 NavigationBridge::~NavigationBridge()
@@ -28,9 +25,7 @@ NavigationBridge::~NavigationBridge()
     // After the window is gone nothing may reach its router.
     setNavigator({});
     setPageLoader({});
-#ifdef VORNA_ENTRY_REDIRECTS
     setRedirectHandler({});
-#endif
 }
 
 void NavigationBridge::loadPage(const QString &url)

@@ -1,12 +1,14 @@
 #include "host/router.h"
 
+#include "ui/elements/routes.h"
+
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace vorna {
 
 namespace {
-const QString kRoot = QStringLiteral("/");
+const QString &kRoot = routes::kRoot;
 } // namespace
 
 ResolvedRoute resolveRoute(const QString &address, const ScreenRegistry &registry)
@@ -127,10 +129,12 @@ void Router::show(const ResolvedRoute &route, bool fresh)
 {
     m_current = route;
     const ScreenFactory factory = m_registry.screen(route.route);
-    auto create = [this, factory, query = route.query]() -> QWidget * {
-        QWidget *screen = factory ? factory(query) : nullptr;
-        if (!screen)
-            screen = new QWidget;
+    const ErrorViewFactory errorView = m_registry.errorView(route.route);
+    // A screen that fails while being built shows its section's error view; trying again shows
+    // the current route anew.
+    auto create = [this, factory, errorView, query = route.query]() -> QWidget * {
+        QWidget *screen = buildWithin([&] { return factory ? factory(query) : nullptr; }, errorView,
+                                      [this] { show(m_current, false); });
         m_screen = screen;
         return screen;
     };
@@ -147,6 +151,7 @@ void Router::show(const ResolvedRoute &route, bool fresh)
             m_framePrefix = prefix;
             setContent(frame);
         }
+        m_frame->setErrorView(errorView);
         m_frame->showScreen(route.route, route.query, create);
     }
     emit routeChanged(m_current);

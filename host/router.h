@@ -5,7 +5,7 @@
 // that equals the path with or without its trailing "/" is shown, and a path that names no
 // route shows the root. The not-found page is reached only by its own route, /404/.
 
-#include "ui/workspace/elements/screenregistry.h"
+#include "ui/elements/screenregistry.h"
 
 #include <QObject>
 #include <QPointer>

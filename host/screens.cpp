@@ -1,13 +1,14 @@
 #include "host/screens.h"
 
 #include "host/placeholderroot.h"
+#include "ui/elements/routes.h"
 
 namespace vorna {
 
 ScreenRegistry buildScreenRegistry()
 {
     ScreenRegistry registry;
-    registry.addScreen(QStringLiteral("/"), [](const QUrlQuery &) { return new PlaceholderRoot; });
+    registry.addScreen(routes::kRoot, [](const QUrlQuery &) { return new PlaceholderRoot; });
     registerScreenLibraries(registry);
     return registry;
 }

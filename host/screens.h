@@ -1,7 +1,7 @@
 #pragma once
 // Every route of the interface, gathered from the screen libraries.
 
-#include "ui/workspace/elements/screenregistry.h"
+#include "ui/elements/screenregistry.h"
 
 namespace vorna {
 

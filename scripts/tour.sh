@@ -15,5 +15,5 @@ trap '"$root/scripts/emulators.sh" stop "$state"; rm -rf "$state"' EXIT
 # shellcheck disable=SC1091
 . "$state/env"
 mkdir -p "$out"
-QT_QPA_PLATFORM=offscreen "$build/host/vorna_tour" "$out"
+QT_QPA_PLATFORM=offscreen "$build/tour/vorna_tour" "$out"
 echo "tour: $(ls "$out"/*.png | wc -l) pictures in $out"

@@ -12,7 +12,6 @@
 #include <QMutexLocker>
 
 #include <cstdio>
-#include <map>
 #include <mutex>
 
 // Production project settings are build-time settings (see store/CMakeLists.txt); the values
@@ -122,85 +121,6 @@ QString sessionEndedMessage()
     return QStringLiteral("Tu sesión terminó. Vuelve a ingresar.");
 }
 
-// --- change broadcast -------------------------------------------------------------------------
-
-namespace {
-
-struct Broadcast {
-    std::map<quint64, std::shared_ptr<std::function<void()>>> listeners; // ordered by subscription
-    quint64 next = 0;
-};
-
-Broadcast &broadcast()
-{
-    static Broadcast b;
-    return b;
-}
-
-} // namespace
-
-void notifyChanged()
-{
-    // Copy first: a listener may subscribe or unsubscribe while being called.
-    std::vector<std::pair<quint64, std::weak_ptr<std::function<void()>>>> current;
-    for (const auto &[id, fn] : broadcast().listeners)
-        current.emplace_back(id, fn);
-    for (const auto &[id, weak] : current) {
-        if (!broadcast().listeners.count(id))
-            continue; // unsubscribed by an earlier listener of this round
-        if (const auto fn = weak.lock())
-            (*fn)();
-    }
-}
-
-std::function<void()> onChanged(std::function<void()> listener)
-{
-    const quint64 id = broadcast().next++;
-    broadcast().listeners.emplace(id, std::make_shared<std::function<void()>>(std::move(listener)));
-    return [id]() { broadcast().listeners.erase(id); };
-}
-
-// --- navigation -------------------------------------------------------------------------------
-
-namespace {
-
-std::function<void(const QString &)> &navigatorSlot()
-{
-    static std::function<void(const QString &)> slot;
-    return slot;
-}
-
-std::function<void(const QString &)> &pageLoaderSlot()
-{
-    static std::function<void(const QString &)> slot;
-    return slot;
-}
-
-} // namespace
-
-void navigateTo(const QString &route)
-{
-    if (navigatorSlot()) {
-        navigatorSlot()(route);
-        return;
-    }
-    // Read once, like the rest of the configuration, without creating the cloud handles.
-    static const QString basePath = CloudConfig::fromEnvironment().basePath;
-    const QString url = basePath + route;
-    if (pageLoaderSlot())
-        pageLoaderSlot()(url);
-}
-
-void setNavigator(std::function<void(const QString &)> navigator)
-{
-    navigatorSlot() = std::move(navigator);
-}
-
-void setPageLoader(std::function<void(const QString &)> loader)
-{
-    pageLoaderSlot() = std::move(loader);
-}
-
 // --- error log --------------------------------------------------------------------------------
 
 namespace {
@@ -274,14 +194,6 @@ void setErrorSink(std::function<void(const QByteArray &)> sink)
 {
     QMutexLocker lock(&sinkMutex);
     sinkSlot() = std::move(sink);
-}
-
-QString formText(const FormData &form, const QString &name)
-{
-    const auto it = form.constFind(name);
-    if (it == form.constEnd() || it->typeId() != QMetaType::QString)
-        return QString();
-    return it->toString();
 }
 
 } // namespace vorna

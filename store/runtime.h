@@ -1,9 +1,9 @@
 #pragma once
 // The session runtime every screen stands on: cloud configuration and handles, the signed-in
-// session, the in-window change broadcast, in-app navigation, the error log line and form text.
+// session and the error log line. The interface-thread services (the change broadcast,
+// navigation, form text) are in ui/elements/services.h.
 
 #include <QString>
-#include <QVariantMap>
 
 #include <exception>
 #include <functional>
@@ -63,18 +63,6 @@ std::optional<Session> currentSession();
 // Text shown by every action that needs a session and finds none.
 QString sessionEndedMessage();
 
-// The in-window data-changed broadcast. notifyChanged() calls every current listener
-// synchronously, in subscription order, on the calling (UI) thread. onChanged returns the
-// unsubscribe operation; a listener that unsubscribed is never called again.
-void notifyChanged();
-std::function<void()> onChanged(std::function<void()> listener);
-
-// In-app navigation. With a registered navigator the route goes to it; otherwise the page
-// loader (set by the host) is asked to load basePath + route as a fresh page.
-void navigateTo(const QString &route);
-void setNavigator(std::function<void(const QString &route)> navigator);
-void setPageLoader(std::function<void(const QString &url)> loader);
-
 // Writes {"level":"error","op":op,"code":code} as one line to the error output; `code` is left
 // out when the failure carries none. Codes come from StoreError/AuthError (or any exception with
 // a code), and a numeric code is written as text.
@@ -84,10 +72,5 @@ void logErrorCode(std::optional<QString> code, const QString &op);
 void logErrorCode(long long numericCode, const QString &op);
 // Where log lines go (standard error by default); tests capture them here.
 void setErrorSink(std::function<void(const QByteArray &line)> sink);
-
-// A submitted form: field name -> submitted value (text, or something else such as a file).
-using FormData = QVariantMap;
-// The submitted text of a field; the empty text when it is missing or is not text.
-QString formText(const FormData &form, const QString &name);
 
 } // namespace vorna

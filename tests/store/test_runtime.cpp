@@ -1,5 +1,5 @@
-// The session runtime: configuration keys, the change broadcast, navigation, the error log line
-// and form text. No network.
+// The session runtime: configuration keys, the error log line and the session-ended text. No
+// network. The interface-thread services are tested in tests/ui/services_test.cpp.
 
 #include "store/cloud/firestore.h"
 #include "store/runtime.h"
@@ -67,52 +67,6 @@ private slots:
                             R"({"level":"error","op":"availableSlots","code":"unavailable"})",
                             R"({"level":"error","op":"lookupCustomer","code":""})",
                         }));
-    }
-
-    void formTextReadsOnlyText()
-    {
-        const FormData form{{"nombre", QString("Ana")}, {"archivo", QByteArray("binary")}};
-        QCOMPARE(formText(form, "nombre"), QString("Ana"));
-        QCOMPARE(formText(form, "archivo"), QString());
-        QCOMPARE(formText(form, "missing"), QString());
-    }
-
-    void broadcastCallsListenersInOrderUntilUnsubscribed()
-    {
-        QStringList calls;
-        auto offA = onChanged([&] { calls << "a"; });
-        auto offB = onChanged([&] { calls << "b"; });
-        notifyChanged();
-        offA();
-        notifyChanged();
-        offB();
-        notifyChanged();
-        QCOMPARE(calls, (QStringList{"a", "b", "b"}));
-    }
-
-    void listenerMayUnsubscribeAnotherDuringBroadcast()
-    {
-        QStringList calls;
-        std::function<void()> offB;
-        auto offA = onChanged([&] { calls << "a"; offB(); });
-        offB = onChanged([&] { calls << "b"; });
-        notifyChanged();
-        offA();
-        QCOMPARE(calls, QStringList{"a"});
-    }
-
-    void navigationGoesToTheNavigatorElseLoadsThePage()
-    {
-        QStringList pushed, loaded;
-        setPageLoader([&](const QString &url) { loaded << url; });
-        setNavigator([&](const QString &route) { pushed << route; });
-        navigateTo("/app/");
-        setNavigator(nullptr);
-        navigateTo("/app/agenda/?dia=2025-03-10");
-        setPageLoader(nullptr);
-        QCOMPARE(pushed, QStringList{"/app/"});
-        QCOMPARE(loaded.size(), 1);
-        QVERIFY(loaded[0].endsWith("/app/agenda/?dia=2025-03-10"));
     }
 
     void sessionEndedText()

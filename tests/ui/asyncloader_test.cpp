@@ -2,7 +2,8 @@
 // out of order, failing, or after the screen that asked is gone.
 
 #include "store/runtime.h"
-#include "ui/workspace/elements/asyncloader.h"
+#include "ui/elements/asyncloader.h"
+#include "ui/elements/services.h"
 
 #include <QMutex>
 #include <QSemaphore>

@@ -3,17 +3,18 @@
 // breakpoint, the focus ring and the theme actually reaching the pixels.
 
 #include "store/runtime.h"
-#include "ui/workspace/elements/editmenu.h"
-#include "ui/workspace/elements/field.h"
-#include "ui/workspace/elements/focusring.h"
-#include "ui/workspace/elements/form.h"
-#include "ui/workspace/elements/formerror.h"
-#include "ui/workspace/elements/logomark.h"
-#include "ui/workspace/elements/pageheader.h"
-#include "ui/workspace/elements/submitbutton.h"
-#include "ui/workspace/elements/views.h"
-#include "ui/workspace/elements/wraplabel.h"
+#include "ui/elements/editmenu.h"
+#include "ui/elements/field.h"
+#include "ui/elements/focusring.h"
+#include "ui/elements/form.h"
+#include "ui/elements/formerror.h"
+#include "ui/elements/logomark.h"
+#include "ui/elements/pageheader.h"
+#include "ui/elements/submitbutton.h"
+#include "ui/elements/views.h"
+#include "ui/elements/wraplabel.h"
 #include "uitest.h"
+#include "ui/elements/services.h"
 
 #include <QClipboard>
 #include <QFontInfo>
@@ -34,6 +35,14 @@ using vorna::test::findByText;
 
 namespace {
 
+// What the probe form keeps of its fields: the address.
+struct ProbeFields {};
+struct ProbeValues {
+    QString email;
+    static ProbeValues fromForm(const FormData &form) { return {formText(form, QStringLiteral("correo"))}; }
+};
+using ProbeResult = FormResult<ProbeFields, ProbeValues>;
+
 // A form whose action blocks until the test lets it answer, so "while submitting" can be seen.
 struct BlockedForm {
     QWidget window;
@@ -46,12 +55,15 @@ struct BlockedForm {
         auto *layout = new QVBoxLayout(&window);
         layout->addWidget(form);
         new QVBoxLayout(form);
-        form->setAction<QString>(
+        form->setAction<ProbeResult>(
+            QStringLiteral("probe"), QStringLiteral("fallo"),
             [this](const FormData &data) {
                 release.acquire();
-                return formText(data, QStringLiteral("correo"));
+                ProbeResult result;
+                result.values = ProbeValues::fromForm(data);
+                return result;
             },
-            [this](AsyncResult<QString> result) { applied.append(result.ok() ? result.value() : QStringLiteral("fallo")); });
+            nullptr, [this](const ProbeResult &result) { applied.append(result.error.value_or(result.values.email)); });
     }
     ~BlockedForm() { release.release(100); ioPool().waitForDone(); }
 };

@@ -7,7 +7,8 @@
 
 #include "ui/entry/authactions.h"
 #include "ui/entry/authscreen.h"
-#include "ui/workspace/elements/submitbutton.h"
+#include "ui/elements/submitbutton.h"
+#include "ui/elements/services.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -427,6 +428,8 @@ void EntryAuthTest::serviceRefusals()
     LogCapture log;
 
     const AuthFormResult result = registration ? signUp(form, auth) : signIn(form, auth);
+    // The log line is written when the result is applied on the interface thread.
+    logFormFailure(result);
 
     QCOMPARE(result.fieldErrors.email.value_or(QString()), emailError);
     QCOMPARE(result.fieldErrors.password.value_or(QString()), passwordError);

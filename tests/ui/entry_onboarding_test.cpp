@@ -5,7 +5,7 @@
 #include "entrytest.h"
 
 #include "ui/entry/newbusiness.h"
-#include "ui/workspace/elements/submitbutton.h"
+#include "ui/elements/submitbutton.h"
 
 using namespace vorna;
 using namespace vorna::test;
@@ -219,6 +219,8 @@ void EntryOnboardingTest::actionFailures()
 
     const FormData form{{"name", QStringLiteral(" Barbería Sin Red ")}};
     const NewBusinessResult result = submitNewBusiness(form, session);
+    // The log line is written when the result is applied on the interface thread.
+    logFormFailure(result);
 
     QCOMPARE(result.error.value_or(QString()), banner);
     QVERIFY(!result.fieldErrors.name);
@@ -231,3 +233,4 @@ void EntryOnboardingTest::actionFailures()
 
 QTEST_MAIN(EntryOnboardingTest)
 #include "entry_onboarding_test.moc"
+#include "ui/elements/services.h"

@@ -8,7 +8,8 @@
 
 #include "store/cloud/credentialstore.h"
 #include "ui/entry/rootscreen.h"
-#include "ui/workspace/elements/views.h"
+#include "ui/elements/views.h"
+#include "ui/elements/services.h"
 
 #include <QSignalSpy>
 #include <QtConcurrent/QtConcurrentRun>
@@ -70,6 +71,7 @@ private slots:
     void gateHandsContextAndFollowsChanges();
     void gateShowsErrorUntilStoreAnswers();
     void gateDropsLateAnswerForEarlierOwner();
+    void gateKeepsTheNewestReread();
     void usePanelOutsideGate();
     void notFoundPage();
 
@@ -339,6 +341,38 @@ void EntryRoutingTest::gateDropsLateAnswerForEarlierOwner()
     QVERIFY(findByText(&gate, QStringLiteral("Panel de Barbería de Ahora")));
     QCOMPARE(gate.context()->uid, later);
     QCOMPARE(gate.context()->business.name, QStringLiteral("Barbería de Ahora"));
+    QCOMPARE(built, 1);
+}
+
+void EntryRoutingTest::gateKeepsTheNewestReread()
+{
+    const QString uid = signUpOwner(uniqueEmail(QStringLiteral("relectura")));
+    QVERIFY(!uid.isEmpty());
+    cloud::Firestore &db = *getCloud().db;
+    createBusiness(db, uid, QStringLiteral("Barbería Primera"), nowInstant());
+    auto network = std::make_shared<FlakyNetwork>();
+    PanelGate gate(FlakyNetwork::storeOver(network));
+    int built = 0;
+    gate.setContent(countedPanelScreen(built));
+    gate.show();
+    QTRY_VERIFY_WITH_TIMEOUT(gate.context(), 10000);
+    QCOMPARE(gate.context()->business.name, QStringLiteral("Barbería Primera"));
+
+    // A re-read reads the old name, but its answer is held back.
+    network->holdNextAnswer(QStringLiteral("businesses/") + uid);
+    notifyChanged();
+    QTRY_VERIFY_WITH_TIMEOUT(network->answerWaiting(), 10000);
+
+    // The name changes and a newer re-read brings it.
+    updateBusinessSettings(db, uid, QStringLiteral("Barbería Segunda"), std::nullopt, std::nullopt);
+    notifyChanged();
+    QTRY_COMPARE_WITH_TIMEOUT(gate.context()->business.name, QStringLiteral("Barbería Segunda"), 10000);
+
+    // The older answer arrives last and is dropped: the read started last wins.
+    network->release();
+    QTRY_COMPARE_WITH_TIMEOUT(network->heldAnswered(), 1, 10000);
+    QTest::qWait(200);
+    QCOMPARE(gate.context()->business.name, QStringLiteral("Barbería Segunda"));
     QCOMPARE(built, 1);
 }
 

@@ -8,12 +8,12 @@
 #include "store/cloud/auth.h"
 #include "store/cloud/firestore.h"
 #include "store/runtime.h"
-#include "ui/entry/authwatch.h"
+#include "ui/elements/authwatch.h"
 #include "ui/entry/entryscreens.h"
-#include "ui/entry/panelgate.h"
-#include "ui/entry/redirect.h"
-#include "ui/workspace/elements/field.h"
-#include "ui/workspace/elements/formerror.h"
+#include "ui/workspace/gate/panelgate.h"
+#include "ui/elements/redirect.h"
+#include "ui/elements/field.h"
+#include "ui/elements/formerror.h"
 #include "uitest.h"
 
 #include <QAccessible>
@@ -156,9 +156,19 @@ public:
         {
             std::lock_guard lock(m_mutex);
             m_held.clear();
+            m_answerHeld = false;
         }
         m_released.notify_all();
     }
+    // The next request whose address or body contains `part` goes out at once, but its answer
+    // waits until release(): an early read whose answer arrives late. Later requests pass.
+    void holdNextAnswer(const QString &part)
+    {
+        std::lock_guard lock(m_mutex);
+        m_heldAnswer = part;
+    }
+    // Whether a held answer has arrived and is waiting for release().
+    bool answerWaiting() const { return m_answerWaiting; }
     int heldAnswered() const { return m_heldAnswered; }
     // Requests answered (or failed) so far.
     int completed() const { return m_completed; }
@@ -169,12 +179,27 @@ public:
         if (m_down && sent.url.startsWith(m_emulator))
             sent.url.replace(0, m_emulator.size(), m_closed);
         bool held = false;
+        bool holdAnswer = false;
         {
             std::unique_lock lock(m_mutex);
-            held = !m_held.isEmpty() && (sent.url.contains(m_held) || sent.body.contains(m_held.toUtf8()));
-            m_released.wait(lock, [&] { return !held || m_held.isEmpty(); });
+            holdAnswer = !m_heldAnswer.isEmpty()
+                && (sent.url.contains(m_heldAnswer) || sent.body.contains(m_heldAnswer.toUtf8()));
+            if (holdAnswer) {
+                m_heldAnswer.clear();
+                m_answerHeld = true;
+                held = true;
+            } else {
+                held = !m_held.isEmpty() && (sent.url.contains(m_held) || sent.body.contains(m_held.toUtf8()));
+                m_released.wait(lock, [&] { return !held || m_held.isEmpty(); });
+            }
         }
         cloud::HttpResponse response = m_real->send(sent);
+        if (holdAnswer) {
+            std::unique_lock lock(m_mutex);
+            m_answerWaiting = true;
+            m_released.wait(lock, [&] { return !m_answerHeld; });
+            m_answerWaiting = false;
+        }
         if (held)
             ++m_heldAnswered;
         ++m_completed;
@@ -198,10 +223,13 @@ private:
     const QString m_closed;
     std::atomic<bool> m_down = false;
     std::atomic<int> m_heldAnswered = 0;
+    std::atomic<bool> m_answerWaiting = false;
     std::atomic<int> m_completed = 0;
     std::mutex m_mutex;
     std::condition_variable m_released;
     QString m_held;
+    QString m_heldAnswer;
+    bool m_answerHeld = false;
 };
 
 // --- the window ---------------------------------------------------------------------------------

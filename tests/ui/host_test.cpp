@@ -9,17 +9,20 @@
 #include "host/router.h"
 #include "host/screens.h"
 #include "store/runtime.h"
-#ifdef VORNA_ENTRY_REDIRECTS
-#include "ui/entry/redirect.h"
-#endif
+#include "ui/elements/redirect.h"
+#include "ui/elements/routes.h"
+#include "ui/elements/services.h"
 #include "uitest.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 using namespace vorna;
 using vorna::test::findByText;
@@ -81,7 +84,11 @@ private slots:
     void windowSettings();
     void resolveRoute_data();
     void resolveRoute();
+    void routeBuildersRoundTrip_data();
+    void routeBuildersRoundTrip();
     void unknownPathShowsTheRootInTheRealWindow();
+    void failingScreenShowsItsSectionsErrorView_data();
+    void failingScreenShowsItsSectionsErrorView();
     void historyAndRedirectsWhileBuilding();
     void frameStaysWhileItsScreenChanges();
     void bridgeConnectsNavigationForTheWindowsLife();
@@ -151,6 +158,40 @@ void HostTest::resolveRoute_data()
     QTest::newRow("fragment is not part of the path") << "/reservar#arriba" << "/reservar/" << "" << "";
 }
 
+void HostTest::routeBuildersRoundTrip_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("a day") << routes::agendaDay("2025-03-04") << "/app/agenda/" << "dia" << "2025-03-04";
+    QTest::newRow("today has no query") << routes::agendaDay(QString()) << "/app/agenda/" << "" << "";
+    QTest::newRow("accents and spaces") << routes::customers("María José") << "/app/clientes/" << "q" << "María José";
+    QTest::newRow("a plus sign stays a plus sign") << routes::customers("+507 6123") << "/app/clientes/" << "q"
+                                                   << "+507 6123";
+    QTest::newRow("ampersand, equals and hash stay in the value")
+        << routes::customers("A&B=1 #2") << "/app/clientes/" << "q" << "A&B=1 #2";
+    QTest::newRow("an id with a slash") << routes::appointment("ab/cd?e") << "/app/agenda/cita/" << "id" << "ab/cd?e";
+    QTest::newRow("a booking name") << routes::bookingPage("barberia-el-cangrejo") << "/reservar/" << "n"
+                                    << "barberia-el-cangrejo";
+}
+
+void HostTest::routeBuildersRoundTrip()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, route);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+
+    const ResolvedRoute resolved = vorna::resolveRoute(address, labelledRegistry());
+    QCOMPARE(resolved.route, route);
+    if (key.isEmpty())
+        QVERIFY(resolved.query.isEmpty());
+    else
+        QCOMPARE(resolved.query.queryItemValue(key, QUrl::FullyDecoded), value);
+}
+
 void HostTest::resolveRoute()
 {
     QFETCH(QString, address);
@@ -186,6 +227,54 @@ void HostTest::unknownPathShowsTheRootInTheRealWindow()
     QVERIFY(window.router().currentScreen()->isVisible());
     QCOMPARE(window.router().history(),
              (QStringList{QStringLiteral("/"), QStringLiteral("/app/agenda/"), QStringLiteral("/nada")}));
+}
+
+void HostTest::failingScreenShowsItsSectionsErrorView_data()
+{
+    QTest::addColumn<bool>("declared");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("the section's own view") << true << "No pudimos cargar los clientes";
+    QTest::newRow("no section: the generic view") << false << "Algo salió mal";
+}
+
+void HostTest::failingScreenShowsItsSectionsErrorView()
+{
+    QFETCH(bool, declared);
+    QFETCH(QString, shown);
+
+    ScreenRegistry registry = labelledRegistry();
+    int attempts = 0;
+    registry.addScreen(QStringLiteral("/app/clientes/"), [&attempts](const QUrlQuery &) -> QWidget * {
+        if (++attempts == 1)
+            throw std::runtime_error("the screen could not be built");
+        return new QLabel(QStringLiteral("Clientes"));
+    });
+    if (declared) {
+        registry.addSection({QStringLiteral("/app/clientes/"), QStringLiteral("/app/clientes/ficha/")},
+                            [](std::function<void()> retry) -> QWidget * {
+                                auto *view = new QWidget;
+                                auto *layout = new QVBoxLayout(view);
+                                layout->addWidget(new QLabel(QStringLiteral("No pudimos cargar los clientes"), view));
+                                auto *again = new QPushButton(QStringLiteral("Intentar de nuevo"), view);
+                                QObject::connect(again, &QPushButton::clicked, view, std::move(retry));
+                                layout->addWidget(again);
+                                return view;
+                            });
+    }
+    QWidget viewport;
+    Router router(registry, &viewport);
+    // Built inside the router's own call, never thrown out of it.
+    router.push(QStringLiteral("/app/clientes/?q=Ana"));
+    QCOMPARE(attempts, 1);
+    QVERIFY(findByText(&viewport, shown));
+    QCOMPARE(shownRoute(router), QString());
+    if (!declared)
+        return;
+    QTest::mouseClick(findByText(&viewport, QStringLiteral("Intentar de nuevo")), Qt::LeftButton);
+    QCOMPARE(attempts, 2);
+    QCOMPARE(qobject_cast<QLabel *>(router.currentScreen())->text(), QStringLiteral("Clientes"));
+    QCOMPARE(router.history(), QStringList{QStringLiteral("/app/clientes/?q=Ana")});
 }
 
 void HostTest::historyAndRedirectsWhileBuilding()
@@ -261,11 +350,9 @@ void HostTest::bridgeConnectsNavigationForTheWindowsLife()
         MainWindow window(labelledRegistry(), QStringLiteral("/vorna"));
         navigateTo(QStringLiteral("/registro"));
         QCOMPARE(window.router().current().route, QStringLiteral("/registro/"));
-#ifdef VORNA_ENTRY_REDIRECTS
         redirectTo(QStringLiteral("/ingresar/"));
         QCOMPARE(window.router().current().route, QStringLiteral("/ingresar/"));
         QCOMPARE(window.router().history(), (QStringList{QStringLiteral("/"), QStringLiteral("/ingresar/")}));
-#endif
 
         // A fresh page load strips the base path and starts the history over.
         setPageLoader([&loaded](const QString &url) { loaded.append(url); });
@@ -281,11 +368,9 @@ void HostTest::bridgeConnectsNavigationForTheWindowsLife()
     navigateTo(QStringLiteral("/ingresar"));
     QCOMPARE(loaded.size(), 1);
     QVERIFY(loaded.at(0).endsWith(QStringLiteral("/ingresar")));
-#ifdef VORNA_ENTRY_REDIRECTS
     redirectTo(QStringLiteral("/app/"));
     QCOMPARE(loaded.size(), 2);
     QVERIFY(loaded.at(1).endsWith(QStringLiteral("/app/")));
-#endif
     setPageLoader({});
 }
 

@@ -2,8 +2,8 @@
 // Helpers shared by the interface tests: the real theme, and finding widgets the way a person
 // (or a screen reader) does: by visible text and by accessible name.
 
-#include "ui/workspace/elements/accessibility.h"
-#include "ui/workspace/elements/theme.h"
+#include "ui/elements/accessibility.h"
+#include "ui/elements/theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -12,11 +12,12 @@
 #include "store/cloud/auth.h"
 #include "store/runtime.h"
 #include "storeproxy.h"
-#include "ui/entry/authwatch.h"
-#include "ui/entry/panelgate.h"
+#include "ui/elements/authwatch.h"
+#include "ui/workspace/gate/panelgate.h"
 #include "ui/workspace/frame/panelnav.h"
 #include "ui/workspace/workspacescreens.h"
 #include "uitest.h"
+#include "ui/elements/services.h"
 
 #include <QDeadlineTimer>
 #include <QGraphicsOpacityEffect>

@@ -1,6 +1,8 @@
 #include "ui/entry/authactions.h"
+#include "ui/elements/routes.h"
 
 #include "ui/entry/entrytext.h"
+#include "ui/elements/services.h"
 
 #include <QRegularExpression>
 
@@ -15,12 +17,9 @@ constexpr qsizetype kMaxEmail = 254;
 constexpr qsizetype kMinPassword = 8;
 constexpr qsizetype kMaxPassword = 128;
 
-const QString kTooManyAttempts = QStringLiteral("Demasiados intentos. Espera unos segundos e intenta de nuevo.");
-const QString kNoConnection = QStringLiteral("No hay conexión. Revisa tu internet e intenta de nuevo.");
 const QString kSomethingWrong = QStringLiteral("Algo salió mal. Intenta de nuevo.");
-const QString kWrongCredentials = QStringLiteral("Correo o contraseña incorrectos");
-const QString kInvalidEmail = QStringLiteral("Escribe un correo válido");
-const QString kShortPassword = QStringLiteral("La contraseña debe tener al menos 8 caracteres");
+const QString kSignUpOp = QStringLiteral("auth.signUp");
+const QString kSignInOp = QStringLiteral("auth.signIn");
 
 // One or more dot-separated groups of letters, digits, _ ' + -, not ending in an apostrophe;
 // then labels that start with a letter or digit, each followed by a dot; then a final label of
@@ -36,18 +35,6 @@ const QRegularExpression &addressPattern()
     return pattern;
 }
 
-// The code of a refusal, read only from the service's own error type; any other failure has none.
-std::optional<QString> refusalCode(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const cloud::AuthError &e) {
-        return e.code();
-    } catch (...) {
-        return std::nullopt;
-    }
-}
-
 struct Checked {
     AuthFormResult result;   // values and field messages
     QString email;           // validated, to send
@@ -59,7 +46,7 @@ Checked checkFields(const FormData &form, std::optional<QString> (*passwordRule)
 {
     Checked c;
     const QString typed = formText(form, kEmailField);
-    c.result.values.email = trimWhiteSpace(typed);
+    c.result.values = AuthValues::fromForm(form);
     const EmailCheck email = checkEmail(typed);
     c.password = formText(form, kPasswordField);
     c.result.fieldErrors.email = email.error;
@@ -71,6 +58,11 @@ Checked checkFields(const FormData &form, std::optional<QString> (*passwordRule)
 
 } // namespace
 
+AuthValues AuthValues::fromForm(const FormData &form)
+{
+    return {trimWhiteSpace(formText(form, kEmailField))};
+}
+
 EmailCheck checkEmail(const QString &typed)
 {
     EmailCheck check;
@@ -80,14 +72,14 @@ EmailCheck checkEmail(const QString &typed)
     else if (check.email.size() > kMaxEmail)
         check.error = QStringLiteral("El correo es demasiado largo");
     else if (!addressPattern().match(check.email).hasMatch())
-        check.error = kInvalidEmail;
+        check.error = failureText(FailureKind::EmailRefused, kSomethingWrong);
     return check;
 }
 
 std::optional<QString> checkNewPassword(const QString &password)
 {
     if (password.size() < kMinPassword)
-        return kShortPassword;
+        return failureText(FailureKind::WeakPassword, kSomethingWrong);
     if (password.size() > kMaxPassword)
         return QStringLiteral("La contraseña puede tener como máximo 128 caracteres");
     return std::nullopt;
@@ -109,24 +101,26 @@ AuthFormResult signUp(const FormData &form, cloud::Auth &auth)
     AuthFormResult &result = c.result;
     try {
         auth.signUp(c.email, c.password);
-        result.next = QStringLiteral("/app/nuevo-negocio/");
+        result.next = routes::kNewBusiness;
         return result;
     } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        const QString code = refusalCode(failure).value_or(QString());
-        if (code == QLatin1String("auth/email-already-in-use")) {
-            result.fieldErrors.email = QStringLiteral("Ya existe una cuenta con este correo. Ingresa con ella.");
-        } else if (code == QLatin1String("auth/invalid-email")) {
-            result.fieldErrors.email = kInvalidEmail;
-        } else if (code == QLatin1String("auth/weak-password")) {
-            result.fieldErrors.password = kShortPassword;
-        } else if (code == QLatin1String("auth/too-many-requests")) {
-            result.error = kTooManyAttempts;
-        } else if (code == QLatin1String("auth/network-request-failed")) {
-            result.error = kNoConnection;
-        } else {
-            logError(failure, QStringLiteral("auth.signUp"));
-            result.error = kSomethingWrong;
+        const Failure failure = decodeFailure(std::current_exception());
+        switch (failure.kind) {
+        case FailureKind::EmailTaken:
+        case FailureKind::EmailRefused:
+            result.fieldErrors.email = failureText(failure.kind, kSomethingWrong);
+            break;
+        case FailureKind::WeakPassword:
+            result.fieldErrors.password = failureText(failure.kind, kSomethingWrong);
+            break;
+        case FailureKind::TooManyAttempts:
+        case FailureKind::Offline:
+            result.error = failureText(failure.kind, kSomethingWrong);
+            break;
+        case FailureKind::WrongCredentials:
+        case FailureKind::Unexpected:
+            result.fail(kSignUpOp, failure, failureText(FailureKind::Unexpected, kSomethingWrong));
+            break;
         }
     }
     return result;
@@ -146,30 +140,31 @@ AuthFormResult signIn(const FormData &form, cloud::Auth &auth)
     AuthFormResult &result = c.result;
     // No account can hold a longer password, so the service is not asked.
     if (c.password.size() > kMaxPassword) {
-        result.error = kWrongCredentials;
+        result.error = failureText(FailureKind::WrongCredentials, kSomethingWrong);
         return result;
     }
     try {
         auth.signIn(c.email, c.password);
-        result.next = QStringLiteral("/app/");
+        result.next = routes::kWorkspace;
         return result;
     } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        const QString code = refusalCode(failure).value_or(QString());
-        static const QStringList credentialRefusals = {
-            QStringLiteral("auth/invalid-credential"), QStringLiteral("auth/wrong-password"),
-            QStringLiteral("auth/user-not-found"),     QStringLiteral("auth/invalid-email"),
-            QStringLiteral("auth/user-disabled"),
-        };
-        if (code == QLatin1String("auth/too-many-requests")) {
-            result.error = kTooManyAttempts;
-        } else if (code == QLatin1String("auth/network-request-failed")) {
-            result.error = kNoConnection;
-        } else if (credentialRefusals.contains(code)) {
-            result.error = kWrongCredentials;
-        } else {
-            logError(failure, QStringLiteral("auth.signIn"));
-            result.error = kSomethingWrong;
+        const Failure failure = decodeFailure(std::current_exception());
+        switch (failure.kind) {
+        case FailureKind::TooManyAttempts:
+        case FailureKind::Offline:
+        case FailureKind::WrongCredentials:
+            result.error = failureText(failure.kind, kSomethingWrong);
+            break;
+        case FailureKind::EmailRefused:
+            // Every refusal of the credentials reads the same, so the form tells nothing about
+            // which addresses have accounts.
+            result.error = failureText(FailureKind::WrongCredentials, kSomethingWrong);
+            break;
+        case FailureKind::EmailTaken:
+        case FailureKind::WeakPassword:
+        case FailureKind::Unexpected:
+            result.fail(kSignInOp, failure, failureText(FailureKind::Unexpected, kSomethingWrong));
+            break;
         }
     }
     return result;

@@ -5,6 +5,8 @@
 
 #include "store/cloud/auth.h"
 #include "store/runtime.h"
+#include "ui/elements/formresult.h"
+#include "ui/elements/services.h"
 
 #include <QString>
 
@@ -14,20 +16,16 @@ namespace vorna {
 
 // What one submission of the sign-in or registration form gives back. The password is never
 // kept: after every submission the password input is emptied.
-struct AuthFormResult {
-    struct FieldErrors {
-        std::optional<QString> email;
-        std::optional<QString> password;
-    };
-    struct Values {
-        QString email;   // as typed, without surrounding white space (capitals kept)
-    };
-
-    FieldErrors fieldErrors;
-    std::optional<QString> error;   // the banner above the form
-    Values values;
-    std::optional<QString> next;    // on success, the route to open
+struct AuthFieldErrors {
+    std::optional<QString> email;
+    std::optional<QString> password;
 };
+struct AuthValues {
+    QString email;   // as typed, without surrounding white space (capitals kept)
+
+    static AuthValues fromForm(const FormData &form);
+};
+using AuthFormResult = FormResult<AuthFieldErrors, AuthValues>;
 
 // The email rule: the trimmed, lower-cased address to send, or the message for the field.
 struct EmailCheck {
@@ -42,12 +40,13 @@ std::optional<QString> checkNewPassword(const QString &password);
 std::optional<QString> checkPassword(const QString &password);
 
 // Registration: creates the account (which signs it in) and goes on to the new-business screen.
-// Refusals become field messages or the banner; unknown failures are logged as "auth.signUp".
+// Refusals become field messages or the banner; unknown failures are logged as "auth.signUp"
+// when the result is applied.
 AuthFormResult signUp(const FormData &form, cloud::Auth &auth);
 AuthFormResult signUp(const FormData &form);
 
 // Sign-in: signs in and goes on to the workspace. Every refusal of the credentials gives the
-// same banner; unknown failures are logged as "auth.signIn".
+// same banner; unknown failures are logged as "auth.signIn" when the result is applied.
 AuthFormResult signIn(const FormData &form, cloud::Auth &auth);
 AuthFormResult signIn(const FormData &form);
 

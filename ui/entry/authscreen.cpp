@@ -1,16 +1,17 @@
 #include "ui/entry/authscreen.h"
+#include "ui/elements/routes.h"
 
 #include "store/runtime.h"
 #include "ui/entry/entrylayout.h"
-#include "ui/entry/entrytext.h"
-#include "ui/workspace/elements/accessibility.h"
-#include "ui/workspace/elements/brandlink.h"
-#include "ui/workspace/elements/field.h"
-#include "ui/workspace/elements/formerror.h"
-#include "ui/workspace/elements/routelink.h"
-#include "ui/workspace/elements/submitbutton.h"
-#include "ui/workspace/elements/theme.h"
-#include "ui/workspace/elements/wraplabel.h"
+#include "ui/elements/accessibility.h"
+#include "ui/elements/brandlink.h"
+#include "ui/elements/field.h"
+#include "ui/elements/formerror.h"
+#include "ui/elements/routelink.h"
+#include "ui/elements/submitbutton.h"
+#include "ui/elements/theme.h"
+#include "ui/elements/wraplabel.h"
+#include "ui/elements/services.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -44,7 +45,7 @@ ScreenTexts textsFor(AuthMode mode)
                 QString(),
                 QStringLiteral("¿No tienes cuenta?"),
                 QStringLiteral("Crea una"),
-                QStringLiteral("/registro"),
+                routes::kSignUp,
                 QStringLiteral("auth.signIn"),
                 [](const FormData &form) { return signIn(form); }};
     case AuthMode::SignUp:
@@ -55,7 +56,7 @@ ScreenTexts textsFor(AuthMode mode)
                 QStringLiteral("Mínimo 8 caracteres."),
                 QStringLiteral("¿Ya tienes cuenta?"),
                 QStringLiteral("Ingresa aquí"),
-                QStringLiteral("/ingresar"),
+                routes::kSignIn,
                 QStringLiteral("auth.signUp"),
                 [](const FormData &form) { return signUp(form); }};
     }
@@ -92,29 +93,18 @@ AuthForm::AuthForm(Action action, const QString &opLabel, const QString &submitL
     setTabOrder(m_email->input(), m_password->input());
     setTabOrder(m_password->input(), m_submit);
 
-    setAction<AuthFormResult>(std::move(action), [this, opLabel](AsyncResult<AuthFormResult> answer) {
-        if (!answer.ok()) {
-            // The actions turn every failure of the service into a result; what still escapes
-            // them is unexpected, and told like any other unexpected failure.
-            logError(answer.failure(), opLabel);
-            AuthFormResult fallback;
-            fallback.values.email = trimWhiteSpace(m_email->text());
-            fallback.error = QStringLiteral("Algo salió mal. Intenta de nuevo.");
-            showResult(fallback);
-            return;
-        }
-        const AuthFormResult &result = answer.value();
-        if (result.next) {
-            navigateTo(*result.next);
-            return;
-        }
-        showResult(result);
-    });
+    setAction<AuthFormResult>(opLabel, QStringLiteral("Algo salió mal. Intenta de nuevo."), std::move(action), m_error,
+                              [this](const AuthFormResult &result) { showFields(result); });
 }
 
 void AuthForm::showResult(const AuthFormResult &result)
 {
     m_error->setMessage(result.error.value_or(QString()));
+    showFields(result);
+}
+
+void AuthForm::showFields(const AuthFormResult &result)
+{
     m_email->setText(result.values.email);
     m_email->setError(result.fieldErrors.email.value_or(QString()));
     m_password->setText(QString());

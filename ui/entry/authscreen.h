@@ -4,7 +4,8 @@
 // signed-in owner who opens them sees the form.
 
 #include "ui/entry/authactions.h"
-#include "ui/workspace/elements/form.h"
+#include "ui/elements/form.h"
+#include "ui/elements/services.h"
 
 #include <QWidget>
 
@@ -38,6 +39,8 @@ public:
     SubmitButton *submitButton() const { return m_submit; }
 
 private:
+    void showFields(const AuthFormResult &result);
+
     FormError *m_error;
     Field *m_email;
     Field *m_password;

@@ -1,8 +1,8 @@
 #include "ui/entry/entrylayout.h"
 
-#include "ui/workspace/elements/breakpoints.h"
-#include "ui/workspace/elements/theme.h"
-#include "ui/workspace/elements/wraplabel.h"
+#include "ui/elements/breakpoints.h"
+#include "ui/elements/theme.h"
+#include "ui/elements/wraplabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,23 +1,24 @@
 #include "ui/entry/newbusiness.h"
+#include "ui/elements/routes.h"
 
 #include "domain/identity.h"
 #include "store/businessops.h"
-#include "ui/entry/authwatch.h"
+#include "ui/elements/authwatch.h"
 #include "ui/entry/entrylayout.h"
 #include "ui/entry/entrytext.h"
-#include "ui/entry/redirect.h"
-#include "ui/workspace/elements/accessibility.h"
-#include "ui/workspace/elements/field.h"
-#include "ui/workspace/elements/formerror.h"
-#include "ui/workspace/elements/loadingplaceholder.h"
-#include "ui/workspace/elements/submitbutton.h"
-#include "ui/workspace/elements/wraplabel.h"
+#include "ui/elements/redirect.h"
+#include "ui/elements/accessibility.h"
+#include "ui/elements/field.h"
+#include "ui/elements/formerror.h"
+#include "ui/elements/loadview.h"
+#include "ui/elements/submitbutton.h"
+#include "ui/elements/wraplabel.h"
+#include "ui/elements/services.h"
 
 #include <QDateTime>
 #include <QHideEvent>
 #include <QShowEvent>
 #include <QLineEdit>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace vorna {
@@ -26,6 +27,7 @@ namespace {
 
 const QString kNameField = QStringLiteral("name");
 const QString kTitle = QStringLiteral("Crea tu negocio · Vorna");
+const QString kCreateOp = QStringLiteral("createBusiness");
 const QString kCreateFailed = QStringLiteral("No pudimos crear tu negocio. Intenta de nuevo.");
 
 constexpr qsizetype kMinName = 2;
@@ -44,10 +46,15 @@ std::optional<QString> checkBusinessName(const QString &trimmedName)
     return std::nullopt;
 }
 
+NewBusinessValues NewBusinessValues::fromForm(const FormData &form)
+{
+    return {formText(form, kNameField)};
+}
+
 NewBusinessResult submitNewBusiness(const FormData &form, const std::optional<Session> &session)
 {
     NewBusinessResult result;
-    result.values.name = formText(form, kNameField);
+    result.values = NewBusinessValues::fromForm(form);
     if (!session) {
         result.error = sessionEndedMessage();
         return result;
@@ -62,10 +69,10 @@ NewBusinessResult submitNewBusiness(const FormData &form, const std::optional<Se
         // submission (another window, a double click) finds it and just goes on.
         if (!getBusiness(*session->db, session->uid))
             createBusiness(*session->db, session->uid, name, Instant::fromMs(QDateTime::currentMSecsSinceEpoch()));
-        result.next = QStringLiteral("/app/");
+        result.next = routes::kWorkspace;
     } catch (...) {
-        logError(std::current_exception(), QStringLiteral("createBusiness"));
-        result.error = kCreateFailed;
+        // Whatever went wrong, the owner reads the same sentence: the name stays to try again.
+        result.fail(kCreateOp, decodeFailure(std::current_exception()), kCreateFailed);
     }
     return result;
 }
@@ -93,29 +100,19 @@ NewBusinessForm::NewBusinessForm(QWidget *parent)
     layout->addWidget(m_submit);
     setTabOrder(m_name->input(), m_submit);
 
-    setAction<NewBusinessResult>([](const FormData &form) { return submitNewBusiness(form); },
-                                 [this](AsyncResult<NewBusinessResult> answer) {
-                                     if (!answer.ok()) {
-                                         // The action answers every store failure itself.
-                                         logError(answer.failure(), QStringLiteral("createBusiness"));
-                                         NewBusinessResult fallback;
-                                         fallback.values.name = m_name->text();
-                                         fallback.error = kCreateFailed;
-                                         showResult(fallback);
-                                         return;
-                                     }
-                                     const NewBusinessResult &result = answer.value();
-                                     if (result.next) {
-                                         navigateTo(*result.next);
-                                         return;
-                                     }
-                                     showResult(result);
-                                 });
+    setAction<NewBusinessResult>(kCreateOp, kCreateFailed,
+                                 [](const FormData &form) { return submitNewBusiness(form); }, m_error,
+                                 [this](const NewBusinessResult &result) { showFields(result); });
 }
 
 void NewBusinessForm::showResult(const NewBusinessResult &result)
 {
     m_error->setMessage(result.error.value_or(QString()));
+    showFields(result);
+}
+
+void NewBusinessForm::showFields(const NewBusinessResult &result)
+{
     m_name->setText(result.values.name);
     m_name->setError(result.fieldErrors.name.value_or(QString()));
     // The caret goes back to the name, to correct it or to try again.
@@ -125,8 +122,6 @@ void NewBusinessForm::showResult(const NewBusinessResult &result)
 
 NewBusinessScreen::NewBusinessScreen(AuthWatch *watch, QWidget *parent)
     : QWidget(parent)
-    , m_stack(new QStackedLayout(this))
-    , m_placeholder(new LoadingPlaceholder(this))
 {
     setObjectName(QStringLiteral("newBusinessScreen"));
 
@@ -147,11 +142,14 @@ NewBusinessScreen::NewBusinessScreen(AuthWatch *watch, QWidget *parent)
     body->addWidget(m_form);
     page->column()->addWidget(card);
 
-    m_stack->addWidget(m_placeholder);
-    m_stack->addWidget(m_page);
-    m_stack->setCurrentWidget(m_placeholder);
+    m_view = new LoadView(m_page, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
     setFocusProxy(m_form->nameField()->input());
 
+    m_loader = new AsyncLoader<OwnerBusiness>(makeLoad(), {QString()}, this);
+    connect(m_loader, &AsyncLoaderBase::stateChanged, this, &NewBusinessScreen::applyCheck);
     (watch ? watch : AuthWatch::shared())->follow(this, [this](const AuthState &state) { apply(state); });
 }
 
@@ -162,7 +160,16 @@ NewBusinessScreen::~NewBusinessScreen()
 
 bool NewBusinessScreen::isFormShown() const
 {
-    return m_stack->currentWidget() == m_page;
+    return m_view->page() == LoadView::Page::Ready;
+}
+
+AsyncLoader<NewBusinessScreen::OwnerBusiness>::Load NewBusinessScreen::makeLoad() const
+{
+    return [db = getCloud().db, uid = m_uid]() -> OwnerBusiness {
+        if (uid.isEmpty())
+            return {};
+        return {uid, getBusiness(*db, uid).has_value()};
+    };
 }
 
 void NewBusinessScreen::apply(const AuthState &state)
@@ -173,7 +180,7 @@ void NewBusinessScreen::apply(const AuthState &state)
     case AuthState::Loading:
         return;
     case AuthState::Out:
-        leave(QStringLiteral("/ingresar/"));
+        leave(routes::kSignIn);
         return;
     case AuthState::In:
         break;
@@ -183,25 +190,40 @@ void NewBusinessScreen::apply(const AuthState &state)
 
     // A new owner: check again whether they already have a business.
     m_uid = state.uid;
+    m_checked = false;
     restoreTitle();
-    m_stack->setCurrentWidget(m_placeholder);
-    const quint64 ticket = ++m_check;
-    const QString uid = m_uid;
-    const std::shared_ptr<cloud::Firestore> db = getCloud().db;
-    runAsync(this, [db, uid] { return getBusiness(*db, uid); },
-             [this, ticket, uid](AsyncResult<std::optional<Business>> answer) {
-                 if (ticket != m_check || uid != m_uid || m_leaving)
-                     return;
-                 if (answer.ok() && answer.value())
-                     leave(QStringLiteral("/app/"));
-                 else
-                     showForm();   // also when the read failed: the action reads again before writing
-             });
+    m_view->showPage(LoadView::Page::Loading);
+    m_loader->update(makeLoad(), {m_uid});
+}
+
+void NewBusinessScreen::applyCheck()
+{
+    // Only the first answer for the owner decides; the form, once shown, stays.
+    if (m_leaving || m_checked || m_uid.isEmpty())
+        return;
+    switch (m_loader->state()) {
+    case LoadState::Loading:
+        return;
+    case LoadState::Ready:
+        if (m_loader->data()->uid != m_uid)
+            return;
+        m_checked = true;
+        if (m_loader->data()->hasBusiness)
+            leave(routes::kWorkspace);
+        else
+            showForm();
+        return;
+    case LoadState::Error:
+        // A failed read is not shown: the action reads again before it writes.
+        m_checked = true;
+        showForm();
+        return;
+    }
 }
 
 void NewBusinessScreen::showForm()
 {
-    m_stack->setCurrentWidget(m_page);
+    m_view->showPage(LoadView::Page::Ready);
     setTitle();
     m_form->nameField()->input()->setFocus(Qt::OtherFocusReason);
 }

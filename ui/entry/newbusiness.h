@@ -6,15 +6,16 @@
 // workspace.
 
 #include "store/runtime.h"
-#include "ui/workspace/elements/form.h"
+#include "ui/elements/asyncloader.h"
+#include "ui/elements/form.h"
+#include "ui/elements/loadview.h"
+#include "ui/elements/services.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <optional>
-
-class QStackedLayout;
 
 namespace vorna {
 
@@ -24,25 +25,21 @@ class Field;
 class FormError;
 class SubmitButton;
 
-struct NewBusinessResult {
-    struct FieldErrors {
-        std::optional<QString> name;
-    };
-    struct Values {
-        QString name;   // exactly as typed
-    };
-
-    FieldErrors fieldErrors;
-    std::optional<QString> error;   // the banner above the form
-    Values values;
-    std::optional<QString> next;    // on success, the route to open
+struct NewBusinessFieldErrors {
+    std::optional<QString> name;
 };
+struct NewBusinessValues {
+    QString name;   // exactly as typed
+
+    static NewBusinessValues fromForm(const FormData &form);
+};
+using NewBusinessResult = FormResult<NewBusinessFieldErrors, NewBusinessValues>;
 
 // The name rule, on the trimmed name; nullopt when it passes.
 std::optional<QString> checkBusinessName(const QString &trimmedName);
 
 // Creates the business of the signed-in owner unless it already has one, then goes on to the
-// workspace. Failures of the store are logged as "createBusiness". `session` is the signed-in
+// workspace. Failures of the store are logged as "createBusiness" when the result is applied. `session` is the signed-in
 // owner (currentSession() when not given).
 NewBusinessResult submitNewBusiness(const FormData &form, const std::optional<Session> &session);
 NewBusinessResult submitNewBusiness(const FormData &form);
@@ -60,6 +57,8 @@ public:
     SubmitButton *submitButton() const { return m_submit; }
 
 private:
+    void showFields(const NewBusinessResult &result);
+
     FormError *m_error;
     Field *m_name;
     SubmitButton *m_submit;
@@ -81,19 +80,27 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // Whether the owner already has a business, as read for `uid`.
+    struct OwnerBusiness {
+        QString uid;
+        bool hasBusiness = false;
+    };
+
+    AsyncLoader<OwnerBusiness>::Load makeLoad() const;
     void apply(const AuthState &state);
+    void applyCheck();
     void showForm();
     void leave(const QString &route);
     // The window shows this screen's own title while the form is shown.
     void setTitle();
     void restoreTitle();
 
-    QStackedLayout *m_stack;
-    QWidget *m_placeholder;
+    LoadView *m_view;
     QWidget *m_page;
     NewBusinessForm *m_form;
+    AsyncLoader<OwnerBusiness> *m_loader;
     QString m_uid;
-    quint64 m_check = 0;
+    bool m_checked = false;
     bool m_leaving = false;
     QPointer<QWidget> m_titledWindow;   // the window whose title this screen set
     QString m_previousTitle;

@@ -1,14 +1,15 @@
 #include "ui/entry/rootscreen.h"
+#include "ui/elements/routes.h"
 
-#include "ui/entry/authwatch.h"
+#include "ui/elements/authwatch.h"
 #include "ui/entry/entrylayout.h"
-#include "ui/entry/redirect.h"
-#include "ui/workspace/elements/accessibility.h"
-#include "ui/workspace/elements/loadingplaceholder.h"
-#include "ui/workspace/elements/logomark.h"
-#include "ui/workspace/elements/routelink.h"
-#include "ui/workspace/elements/theme.h"
-#include "ui/workspace/elements/wraplabel.h"
+#include "ui/elements/redirect.h"
+#include "ui/elements/accessibility.h"
+#include "ui/elements/loadingplaceholder.h"
+#include "ui/elements/logomark.h"
+#include "ui/elements/routelink.h"
+#include "ui/elements/theme.h"
+#include "ui/elements/wraplabel.h"
 
 #include <QLabel>
 #include <QStackedLayout>
@@ -65,10 +66,10 @@ WelcomeView::WelcomeView(QWidget *parent)
                                                  "celular y en la PC."),
                                   nullptr, "muted", this));
     column->addSpacing(32);
-    column->addWidget(new RouteLink(QStringLiteral("Crea tu cuenta"), QStringLiteral("/registro"),
+    column->addWidget(new RouteLink(QStringLiteral("Crea tu cuenta"), routes::kSignUp,
                                     LinkStyle::PrimaryButton, this));
     column->addSpacing(12);
-    column->addWidget(new RouteLink(QStringLiteral("Ingresar"), QStringLiteral("/ingresar"),
+    column->addWidget(new RouteLink(QStringLiteral("Ingresar"), routes::kSignIn,
                                     LinkStyle::SecondaryButton, this));
 }
 
@@ -93,7 +94,7 @@ void RootScreen::apply(const AuthState &state)
     case AuthState::In:
         m_stack->setCurrentWidget(m_status);
         m_leaving = true;
-        redirectLater(this, QStringLiteral("/app/"));
+        redirectLater(this, routes::kWorkspace);
         break;
     case AuthState::Out:
         if (!m_welcome) {
@@ -124,7 +125,7 @@ NotFoundPage::NotFoundPage(QWidget *parent)
         QStringLiteral("Puede que el enlace esté mal escrito o que no tengas acceso a esta sección."), nullptr,
         "muted", this));
     column->addSpacing(24);
-    column->addWidget(new RouteLink(QStringLiteral("Ir al inicio"), QStringLiteral("/app/"), LinkStyle::Text, this),
+    column->addWidget(new RouteLink(QStringLiteral("Ir al inicio"), routes::kWorkspace, LinkStyle::Text, this),
                       0, Qt::AlignHCenter);
 }
 
@@ -135,7 +136,7 @@ WorkspaceEntry::WorkspaceEntry(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new LoadingPlaceholder(this));
-    redirectLater(this, QStringLiteral("/app/agenda/"));
+    redirectLater(this, routes::kAgenda);
 }
 
 } // namespace vorna

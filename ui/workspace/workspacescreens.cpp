@@ -1,5 +1,7 @@
 #include "ui/workspace/workspacescreens.h"
+#include "ui/elements/routes.h"
 
+#include "ui/workspace/frame/agendaerrorview.h"
 #include "ui/workspace/frame/workspaceframe.h"
 
 namespace vorna {
@@ -11,8 +13,16 @@ void registerWorkspaceScreens(ScreenRegistry &registry)
 
 void registerWorkspaceScreens(ScreenRegistry &registry, Clock clock)
 {
-    registry.addFrame(QStringLiteral("/app/"), [] { return new WorkspaceFrame; });
-    registry.addScreen(QStringLiteral("/app/agenda/"),
+    registry.addFrame(routes::kWorkspace, [] { return new WorkspaceFrame; });
+    // A screen of the agenda section that fails gives way to the agenda's own error view, whose
+    // "Intentar de nuevo" shows the section again from the start.
+    registry.addSection({routes::kAgenda, routes::kNewAppointment, routes::kAppointment},
+                        [](std::function<void()> retry) -> QWidget * {
+                            auto *view = new AgendaErrorView;
+                            QObject::connect(view, &AgendaErrorView::retryRequested, view, std::move(retry));
+                            return view;
+                        });
+    registry.addScreen(routes::kAgenda,
                        [clock](const QUrlQuery &query) { return new AgendaScreen(query, clock); });
 }
 

@@ -2,7 +2,7 @@
 // The workspace's frame and screens, as the window's registry knows them.
 
 #include "ui/workspace/agenda/agendascreen.h"
-#include "ui/workspace/elements/screenregistry.h"
+#include "ui/elements/screenregistry.h"
 
 namespace vorna {
 

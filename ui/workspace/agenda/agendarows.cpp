@@ -123,19 +123,4 @@ QString nowPillText(Instant now)
     return QStringLiteral("Ahora ") + timeLabel(now);
 }
 
-QString agendaDayRoute(const QString &day)
-{
-    return QStringLiteral("/app/agenda/?dia=") + day;
-}
-
-QString newAppointmentRoute(const QString &day)
-{
-    return QStringLiteral("/app/agenda/nueva/?dia=") + day;
-}
-
-QString appointmentRoute(const QString &id)
-{
-    return QStringLiteral("/app/agenda/cita/?id=") + id;
-}
-
 } // namespace vorna

@@ -3,20 +3,13 @@
 // appointments, the business's closures, the stretches still free for booking and, on the
 // current day, the present moment. Built on screen from what was loaded; never stored.
 
+#include "store/aggregates.h"
 #include "store/schema.h"
 
 #include <QList>
 #include <QString>
 
 namespace vorna {
-
-// What one load of the agenda brings back for a day.
-struct AgendaDay {
-    QString day;                    // the day key the data belong to
-    QList<Appointment> items;       // every resource, cancelled ones left out, in the store's order
-    QList<TimeOff> timeOff;         // closures of the default station
-    bool byBarber = false;          // more than one member of staff, active or not
-};
 
 enum class AgendaRowKind { Now, Appointment, Block, Free };
 
@@ -48,10 +41,5 @@ QString appointmentDetailText(const Appointment &appointment, bool byBarber);
 QString blockDetailText(const AgendaRow &row, const QString &day);
 QString freeRowText(const AgendaRow &row);
 QString nowPillText(Instant now);
-
-// The addresses the agenda links to.
-QString agendaDayRoute(const QString &day);
-QString newAppointmentRoute(const QString &day);
-QString appointmentRoute(const QString &id);
 
 } // namespace vorna

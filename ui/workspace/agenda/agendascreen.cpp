@@ -1,20 +1,22 @@
 #include "ui/workspace/agenda/agendascreen.h"
+#include "ui/elements/routes.h"
 
 #include "domain/businesstime.h"
-#include "store/appointmentops.h"
-#include "store/businessops.h"
+#include "store/aggregates.h"
 #include "store/runtime.h"
-#include "ui/entry/panelgate.h"
+#include "ui/workspace/gate/panelgate.h"
 #include "ui/workspace/agenda/agendaviews.h"
-#include "ui/workspace/elements/accessibility.h"
-#include "ui/workspace/elements/breakpoints.h"
-#include "ui/workspace/elements/centeredcolumn.h"
-#include "ui/workspace/elements/loadingplaceholder.h"
-#include "ui/workspace/elements/logomark.h"
-#include "ui/workspace/elements/routelink.h"
-#include "ui/workspace/elements/theme.h"
-#include "ui/workspace/elements/views.h"
-#include "ui/workspace/elements/wraplabel.h"
+#include "ui/elements/squarelink.h"
+#include "ui/elements/accessibility.h"
+#include "ui/elements/breakpoints.h"
+#include "ui/elements/centeredcolumn.h"
+#include "ui/elements/loadview.h"
+#include "ui/elements/logomark.h"
+#include "ui/elements/routelink.h"
+#include "ui/elements/theme.h"
+#include "ui/elements/views.h"
+#include "ui/elements/wraplabel.h"
+#include "ui/elements/services.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -22,9 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -37,21 +37,6 @@ using theme::ColorRole;
 constexpr int kFloatingHeight = 52;
 constexpr int kFloatingMargin = 16;
 constexpr int kRowSpacing = 10;
-
-// Runs one read on the I/O pool and keeps its failure as a value, so the caller can wait for
-// every read it started before raising the first failure.
-template <typename Work>
-auto inParallel(Work work)
-{
-    using T = std::invoke_result_t<Work>;
-    return QtConcurrent::run(&ioPool(), [work = std::move(work)]() mutable -> std::pair<T, std::exception_ptr> {
-        try {
-            return {work(), nullptr};
-        } catch (...) {
-            return {T(), std::current_exception()};
-        }
-    });
-}
 
 QPushButton *newAppointmentButton(QWidget *parent)
 {
@@ -66,60 +51,18 @@ QPushButton *newAppointmentButton(QWidget *parent)
 
 } // namespace
 
-Instant systemNow()
-{
-    return Instant::fromMs(QDateTime::currentMSecsSinceEpoch());
-}
-
-AgendaDay loadAgendaDay(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, const QString &day,
-                        Instant now)
-{
-    // The station's closures are the business's; it must exist before they can be asked for.
-    const Resource station = ensureAgendaResource(*db, uid, now);
-    const DayRange range = dayRange(day);
-
-    auto appointments = inParallel([db, uid, range] { return listAppointments(*db, uid, range); });
-    auto closures = inParallel([db, uid, range, id = station.id] { return listTimeOff(*db, uid, range, id); });
-    auto staff = inParallel([db, uid] { return listStaff(*db, uid); });
-
-    auto [items, itemsFailure] = appointments.result();
-    auto [timeOff, timeOffFailure] = closures.result();
-    auto [people, staffFailure] = staff.result();
-    for (const std::exception_ptr &failure : {itemsFailure, timeOffFailure, staffFailure}) {
-        if (failure)
-            std::rethrow_exception(failure);
-    }
-
-    AgendaDay data;
-    data.day = day;
-    data.items = std::move(items);
-    data.timeOff = std::move(timeOff);
-    qsizetype persons = 0;
-    for (const Resource &r : people) {
-        if (r.kind == QLatin1String("person"))
-            ++persons;
-    }
-    data.byBarber = persons > 1;
-    return data;
-}
-
 AgendaScreen::AgendaScreen(const QUrlQuery &query, Clock clock, QWidget *parent)
     : QWidget(parent)
     , m_clock(clock ? std::move(clock) : Clock(systemNow))
-    , m_pages(new QStackedWidget(this))
-    , m_loading(new LoadingPlaceholder)
-    , m_error(new ErrorView)
     , m_scroll(new QScrollArea)
+    , m_view(new LoadView(m_scroll, this))
 {
     setObjectName(QStringLiteral("agenda"));
     m_day = agendaDayFor(query.queryItemValue(QStringLiteral("dia"), QUrl::FullyDecoded), m_clock());
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_pages);
-    m_pages->addWidget(m_loading);
-    m_pages->addWidget(m_error);
-    m_pages->addWidget(m_scroll);
+    outer->addWidget(m_view);
 
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -159,7 +102,7 @@ AgendaScreen::AgendaScreen(const QUrlQuery &query, Clock clock, QWidget *parent)
     a11y::setRole(m_title, QAccessible::Heading);
     m_dayLabel = theme::makeLabel(QString(), "small", inner, "muted");
     m_dayLabel->setAlignment(Qt::AlignHCenter);
-    m_backToToday = new RouteLink(QStringLiteral("Volver a hoy"), QStringLiteral("/app/agenda/"), LinkStyle::Text, inner);
+    m_backToToday = new RouteLink(QStringLiteral("Volver a hoy"), routes::kAgenda, LinkStyle::Text, inner);
     centre->addWidget(m_title);
     centre->addWidget(m_dayLabel);
     centre->addSpacing(4);
@@ -195,12 +138,12 @@ AgendaScreen::AgendaScreen(const QUrlQuery &query, Clock clock, QWidget *parent)
     m_newFloating->hide();
 
     for (QPushButton *button : {m_newWide, m_newFloating})
-        connect(button, &QPushButton::clicked, this, [this] { navigateTo(newAppointmentRoute(m_day)); });
-    connect(m_previous, &QAbstractButton::clicked, this, [this] { navigateTo(agendaDayRoute(addDays(m_day, -1))); });
-    connect(m_next, &QAbstractButton::clicked, this, [this] { navigateTo(agendaDayRoute(addDays(m_day, 1))); });
+        connect(button, &QPushButton::clicked, this, [this] { navigateTo(routes::newAppointment(m_day)); });
+    connect(m_previous, &QAbstractButton::clicked, this, [this] { navigateTo(routes::agendaDay(addDays(m_day, -1))); });
+    connect(m_next, &QAbstractButton::clicked, this, [this] { navigateTo(routes::agendaDay(addDays(m_day, 1))); });
 
     Breakpoints::follow(this, [this](WidthClass c) { setWide(isWide(c)); });
-    m_pages->setCurrentWidget(m_loading);
+    connect(m_view, &LoadView::pageChanged, this, &AgendaScreen::placeFloatingButton);
 }
 
 AgendaScreen::~AgendaScreen() = default;
@@ -225,9 +168,14 @@ void AgendaScreen::start()
         connect(gate, &PanelGate::contextChanged, this, &AgendaScreen::refreshBusinessName);
 
     m_loader = new AsyncLoader<AgendaDay>(makeLoad(), {m_day}, this);
-    connect(m_loader, &AsyncLoaderBase::stateChanged, this, &AgendaScreen::applyState);
     renderHeader();
-    applyState();
+    // Data the list cannot be drawn from (a stored time that is not a time) is a failure of the
+    // screen: the agenda section shows its own error view.
+    m_view->bind<AgendaDay>(m_loader, [this](const AgendaDay &data) {
+        renderRows(data);
+        renderHeader();
+        return LoadView::Page::Ready;
+    });
 }
 
 AsyncLoader<AgendaDay>::Load AgendaScreen::makeLoad() const
@@ -252,32 +200,6 @@ void AgendaScreen::refreshBusinessName()
     } catch (const std::logic_error &) {
         // The gate is leaving the ready state; it builds the screen anew when it comes back.
     }
-}
-
-void AgendaScreen::applyState()
-{
-    switch (m_loader->state()) {
-    case LoadState::Loading:
-        m_pages->setCurrentWidget(m_loading);
-        break;
-    case LoadState::Error:
-        m_pages->setCurrentWidget(m_error);
-        break;
-    case LoadState::Ready:
-        try {
-            renderRows(*m_loader->data());
-        } catch (...) {
-            // Data the list cannot be drawn from (a stored time that is not a time): the agenda
-            // section shows its own error; standing alone, the screen shows the load error.
-            if (!reportScreenFailure(this))
-                m_pages->setCurrentWidget(m_error);
-            return;
-        }
-        renderHeader();
-        m_pages->setCurrentWidget(m_scroll);
-        break;
-    }
-    placeFloatingButton();
 }
 
 void AgendaScreen::renderHeader()
@@ -318,8 +240,8 @@ void AgendaScreen::setWide(bool wide)
     const int bottom = wide ? 40 : kFloatingHeight + 2 * kFloatingMargin + 8;
     m_pageLayout->setContentsMargins(pad, wide ? 32 : pad, pad, bottom);
     // The time column changes form with the width.
-    if (m_loader && m_loader->state() == LoadState::Ready && m_loader->data())
-        applyState();
+    if (m_loader && m_loader->state() == LoadState::Ready)
+        m_view->redraw();
     placeFloatingButton();
 }
 
@@ -331,7 +253,7 @@ void AgendaScreen::resizeEvent(QResizeEvent *event)
 
 void AgendaScreen::placeFloatingButton()
 {
-    const bool show = !m_wide && m_pages->currentWidget() == m_scroll;
+    const bool show = !m_wide && m_view->page() == LoadView::Page::Ready;
     m_newFloating->setVisible(show);
     if (!show)
         return;

@@ -4,7 +4,8 @@
 // moment; day-by-day navigation and the way to a new appointment.
 
 #include "ui/workspace/agenda/agendarows.h"
-#include "ui/workspace/elements/asyncloader.h"
+#include "ui/elements/asyncloader.h"
+#include "ui/elements/clock.h"
 #include "ui/workspace/frame/workspaceframe.h"
 
 #include <QPointer>
@@ -16,27 +17,15 @@
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace vorna {
 
 class CenteredColumn;
-class ErrorView;
-class LoadingPlaceholder;
+class LoadView;
 class RouteLink;
 class SquareLink;
 class WrapLabel;
-
-// The present instant. Screens take one so that tests and the screenshot tour can pin "now".
-using Clock = std::function<Instant()>;
-Instant systemNow();
-
-// Reads the agenda of a day: makes sure the default station exists (with `now` as its creation
-// instant when it has to be written), then the day's appointments, the station's closures and
-// the staff at the same time. Blocks; raises the first store failure.
-AgendaDay loadAgendaDay(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, const QString &day,
-                        Instant now);
 
 class AgendaScreen : public QWidget, public RouteQueryReceiver {
     Q_OBJECT
@@ -60,7 +49,6 @@ protected:
 private:
     void start();
     AsyncLoader<AgendaDay>::Load makeLoad() const;
-    void applyState();
     void renderHeader();
     void renderRows(const AgendaDay &data);
     void setWide(bool wide);
@@ -76,10 +64,8 @@ private:
     QString m_uid;
     QList<AgendaRow> m_rows;
 
-    QStackedWidget *m_pages;
-    LoadingPlaceholder *m_loading;
-    ErrorView *m_error;
     QScrollArea *m_scroll;
+    LoadView *m_view;
     QVBoxLayout *m_pageLayout;
 
     QWidget *m_brandRow;

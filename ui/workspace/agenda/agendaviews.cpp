@@ -4,10 +4,12 @@
 #include "domain/identity.h"
 #include "domain/lifecycle.h"
 #include "store/runtime.h"
-#include "ui/workspace/common/pill.h"
-#include "ui/workspace/elements/accessibility.h"
-#include "ui/workspace/elements/theme.h"
-#include "ui/workspace/elements/wraplabel.h"
+#include "ui/elements/pill.h"
+#include "ui/elements/accessibility.h"
+#include "ui/elements/routes.h"
+#include "ui/elements/theme.h"
+#include "ui/elements/wraplabel.h"
+#include "ui/elements/services.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -27,7 +29,6 @@ using theme::ColorRole;
 
 constexpr qreal kDimmedOpacity = 0.6;
 constexpr int kFreeRowHeight = 52;
-constexpr int kSquareLink = 44;
 constexpr int kCardPadX = 16;
 constexpr int kCardPadY = 14;
 
@@ -81,31 +82,6 @@ std::pair<QString, QString> splitTime(const QString &label)
 }
 
 } // namespace
-
-namespace icons {
-IconShape chevronRight()
-{
-    return {QStringLiteral(R"(<path d="M9 6l6 6-6 6"/>)"), 2.2};
-}
-} // namespace icons
-
-QIcon buttonIcon(const IconShape &shape, const QColor &color, int size)
-{
-    QIcon icon;
-    for (int scale : {1, 2}) {
-        QPixmap pixmap(size * scale, size * scale);
-        pixmap.fill(Qt::transparent);
-        {
-            QPainter p(&pixmap);
-            p.setRenderHint(QPainter::Antialiasing);
-            paintIcon(p, QRectF(0, 0, size * scale, size * scale), shape, color);
-        }
-        pixmap.setDevicePixelRatio(scale);
-        icon.addPixmap(pixmap, QIcon::Normal);
-        icon.addPixmap(pixmap, QIcon::Disabled);
-    }
-    return icon;
-}
 
 int agendaTimeColumnWidth(bool stackedTimes)
 {
@@ -234,7 +210,7 @@ AppointmentCard::AppointmentCard(const Appointment &appointment, bool byBarber, 
         effect->setOpacity(kDimmedOpacity);
         setGraphicsEffect(effect);
     }
-    connect(this, &QAbstractButton::clicked, this, [this] { navigateTo(appointmentRoute(m_id)); });
+    connect(this, &QAbstractButton::clicked, this, [this] { navigateTo(routes::appointment(m_id)); });
 }
 
 void AppointmentCard::paintEvent(QPaintEvent *)
@@ -364,39 +340,6 @@ void NowMarker::paintEvent(QPaintEvent *)
     p.drawEllipse(QPointF(5, mid), 5, 5);
 }
 
-// --- SquareLink -------------------------------------------------------------------------------
-
-SquareLink::SquareLink(IconShape icon, const QString &accessibleName, QWidget *parent)
-    : QAbstractButton(parent)
-    , m_icon(std::move(icon))
-{
-    a11y::setRole(this, QAccessible::Link);
-    setAccessibleName(accessibleName);
-    setToolTip(accessibleName);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_Hover);
-    setFixedSize(kSquareLink, kSquareLink);
-}
-
-QSize SquareLink::sizeHint() const
-{
-    return {kSquareLink, kSquareLink};
-}
-
-void SquareLink::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const bool hover = underMouse() || isDown();
-    p.setPen(QPen(theme::color(ColorRole::Border), 1));
-    p.setBrush(theme::color(hover ? ColorRole::PrimarySoft : ColorRole::Surface));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), theme::kRadiusControl, theme::kRadiusControl);
-    constexpr int icon = 22;
-    paintIcon(p, QRectF((width() - icon) / 2.0, (height() - icon) / 2.0, icon, icon), m_icon,
-              theme::color(ColorRole::Foreground));
-}
-
 // --- rows -------------------------------------------------------------------------------------
 
 QWidget *makeAgendaRowView(const AgendaRow &row, const AgendaDay &data, bool stackedTimes, QWidget *parent)
@@ -426,7 +369,7 @@ QWidget *makeAgendaRowView(const AgendaRow &row, const AgendaDay &data, bool sta
         time->setCentred(true);
         time->setFixedHeight(kFreeRowHeight);
         layout->addWidget(time, 0, Qt::AlignTop);
-        layout->addWidget(new FreeRowLink(freeRowText(row), newAppointmentRoute(data.day), view), 1);
+        layout->addWidget(new FreeRowLink(freeRowText(row), routes::newAppointment(data.day), view), 1);
         break;
     }
     }

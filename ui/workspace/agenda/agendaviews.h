@@ -3,7 +3,8 @@
 // stretches, the present moment) and the square day-navigation links.
 
 #include "ui/workspace/agenda/agendarows.h"
-#include "ui/workspace/elements/icons.h"
+#include "ui/elements/icons.h"
+#include "ui/elements/services.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -104,29 +105,6 @@ private:
     bool m_stacked;
     bool m_centred = false;
 };
-
-// A square outlined link showing only an icon; its accessible name says where it goes.
-class SquareLink : public QAbstractButton {
-    Q_OBJECT
-
-public:
-    SquareLink(IconShape icon, const QString &accessibleName, QWidget *parent = nullptr);
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    IconShape m_icon;
-};
-
-namespace icons {
-IconShape chevronRight();
-} // namespace icons
-
-// An icon for a button's QIcon, drawn in `color` at `size` (sharp on high-density screens).
-QIcon buttonIcon(const IconShape &shape, const QColor &color, int size);
 
 // One row of the list: the time column and the row's card, link or marker. Links go through
 // navigateTo.

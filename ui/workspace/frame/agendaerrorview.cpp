@@ -1,10 +1,10 @@
 #include "ui/workspace/frame/agendaerrorview.h"
 
-#include "ui/workspace/elements/accessibility.h"
-#include "ui/workspace/elements/breakpoints.h"
-#include "ui/workspace/elements/centeredcolumn.h"
-#include "ui/workspace/elements/theme.h"
-#include "ui/workspace/elements/wraplabel.h"
+#include "ui/elements/accessibility.h"
+#include "ui/elements/breakpoints.h"
+#include "ui/elements/centeredcolumn.h"
+#include "ui/elements/theme.h"
+#include "ui/elements/wraplabel.h"
 
 #include <QFrame>
 #include <QPainter>

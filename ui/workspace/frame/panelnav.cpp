@@ -1,8 +1,10 @@
 #include "ui/workspace/frame/panelnav.h"
+#include "ui/elements/routes.h"
 
 #include "store/runtime.h"
-#include "ui/workspace/elements/accessibility.h"
-#include "ui/workspace/elements/theme.h"
+#include "ui/elements/accessibility.h"
+#include "ui/elements/theme.h"
+#include "ui/elements/services.h"
 
 #include <QAccessibleWidget>
 #include <QBoxLayout>
@@ -82,29 +84,27 @@ void installNavAccessibility()
 QList<NavItem> panelNavEntries()
 {
     return {
-        {QStringLiteral("/app/agenda"), QStringLiteral("Agenda")},
-        {QStringLiteral("/app/clientes"), QStringLiteral("Clientes")},
-        {QStringLiteral("/app/ajustes"), QStringLiteral("Ajustes")},
+        {routes::withoutTrailingSlash(routes::kAgenda), QStringLiteral("Agenda")},
+        {routes::withoutTrailingSlash(routes::kCustomers), QStringLiteral("Clientes")},
+        {routes::withoutTrailingSlash(routes::kSettings), QStringLiteral("Ajustes")},
     };
 }
 
 IconShape navIconFor(const QString &route)
 {
-    if (route == QLatin1String("/app/agenda"))
+    const QString entry = routes::withoutTrailingSlash(route);
+    if (entry == routes::withoutTrailingSlash(routes::kAgenda))
         return icons::calendar();
-    if (route == QLatin1String("/app/clientes"))
+    if (entry == routes::withoutTrailingSlash(routes::kCustomers))
         return icons::people();
-    if (route == QLatin1String("/app/ajustes"))
+    if (entry == routes::withoutTrailingSlash(routes::kSettings))
         return icons::sliders();
     return icons::fallback();
 }
 
 bool isNavEntryActive(const QString &currentRoute, const QString &entryRoute)
 {
-    QString route = currentRoute;
-    if (route.size() > 1 && route.endsWith(QLatin1Char('/')))
-        route.chop(1);
-    return route == entryRoute || route.startsWith(entryRoute + QLatin1Char('/'));
+    return routes::isUnder(currentRoute, entryRoute);
 }
 
 NavEntry::NavEntry(const NavItem &item, NavPlacement placement, QWidget *parent)

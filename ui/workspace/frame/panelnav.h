@@ -3,7 +3,7 @@
 // panel of wide windows or as the bottom bar of narrow ones. The entry of the section being
 // shown is the current page.
 
-#include "ui/workspace/elements/icons.h"
+#include "ui/elements/icons.h"
 
 #include <QAbstractButton>
 #include <QList>

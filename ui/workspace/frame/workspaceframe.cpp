@@ -1,12 +1,12 @@
 #include "ui/workspace/frame/workspaceframe.h"
+#include "ui/elements/routes.h"
 
-#include "ui/entry/panelgate.h"
-#include "ui/workspace/elements/brandlink.h"
-#include "ui/workspace/elements/breakpoints.h"
-#include "ui/workspace/elements/centeredcolumn.h"
-#include "ui/workspace/elements/theme.h"
-#include "ui/workspace/elements/wraplabel.h"
-#include "ui/workspace/frame/agendaerrorview.h"
+#include "ui/workspace/gate/panelgate.h"
+#include "ui/elements/brandlink.h"
+#include "ui/elements/breakpoints.h"
+#include "ui/elements/centeredcolumn.h"
+#include "ui/elements/theme.h"
+#include "ui/elements/wraplabel.h"
 #include "ui/workspace/frame/panelnav.h"
 
 #include <QHBoxLayout>
@@ -21,7 +21,6 @@ using theme::ColorRole;
 
 constexpr int kSidePanelWidth = 240;
 constexpr int kOnboardingWidth = 480;
-const QString kOnboardingRoute = QStringLiteral("/app/nuevo-negocio/");
 
 // The side panel's own surface with a line along its right edge.
 class SidePanel : public QWidget {
@@ -67,22 +66,7 @@ protected:
     }
 };
 
-WorkspaceShell *enclosingShell(QWidget *widget)
-{
-    for (QWidget *w = widget; w; w = w->parentWidget()) {
-        if (auto *shell = qobject_cast<WorkspaceShell *>(w))
-            return shell;
-    }
-    return nullptr;
-}
-
 } // namespace
-
-bool isAgendaSectionRoute(const QString &route)
-{
-    return route == QLatin1String("/app/agenda/") || route == QLatin1String("/app/agenda/nueva/")
-        || route == QLatin1String("/app/agenda/cita/");
-}
 
 // --- WorkspaceShell ---------------------------------------------------------------------------
 
@@ -138,12 +122,14 @@ void WorkspaceShell::setBusinessName(const QString &name)
     m_businessName->setText(name);
 }
 
-void WorkspaceShell::showScreen(const QString &route, const QUrlQuery &query, std::function<QWidget *()> create)
+void WorkspaceShell::showScreen(const QString &route, const QUrlQuery &query, std::function<QWidget *()> create,
+                                ErrorViewFactory errorView)
 {
     const bool sameRoute = route == m_route && m_screen;
     m_route = route;
     m_query = query;
     m_create = std::move(create);
+    m_errorView = std::move(errorView);
     m_sideNav->setCurrentRoute(route);
     m_barNav->setCurrentRoute(route);
     if (sameRoute) {
@@ -157,16 +143,7 @@ void WorkspaceShell::buildScreen()
 {
     if (!m_create)
         return;
-    QWidget *screen = nullptr;
-    try {
-        screen = m_create();
-    } catch (...) {
-        if (!isAgendaSectionRoute(m_route))
-            throw;
-        showSectionError();
-        return;
-    }
-    setScreen(screen);
+    setScreen(buildWithin(m_create, m_errorView, [this] { buildScreen(); }));
 }
 
 void WorkspaceShell::setScreen(QWidget *screen)
@@ -184,22 +161,13 @@ void WorkspaceShell::setScreen(QWidget *screen)
     }
 }
 
-void WorkspaceShell::showSectionError()
+bool WorkspaceShell::takeFailure(QWidget *screen)
 {
-    auto *view = new AgendaErrorView;
-    connect(view, &AgendaErrorView::retryRequested, this, [this] { buildScreen(); });
-    setScreen(view);
-}
-
-bool reportScreenFailure(QWidget *screen)
-{
-    WorkspaceShell *shell = enclosingShell(screen);
-    if (!shell || !shell->screen() || !isAgendaSectionRoute(shell->route()))
-        return false;
     // A screen already replaced (waiting to be deleted) has nothing left to take over.
-    if (shell->screen() != screen && !shell->screen()->isAncestorOf(screen))
+    if (!m_screen || (m_screen != screen && !m_screen->isAncestorOf(screen)))
         return false;
-    shell->showSectionError();
+    const ErrorViewFactory &factory = m_errorView ? m_errorView : ErrorViewFactory(&defaultErrorView);
+    setScreen(factory([this] { buildScreen(); }));
     return true;
 }
 
@@ -224,7 +192,7 @@ void WorkspaceFrame::showScreen(const QString &route, const QUrlQuery &query, st
     m_route = route;
     m_query = query;
     m_create = std::move(create);
-    if (route == kOnboardingRoute)
+    if (route == routes::kNewBusiness)
         showOnboarding();
     else
         showGated();
@@ -268,7 +236,7 @@ void WorkspaceFrame::showGated()
     if (m_onboarding)
         clear();
     if (m_shell) {
-        m_shell->showScreen(m_route, m_query, m_create);
+        m_shell->showScreen(m_route, m_query, m_create, errorView());
         return;
     }
     if (m_gate)
@@ -281,7 +249,7 @@ void WorkspaceFrame::showGated()
         auto *shell = new WorkspaceShell;
         m_shell = shell;
         refreshBusinessName();
-        shell->showScreen(m_route, m_query, m_create);
+        shell->showScreen(m_route, m_query, m_create, errorView());
         return shell;
     });
     m_layout->addWidget(gate);

@@ -5,7 +5,7 @@
 // between workspace routes; only the screen inside changes. The new-business screen has no
 // gate and no panel: a narrow column under the brand.
 
-#include "ui/workspace/elements/screenregistry.h"
+#include "ui/elements/screenregistry.h"
 
 #include <QPointer>
 #include <QUrlQuery>
@@ -29,27 +29,21 @@ public:
     virtual bool takeQuery(const QUrlQuery &query) = 0;
 };
 
-// Hands an unexpected failure of a workspace screen to the frame around it. A screen of the
-// agenda section (/app/agenda/, /app/agenda/nueva/, /app/agenda/cita/) is then replaced by
-// AgendaErrorView while the rest of the frame stays. Returns false when nothing took the failure
-// (the screen is outside a frame or outside the agenda section); the screen handles it then.
-bool reportScreenFailure(QWidget *screen);
-
-// Whether the route belongs to the agenda section.
-bool isAgendaSectionRoute(const QString &route);
-
 // The content of the gate: panel or bar around the current screen.
-class WorkspaceShell : public QWidget {
+// It is the error boundary of the screens it shows: a screen that fails after it was built gives
+// way to its section's error view while the panel or bar stays.
+class WorkspaceShell : public QWidget, public ErrorBoundary {
     Q_OBJECT
 
 public:
     explicit WorkspaceShell(QWidget *parent = nullptr);
 
-    void showScreen(const QString &route, const QUrlQuery &query, std::function<QWidget *()> create);
+    // `errorView` is the section's, for a screen that fails after it was built.
+    void showScreen(const QString &route, const QUrlQuery &query, std::function<QWidget *()> create,
+                    ErrorViewFactory errorView);
     void setBusinessName(const QString &name);
 
-    // Replaces the screen of the agenda section by the error view.
-    void showSectionError();
+    bool takeFailure(QWidget *screen) override;
 
     QString route() const { return m_route; }
     QWidget *screen() const { return m_screen; }
@@ -64,6 +58,7 @@ private:
     QString m_route;
     QUrlQuery m_query;
     std::function<QWidget *()> m_create;
+    ErrorViewFactory m_errorView;
     QPointer<QWidget> m_screen;
 
     QWidget *m_side;

@@ -1,0 +1,306 @@
+#include "tour/workspacetour.h"
+
+#include "domain/businesstime.h"
+#include "domain/lifecycle.h"
+#include "store/appointmentops.h"
+#include "store/businessops.h"
+#include "store/cloud/auth.h"
+#include "store/runtime.h"
+#include "ui/elements/authwatch.h"
+#include "ui/workspace/agenda/agendascreen.h"
+#include "ui/workspace/frame/agendaerrorview.h"
+#include "ui/workspace/workspacescreens.h"
+#include "ui/elements/routes.h"
+#include "ui/elements/services.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QScrollArea>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace vorna {
+
+namespace {
+
+struct Owner {
+    QString uid;
+    QString email;
+    std::shared_ptr<cloud::Firestore> db;
+};
+
+const QString kDemoPassword = QStringLiteral("demo-vorna-2025");
+
+struct Booking {
+    const char *time;
+    int minutes;
+    const char *customer;
+    const char *description;
+    std::optional<qint64> depositCents = std::nullopt;
+    QLatin1String event = QLatin1String(); // the status change after booking, if any
+};
+
+struct Scene {
+    QString name;
+    QString address;
+    std::function<void(ScreenRegistry &)> adjust;
+    std::function<bool(QWidget *window)> ready;
+    bool fullHeight = false;
+};
+
+Owner signUpOwner(const QString &businessName, Instant now)
+{
+    const CloudHandles &cloud = getCloud();
+    const QString email = QStringLiteral("demo.") + cloud::Firestore::newId().toLower() + QStringLiteral("@example.com");
+    const cloud::AuthUser user = cloud.auth->signUp(email, kDemoPassword);
+    createBusiness(*cloud.db, user.uid, businessName, now);
+    return {user.uid, email, cloud.db};
+}
+
+void book(const Owner &owner, const Resource &resource, const QString &day, const Booking &b, int index, Instant now)
+{
+    Customer customer;
+    customer.nationalId = QStringLiteral("8-%1-%2").arg(700 + index).arg(1200 + 37 * index);
+    customer.name = QString::fromUtf8(b.customer);
+    customer.phone = QStringLiteral("+5076%1").arg(1000000 + 4321 * index, 7, 10, QLatin1Char('0'));
+    const CreateAppointmentResult made =
+        createAppointment(*owner.db, owner.uid, customer, resource, localTime(day, QString::fromLatin1(b.time)),
+                          b.minutes, QString::fromUtf8(b.description), b.depositCents, now);
+    if (!made.ok)
+        throw std::runtime_error("demo booking refused: " + reasonText(made.reason).toStdString());
+    if (!b.event.isEmpty() && !applyAppointmentEvent(*owner.db, owner.uid, made.id, b.event).ok)
+        throw std::runtime_error("demo status change refused");
+}
+
+// A full day at a one-chair shop, and a lighter tomorrow.
+void seedShop(const Owner &owner, const QString &today, Instant now)
+{
+    const Resource station = ensureAgendaResource(*owner.db, owner.uid, now);
+    const QList<Booking> day = {
+        {"07:30", 30, "Carlos Alberto Jiménez", "Corte clásico", std::nullopt, AppointmentEvent::Complete},
+        {"08:00", 45, "María José Castillo de Sánchez", "Corte y peinado para evento, con lavado y secado",
+         std::nullopt, AppointmentEvent::Complete},
+        {"09:00", 60, "José Ángel Quintero Rodríguez", "Tinte, corte degradado y perfilado de barba", std::nullopt,
+         AppointmentEvent::MarkNoShow},
+        {"10:00", 30, "Luis Alberto Batista", "Corte y barba", 1000},
+        {"10:30", 45, "Roberto Méndez", "Corte degradado"},
+        {"13:00", 30, "Andrés Felipe Gómez", "Corte infantil", 500},
+        {"13:30", 60, "Ricardo Arosemena Valdés", "Alisado y corte"},
+        {"15:00", 45, "Daniela Pinzón de Herrera", "Corte y diseño de cejas"},
+        {"16:30", 30, "Pedro Pablo Pérez", "Barba con toalla caliente"},
+        {"18:00", 30, "Jorge Luis Samaniego", "Corte", std::nullopt, AppointmentEvent::Cancel},
+    };
+    for (int i = 0; i < day.size(); ++i)
+        book(owner, station, today, day[i], i, now);
+    createTimeOff(*owner.db, owner.uid, station.id, localTime(today, QStringLiteral("12:00")),
+                  localTime(today, QStringLiteral("13:00")), QStringLiteral("Almuerzo del equipo"), now);
+
+    const QString yesterday = addDays(today, -1);
+    const QList<Booking> past = {
+        {"09:00", 30, "Rubén Darío Castillo", "Corte clásico", std::nullopt, AppointmentEvent::Complete},
+        {"11:00", 45, "Eduardo Arias Quiroz", "Corte y barba", 1000, AppointmentEvent::Complete},
+        {"15:30", 30, "Tomás Guardia", "Corte infantil", std::nullopt, AppointmentEvent::MarkNoShow},
+        {"17:00", 60, "Gabriela Sofía Navarro", "Alisado con keratina", std::nullopt, AppointmentEvent::Complete},
+    };
+    for (int i = 0; i < past.size(); ++i)
+        book(owner, station, yesterday, past[i], 30 + i, now);
+
+    const QString tomorrow = addDays(today, 1);
+    const QList<Booking> next = {
+        {"09:00", 45, "Ana Lucía Herrera Solís", "Corte y lavado", 1500},
+        {"11:30", 30, "Marcos Vega", "Arreglo de barba"},
+    };
+    for (int i = 0; i < next.size(); ++i)
+        book(owner, station, tomorrow, next[i], 20 + i, now);
+}
+
+// A shop with three barbers (one on leave): no free rows, every booking names its barber.
+void seedTeam(const Owner &owner, const QString &today, Instant now)
+{
+    const auto person = [&](const char *name, bool active) {
+        Resource r;
+        r.name = QString::fromUtf8(name);
+        r.kind = QStringLiteral("person");
+        r.active = active;
+        r.id = saveResource(*owner.db, owner.uid, r, now);
+        return r;
+    };
+    const Resource carlos = person("Carlos Pérez", true);
+    const Resource yaritza = person("Yaritza Córdoba de León", true);
+    const Resource diego = person("Diego Ruiz", false);
+    book(owner, carlos, today, {"08:30", 30, "Rubén Darío Castillo", "Corte clásico", std::nullopt,
+                                AppointmentEvent::Complete}, 40, now);
+    book(owner, yaritza, today, {"09:00", 60, "María José Castillo de Sánchez", "Tinte y corte en capas", 2000}, 41, now);
+    book(owner, carlos, today, {"10:15", 45, "Eduardo Arias", "Corte y barba"}, 42, now);
+    book(owner, diego, today, {"11:00", 30, "Tomás Guardia", "Corte infantil"}, 43, now);
+    book(owner, yaritza, today, {"14:00", 90, "Gabriela Sofía Navarro", "Alisado con keratina"}, 44, now);
+}
+
+void settle(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool waitFor(const std::function<bool()> &ready, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        if (ready())
+            return true;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return ready();
+}
+
+// Sign-ins reach the interface as posted reports; a window opened before the report arrived
+// would still see the previous owner.
+bool waitForSignIn(const QString &uid)
+{
+    return waitFor(
+        [&uid] {
+            const AuthState &state = AuthWatch::shared()->state();
+            return state.status == AuthState::In && state.uid == uid;
+        },
+        20000);
+}
+
+bool agendaShown(QWidget *window)
+{
+    for (AgendaScreen *screen : window->findChildren<AgendaScreen *>()) {
+        if (screen->isVisible() && !screen->rows().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+bool save(QWidget *window, const QString &folder, const QString &name)
+{
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    const bool ok = window->grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+// Grows the window to the height of the agenda's whole list, to see every row at once.
+void growToContent(QWidget *window)
+{
+    for (AgendaScreen *screen : window->findChildren<AgendaScreen *>()) {
+        if (!screen->isVisible())
+            continue;
+        for (QScrollArea *scroll : screen->findChildren<QScrollArea *>()) {
+            if (!scroll->isVisible() || !scroll->widget())
+                continue;
+            const int content = scroll->widget()->heightForWidth(scroll->viewport()->width());
+            const int extra = content - scroll->viewport()->height();
+            if (extra > 0)
+                window->resize(window->width(), window->height() + extra);
+        }
+    }
+}
+
+} // namespace
+
+bool renderWorkspaceTour(const QString &folder, const QList<QSize> &sizes, const TourWindowFactory &makeWindow)
+{
+    if (!getCloud().config.emulator) {
+        std::printf("workspace screenshots skipped: they need the local emulators "
+                    "(NEXT_PUBLIC_FIREBASE_EMULATOR=1 and the emulator addresses)\n");
+        return true;
+    }
+
+    const Instant systemToday = systemNow();
+    const QString today = todayKey(systemToday);
+    const Instant now = localTime(today, QStringLiteral("10:05"));
+    const Clock clock = [now] { return now; };
+
+    Owner shop;
+    Owner team;
+    try {
+        team = signUpOwner(QStringLiteral("Barbería Vía Argentina"), now);
+        seedTeam(team, today, now);
+        // Signed in last: the shop is the owner the windows show first.
+        shop = signUpOwner(QStringLiteral("Barbería y Estética Los Hermanos Castillo"), now);
+        seedShop(shop, today, now);
+    } catch (const std::exception &failure) {
+        std::printf("FAILED seeding the workspace screenshots: %s\n", failure.what());
+        return false;
+    }
+
+    // The root screen would send a signed-in owner on to the workspace by itself, racing the
+    // address each scene opens; a blank one keeps the window where the scene puts it.
+    const auto withClock = [clock](ScreenRegistry &registry) {
+        registerWorkspaceScreens(registry, clock);
+        registry.addScreen(routes::kRoot, [](const QUrlQuery &) { return new QWidget; });
+    };
+    const QList<Scene> shopScenes = {
+        {QStringLiteral("hoy"), routes::kAgenda, withClock, agendaShown, false},
+        {QStringLiteral("hoy-completa"), routes::kAgenda, withClock, agendaShown, true},
+        {QStringLiteral("manana"), routes::agendaDay(addDays(today, 1)), withClock, agendaShown, false},
+        {QStringLiteral("ayer"), routes::agendaDay(addDays(today, -1)), withClock, agendaShown, false},
+        {QStringLiteral("error-seccion"), routes::appointment(QStringLiteral("demo")),
+         [withClock](ScreenRegistry &registry) {
+             withClock(registry);
+             registry.addScreen(routes::kAppointment, [](const QUrlQuery &) -> QWidget * {
+                 throw std::runtime_error("demo failure of the agenda section");
+             });
+         },
+         [](QWidget *w) {
+             const auto views = w->findChildren<AgendaErrorView *>();
+             return !views.isEmpty() && views.first()->isVisible();
+         },
+         false},
+    };
+
+    bool ok = true;
+    const auto render = [&](const QList<Scene> &scenes, const QString &prefix) {
+        for (const QSize &size : sizes) {
+            for (const Scene &scene : scenes) {
+                std::unique_ptr<QWidget> window(makeWindow(scene.adjust));
+                window->resize(size);
+                window->show();
+                navigateTo(scene.address);
+                if (!waitFor([&] { return scene.ready(window.get()); }, 20000)) {
+                    std::printf("FAILED %s-%s: the screen did not load\n", qPrintable(prefix), qPrintable(scene.name));
+                    ok = false;
+                    continue;
+                }
+                settle(250);
+                if (scene.fullHeight) {
+                    growToContent(window.get());
+                    settle(250);
+                }
+                ok &= save(window.get(), folder,
+                           QStringLiteral("%1-%2-%3x%4").arg(prefix, scene.name).arg(size.width()).arg(size.height()));
+            }
+        }
+    };
+    if (!waitForSignIn(shop.uid)) {
+        std::printf("FAILED the demo owner's sign-in did not reach the interface\n");
+        return false;
+    }
+    render(shopScenes, QStringLiteral("workspace-agenda"));
+
+    // The team's day, signed in as its owner.
+    try {
+        getCloud().auth->signIn(team.email, kDemoPassword);
+    } catch (const std::exception &failure) {
+        std::printf("FAILED signing in the team's owner: %s\n", failure.what());
+        return false;
+    }
+    if (!waitForSignIn(team.uid)) {
+        std::printf("FAILED the team owner's sign-in did not reach the interface\n");
+        return false;
+    }
+    render({{QStringLiteral("barberos"), routes::kAgenda, withClock, agendaShown, false}},
+           QStringLiteral("workspace-agenda"));
+    return ok;
+}
+
+} // namespace vorna

@@ -1,0 +1,132 @@
+#include "ui/elements/accessibility.h"
+
+#include <QAbstractButton>
+#include <QAccessibleWidget>
+#include <QLabel>
+#include <QWidget>
+
+namespace vorna::a11y {
+
+namespace {
+
+constexpr char kRoleProperty[] = "vornaAccessibleRole";
+constexpr char kHiddenProperty[] = "vornaAccessibleHidden";
+
+class ElementAccessible : public QAccessibleWidget {
+public:
+    ElementAccessible(QWidget *widget, QAccessible::Role role)
+        : QAccessibleWidget(widget, role)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            if (const auto *label = qobject_cast<const QLabel *>(widget()))
+                return label->text();
+            if (const auto *button = qobject_cast<const QAbstractButton *>(widget()))
+                return button->text();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (widget()->property(kHiddenProperty).toBool())
+            s.invisible = true;
+        if (qobject_cast<const QAbstractButton *>(widget()) && role() == QAccessible::Link)
+            s.linked = true;
+        return s;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (qobject_cast<const QAbstractButton *>(widget()) && widget()->isEnabled())
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString &action) override
+    {
+        auto *button = qobject_cast<QAbstractButton *>(widget());
+        if (button && action == pressAction() && button->isEnabled()) {
+            button->click();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+};
+
+QAccessibleInterface *factory(const QString &, QObject *object)
+{
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (!widget)
+        return nullptr;
+    const QVariant role = widget->property(kRoleProperty);
+    const bool hidden = widget->property(kHiddenProperty).toBool();
+    if (!role.isValid() && !hidden)
+        return nullptr;
+    const auto r = role.isValid() ? QAccessible::Role(role.toInt()) : QAccessible::Graphic;
+    return new ElementAccessible(widget, r);
+}
+
+} // namespace
+
+namespace {
+
+// Interfaces are cached per widget, and one may already exist (setting a text or a name makes
+// Qt announce it while assistive technology is active); drop it so the next query sees the
+// new settings.
+void dropCachedInterface(QWidget *widget)
+{
+    if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget)) {
+        if (!dynamic_cast<ElementAccessible *>(iface))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+    }
+}
+
+} // namespace
+
+void setRole(QWidget *widget, QAccessible::Role role)
+{
+    widget->setProperty(kRoleProperty, int(role));
+    dropCachedInterface(widget);
+}
+
+void hide(QWidget *widget)
+{
+    widget->setAccessibleName(QString());
+    widget->setProperty(kHiddenProperty, true);
+    dropCachedInterface(widget);
+}
+
+void install()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    QAccessible::installFactory(factory);
+}
+
+QString name(QWidget *widget)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+QAccessible::Role role(QWidget *widget)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    return iface ? iface->role() : QAccessible::NoRole;
+}
+
+bool isHidden(QWidget *widget)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    return !iface || iface->state().invisible;
+}
+
+} // namespace vorna::a11y

@@ -1,0 +1,122 @@
+#include "ui/elements/icons.h"
+
+#include "ui/elements/accessibility.h"
+
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+
+namespace vorna {
+
+namespace icons {
+
+IconShape chevronLeft()
+{
+    return {QStringLiteral(R"(<path d="M15 6l-6 6 6 6"/>)"), 2.2};
+}
+
+IconShape calendar()
+{
+    return {QStringLiteral(R"(<rect x="3" y="5" width="18" height="16" rx="3"/>)"
+                           R"(<path d="M3 10h18M8 3v4M16 3v4"/>)")};
+}
+
+IconShape people()
+{
+    return {QStringLiteral(R"(<circle cx="9" cy="8" r="3.5"/>)"
+                           R"(<path d="M2.5 20a6.5 6.5 0 0 1 13 0M16 4.5a3.5 3.5 0 0 1 0 7)"
+                           R"(M18 14.5a6.5 6.5 0 0 1 3.5 5.5"/>)")};
+}
+
+IconShape sliders()
+{
+    return {QStringLiteral(R"(<path d="M4 7h10M18 7h2M4 17h4M12 17h8"/>)"
+                           R"(<circle cx="16" cy="7" r="2"/><circle cx="10" cy="17" r="2"/>)")};
+}
+
+IconShape plus()
+{
+    return {QStringLiteral(R"(<path d="M12 5v14M5 12h14"/>)")};
+}
+
+IconShape fallback()
+{
+    return {QStringLiteral(R"(<circle cx="12" cy="12" r="4"/>)")};
+}
+
+} // namespace icons
+
+void paintIcon(QPainter &painter, const QRectF &rect, const IconShape &shape, const QColor &color)
+{
+    const QString svg = QStringLiteral(
+                            R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" )"
+                            R"(stroke="%1" stroke-opacity="%2" stroke-width="%3" stroke-linecap="round" )"
+                            R"(stroke-linejoin="round">%4</svg>)")
+                            .arg(color.name(QColor::HexRgb))
+                            .arg(color.alphaF())
+                            .arg(shape.strokeWidth)
+                            .arg(shape.body);
+    QSvgRenderer renderer(svg.toUtf8());
+    renderer.render(&painter, rect);
+}
+
+IconView::IconView(IconShape shape, int size, QWidget *parent)
+    : QWidget(parent)
+    , m_shape(std::move(shape))
+    , m_size(size)
+{
+    a11y::hide(this);
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void IconView::setShape(IconShape shape)
+{
+    m_shape = std::move(shape);
+    update();
+}
+
+void IconView::setColor(const QColor &color)
+{
+    m_color = color;
+    update();
+}
+
+QSize IconView::sizeHint() const
+{
+    return {m_size, m_size};
+}
+
+void IconView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor color = m_color.isValid() ? m_color : palette().color(foregroundRole());
+    paintIcon(p, QRectF(rect()), m_shape, color);
+}
+
+IconShape icons::chevronRight()
+{
+    return {QStringLiteral(R"(<path d="M9 6l6 6-6 6"/>)"), 2.2};
+}
+
+QIcon buttonIcon(const IconShape &shape, const QColor &color, int size)
+{
+    QIcon icon;
+    for (int scale : {1, 2}) {
+        QPixmap pixmap(size * scale, size * scale);
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter p(&pixmap);
+            p.setRenderHint(QPainter::Antialiasing);
+            paintIcon(p, QRectF(0, 0, size * scale, size * scale), shape, color);
+        }
+        pixmap.setDevicePixelRatio(scale);
+        icon.addPixmap(pixmap, QIcon::Normal);
+        icon.addPixmap(pixmap, QIcon::Disabled);
+    }
+    return icon;
+}
+
+} // namespace vorna

@@ -1,0 +1,33 @@
+#include "ui/elements/routelink.h"
+
+#include "store/runtime.h"
+#include "ui/elements/accessibility.h"
+#include "ui/elements/theme.h"
+#include "ui/elements/services.h"
+
+namespace vorna {
+
+RouteLink::RouteLink(const QString &text, const QString &route, LinkStyle style, QWidget *parent)
+    : QPushButton(text, parent)
+    , m_route(route)
+{
+    a11y::setRole(this, QAccessible::Link);
+    setCursor(Qt::PointingHandCursor);
+    switch (style) {
+    case LinkStyle::PrimaryButton:
+        setProperty(theme::kVariant, QStringLiteral("primary"));
+        setMinimumHeight(theme::kControlHeight);
+        break;
+    case LinkStyle::SecondaryButton:
+        setProperty(theme::kVariant, QStringLiteral("secondary"));
+        setMinimumHeight(theme::kControlHeight);
+        break;
+    case LinkStyle::Text:
+        setProperty(theme::kVariant, QStringLiteral("link"));
+        setProperty("focusRadius", 4);
+        break;
+    }
+    connect(this, &QPushButton::clicked, this, [this] { navigateTo(m_route); });
+}
+
+} // namespace vorna

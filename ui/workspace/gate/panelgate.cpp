@@ -1,0 +1,310 @@
+#include "ui/workspace/gate/panelgate.h"
+#include "ui/elements/routes.h"
+
+#include "store/businessops.h"
+#include "store/runtime.h"
+#include "ui/elements/authwatch.h"
+#include "ui/elements/redirect.h"
+#include "ui/elements/asyncloader.h"
+#include "ui/elements/loadview.h"
+
+#include <QVBoxLayout>
+
+#include <stdexcept>
+#include <utility>
+
+namespace vorna {
+
+namespace {
+// The gate whose content is being built right now. Screens are built before they are placed in
+// the gate, so a screen that asks for the context in its constructor finds the gate here.
+PanelGate *gateBuilding = nullptr;
+
+class BuildingContent {
+public:
+    explicit BuildingContent(PanelGate *gate)
+        : m_outer(std::exchange(gateBuilding, gate))
+    {
+    }
+    ~BuildingContent() { gateBuilding = m_outer; }
+
+private:
+    PanelGate *m_outer;
+};
+} // namespace
+
+// One read of the business, for the uid it was made for. The load of a signed-out gate reads
+// nothing and answers for no one.
+struct BusinessRead {
+    QString uid;
+    std::optional<Business> business;
+};
+
+struct PanelGate::Private {
+    // The business value: not read yet, read and missing, the read failed, or the record.
+    enum class Value { NotRead, None, Failed, Record };
+
+    PanelGate *q;
+    AuthWatch *watch;
+    std::shared_ptr<cloud::Firestore> db;
+
+    QString uid;                    // while signed in
+    bool signedOut = false;
+    Value value = Value::NotRead;
+    Business business;
+
+    PanelContext context;
+    bool ready = false;             // the context is valid and the content stands
+    std::function<QWidget *()> create;
+
+    // Every read, first or again, goes through the loader: the latest read started wins, and an
+    // answer for an owner who left, or one overtaken by a newer read, is dropped.
+    AsyncLoader<BusinessRead> *loader = nullptr;
+    LoadView *view = nullptr;
+    QVBoxLayout *contentLayout = nullptr;
+    QPointer<QWidget> content;
+
+    // Screens waiting for the re-read they asked for (or a newer one) to answer.
+    struct Waiting {
+        QPointer<QObject> caller;
+        std::function<void(std::exception_ptr)> done;
+    };
+    QList<Waiting> waiting;
+
+    QString redirectedTo;           // the redirect already asked for in the current state
+
+    AsyncLoader<BusinessRead>::Load makeLoad() const;
+    void applyAuth(const AuthState &state);
+    void applyAnswer();
+    void reread(QPointer<QObject> caller, std::function<void(std::exception_ptr)> done);
+    void setValue(std::optional<Business> answer);
+    void refresh();
+    void enterReady();
+    void leaveReady();
+    void showContent();
+    void redirect(const QString &route);
+};
+
+PanelGate::PanelGate(QWidget *parent)
+    : PanelGate(getCloud().db, parent)
+{
+}
+
+PanelGate::PanelGate(std::shared_ptr<cloud::Firestore> db, QWidget *parent)
+    : QWidget(parent)
+    , d(std::make_unique<Private>())
+{
+    setObjectName(QStringLiteral("panelGate"));
+    d->q = this;
+    d->db = std::move(db);
+
+    auto *holder = new QWidget;
+    d->contentLayout = new QVBoxLayout(holder);
+    d->contentLayout->setContentsMargins(0, 0, 0, 0);
+    d->contentLayout->setSpacing(0);
+    d->view = new LoadView(holder, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(d->view);
+
+    d->context.db = d->db;
+    QPointer<PanelGate> self(this);
+    d->context.reloadBusiness = [self](QObject *caller, std::function<void(std::exception_ptr)> done) {
+        if (self)
+            self->d->reread(caller, std::move(done));
+    };
+
+    Private *p = d.get();
+    // The loader also reads again on every change broadcast, for as long as the gate lives.
+    d->loader = new AsyncLoader<BusinessRead>(d->makeLoad(), {QString()}, this);
+    connect(d->loader, &AsyncLoaderBase::stateChanged, this, [p] { p->applyAnswer(); });
+    d->watch = AuthWatch::shared();
+    d->watch->follow(this, [p](const AuthState &state) { p->applyAuth(state); });
+}
+
+PanelGate::~PanelGate() = default;
+
+void PanelGate::setContent(std::function<QWidget *()> create)
+{
+    d->create = std::move(create);
+    if (d->ready)
+        d->showContent();
+}
+
+const PanelContext *PanelGate::context() const
+{
+    return d->ready ? &d->context : nullptr;
+}
+
+AsyncLoader<BusinessRead>::Load PanelGate::Private::makeLoad() const
+{
+    return [db = db, forUid = uid]() -> BusinessRead {
+        if (forUid.isEmpty())
+            return {};
+        return {forUid, getBusiness(*db, forUid)};
+    };
+}
+
+void PanelGate::Private::applyAuth(const AuthState &state)
+{
+    switch (state.status) {
+    case AuthState::Loading:
+        break;
+    case AuthState::Out:
+        signedOut = true;
+        uid.clear();
+        value = Value::NotRead;
+        // A read still on its way belongs to the owner who left: a newer (empty) one replaces it.
+        loader->update(makeLoad(), {uid});
+        break;
+    case AuthState::In:
+        signedOut = false;
+        if (state.uid != uid) {
+            uid = state.uid;
+            value = Value::NotRead;
+            loader->update(makeLoad(), {uid});
+        }
+        break;
+    }
+    refresh();
+}
+
+void PanelGate::Private::applyAnswer()
+{
+    const std::exception_ptr failure = loader->state() == LoadState::Error ? loader->failure() : nullptr;
+    if (loader->state() == LoadState::Ready) {
+        BusinessRead read = *loader->data();
+        if (!read.uid.isEmpty() && read.uid == uid) {
+            setValue(std::move(read.business));
+            refresh();
+        }
+    } else if (loader->state() == LoadState::Error && value == Value::NotRead && !uid.isEmpty()) {
+        // Only a failed first read shows the error; a failed re-read leaves the value as it was.
+        value = Value::Failed;
+        refresh();
+    }
+    // Screens that asked for a re-read hear of this answer, the newest one.
+    const QList<Waiting> answered = std::exchange(waiting, {});
+    for (const Waiting &w : answered) {
+        if (w.caller)
+            w.done(failure);
+    }
+}
+
+void PanelGate::Private::reread(QPointer<QObject> caller, std::function<void(std::exception_ptr)> done)
+{
+    const bool called = static_cast<bool>(done);
+    if (uid.isEmpty()) {
+        if (called)
+            done(std::make_exception_ptr(std::logic_error("no hay sesión")));
+        return;
+    }
+    if (called)
+        waiting.append({caller, std::move(done)});
+    loader->reload();
+}
+
+void PanelGate::Private::setValue(std::optional<Business> answer)
+{
+    if (answer) {
+        business = std::move(*answer);
+        value = Value::Record;
+    } else {
+        value = Value::None;
+    }
+}
+
+void PanelGate::Private::refresh()
+{
+    const bool showReady = !uid.isEmpty() && value == Value::Record;
+    if (showReady) {
+        enterReady();
+    } else {
+        leaveReady();
+        view->showPage(value == Value::Failed ? LoadView::Page::Error : LoadView::Page::Loading);
+    }
+
+    if (signedOut)
+        redirect(routes::kSignIn);
+    else if (!uid.isEmpty() && value == Value::None)
+        redirect(routes::kNewBusiness);
+    else
+        redirectedTo.clear();
+}
+
+void PanelGate::Private::enterReady()
+{
+    context.uid = uid;
+    context.business = business;
+    if (!ready) {
+        ready = true;
+        showContent();
+        return;
+    }
+    // Every re-read replaces the record; screens that show parts of it refresh on this signal.
+    emit q->contextChanged();
+}
+
+void PanelGate::Private::leaveReady()
+{
+    if (!ready)
+        return;
+    ready = false;
+    if (content) {
+        contentLayout->removeWidget(content);
+        content->hide();
+        // Later: the content may be the very widget whose call brought the gate here.
+        content->deleteLater();
+    }
+}
+
+void PanelGate::Private::showContent()
+{
+    QWidget *previous = content;
+    {
+        const BuildingContent building(q);
+        content = create ? create() : nullptr;
+    }
+    if (content) {
+        contentLayout->addWidget(content);
+        content->show();
+        view->showPage(LoadView::Page::Ready);
+    } else {
+        view->showPage(LoadView::Page::Loading);
+    }
+    if (previous && previous != content) {
+        contentLayout->removeWidget(previous);
+        previous->hide();
+        previous->deleteLater();
+    }
+}
+
+void PanelGate::Private::redirect(const QString &route)
+{
+    if (redirectedTo == route)
+        return;
+    redirectedTo = route;
+    redirectLater(q, route);
+}
+
+PanelGate *enclosingGate(const QWidget *widget)
+{
+    for (QWidget *w = const_cast<QWidget *>(widget); w; w = w->parentWidget()) {
+        if (auto *gate = qobject_cast<PanelGate *>(w))
+            return gate;
+    }
+    return nullptr;
+}
+
+const PanelContext &usePanel(const QWidget *widget)
+{
+    const PanelGate *gate = enclosingGate(widget);
+    if (!gate)
+        gate = gateBuilding;
+    const PanelContext *context = gate ? gate->context() : nullptr;
+    if (!context)
+        throw std::logic_error("usePanel fuera de <PanelGate>");
+    return *context;
+}
+
+} // namespace vorna
