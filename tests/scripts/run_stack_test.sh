@@ -11,7 +11,6 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 export VORNA_BUILD_DIR=${VORNA_BUILD_DIR:-$root/build}
 export QT_QPA_PLATFORM=offscreen
-export VORNA_EXPORT_SECONDS=3
 unset FIRESTORE_EMULATOR_HOST FIREBASE_AUTH_EMULATOR_HOST VORNA_PROJECT_ID
 
 work=$(mktemp -d /tmp/vorna-runstack.XXXXXX)
@@ -56,8 +55,9 @@ catches_quit_signals() {
   [ -n "$mask" ] && [ $(( 0x$mask & 0x4003 )) -eq $((0x4003)) ]
 }
 
-start_run() {
+start_run() { # seconds between periodic exports
   rm -f "$state/window.pid" "$state/env"
+  export VORNA_EXPORT_SECONDS=$1
   # A session of its own stands for the terminal: its process group is the foreground group.
   setsid bash "$root/scripts/run.sh" --data "$data" --state "$state" --free-ports --no-build \
     >> "$work/run.out" 2>&1 < /dev/null &
@@ -129,21 +129,23 @@ expect_all() {
   for entry in "${businesses[@]}"; do expect_business "${entry%%|*}" "${entry#*|}"; done
 }
 
-start_run
+# The periodic export is set beyond the length of a round, so what survives the signal rounds
+# was saved by the export on the way out.
+start_run 3600
 round ana@barberia.pa "Barbería Ana"
 end_run INT group 130
 
-start_run
+start_run 3600
 expect_all
 round beto@barberia.pa "Peluquería Beto y Señora"
 end_run TERM run 143
 
-start_run
+start_run 3600
 expect_all
 round carla@barberia.pa "Salón Carla"
 end_run HUP group 129
 
-start_run
+start_run 3
 expect_all
 echo "ok: the data survived SIGINT, SIGTERM and SIGHUP"
 
@@ -159,7 +161,7 @@ kill -KILL "$run" 2>/dev/null
 wait "$run" 2>/dev/null
 run=""
 rm -f "$state"/*.pid "$state/data_dir"
-start_run
+start_run 3600
 expect_all
 echo "ok: the periodic export kept the data through a crash"
 end_run TERM run 143
