@@ -50,7 +50,13 @@ detach() { # pidfile log command...
   while [ ! -s "$pidfile" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
 }
 
-alive() { [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null; }
+# True while the process of a pid file runs; every process of a stack names its state folder in
+# its command line, so a number reused after a crash is not mistaken for it.
+alive() { # pidfile
+  local pid
+  [ -f "$1" ] && pid=$(cat "$1") && [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null &&
+    tr '\0' '\n' < "/proc/$pid/cmdline" 2>/dev/null | grep -qF "$(dirname "$1")"
+}
 
 upload_rules() { # state
   local state=$1
@@ -158,7 +164,7 @@ start() {
   local jar
   jar=$(dpkg -L google-cloud-cli-firestore-emulator | grep 'cloud-firestore-emulator.jar$' | head -n 1)
   detach "$state/firestore.pid" "$state/firestore.log" \
-    java -Xmx512m -Duser.language=en -cp "$jar" com.google.cloud.datastore.emulator.firestore.CloudFirestore \
+    java -Xmx512m -Duser.language=en -Dvorna.state="$state" -cp "$jar" com.google.cloud.datastore.emulator.firestore.CloudFirestore \
     --host 127.0.0.1 --port "$fs_port" --project_id "$project" --single_project_mode true "${seed[@]}"
 
   cat > "$state/firebase.json" <<JSON
@@ -212,6 +218,7 @@ ENV
 end_process() { # pidfile
   local pidfile=$1
   [ -f "$pidfile" ] || return 0
+  alive "$pidfile" || { rm -f "$pidfile"; return 0; }
   local pid; pid=$(cat "$pidfile")
   kill -TERM "$pid" 2>/dev/null || true
   for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done

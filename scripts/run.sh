@@ -51,6 +51,7 @@ finish() { # status [signal]
   if [ -n "$window" ]; then
     wait "$window"
     echo "run: the window closed with status $?"
+    rm -f "$state/window.pid"
   fi
   "$root/scripts/emulators.sh" stop "$state"
   exit "$status"
@@ -76,5 +77,6 @@ window=$!
 echo "$window" > "$state/window.pid"
 wait "$window" && status=0 || status=$?
 window=""
+rm -f "$state/window.pid"
 echo "run: the window closed with status $status"
 finish "$status"

@@ -26,7 +26,6 @@ cleanup() {
     for _ in $(seq 1 300); do kill -0 "$run" 2>/dev/null || break; sleep 0.1; done
     kill -KILL -- "-$run" 2>/dev/null
   fi
-  [ -f "$state/window.pid" ] && kill -KILL "$(cat "$state/window.pid")" 2>/dev/null
   bash "$root/scripts/emulators.sh" stop "$state" > /dev/null 2>&1
   rm -rf "$work"
 }
