@@ -45,6 +45,7 @@ wait_for() { # url pattern seconds
 # Runs a command in a new session and records its process id in a file.
 detach() { # pidfile log command...
   local pidfile=$1 log=$2; shift 2
+  # shellcheck disable=SC2016  # $$ and $@ belong to the inner shell
   setsid bash -c 'echo $$ > "$0"; exec "$@"' "$pidfile" "$@" > "$log" 2>&1 < /dev/null &
   local i=0
   while [ ! -s "$pidfile" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
