@@ -76,7 +76,8 @@ export_now() { # state
   local name started
   name=snapshot-$(date -u +%Y%m%dT%H%M%S%N)
   started=$(date +%s%N)
-  rm -rf "$data"/.snapshot-*   # left by an export that was cut short
+  # Left by an export that was cut short: ours, and the hub's staging folders in its working folder.
+  rm -rf "$data"/.snapshot-* "$state"/firebase-export-*
   local tmp="$data/.$name"
   mkdir -p "$tmp"
   curl -sf --max-time 60 -X POST -H 'Content-Type: application/json' \
