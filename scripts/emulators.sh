@@ -89,9 +89,9 @@ export_now() { # state
     echo "emulators: the export in $tmp is incomplete" >&2
     return 1
   fi
-  mv "$tmp" "$data/$name"
-  ln -sfn "$name" "$data/.current"
-  mv -T "$data/.current" "$data/current"
+  # Callers test the status, which turns off set -e in here: every step checks for itself.
+  mv "$tmp" "$data/$name" && ln -sfn "$name" "$data/.current" && mv -T "$data/.current" "$data/current" ||
+    { echo "emulators: could not switch to $data/$name" >&2; return 1; }
   local old
   for old in "$data"/snapshot-*; do
     [ "$old" = "$data/$name" ] || rm -rf "$old"
