@@ -14,7 +14,43 @@
 #include <memory>
 #include <stdexcept>
 
+#ifdef Q_OS_UNIX
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#endif
+
 namespace {
+
+#ifdef Q_OS_UNIX
+// Ctrl+C, a termination request or a closed terminal ends Vorna as closing the window does. The
+// handler only writes a byte to a socket; the event loop reads it and quits.
+int signalSocket[2] = {-1, -1};
+
+void onQuitSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto sent = ::send(signalSocket[0], &byte, 1, MSG_DONTWAIT);
+}
+
+void quitOnSignals(QApplication &application)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalSocket) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalSocket[1], QSocketNotifier::Read, &application);
+    QObject::connect(notifier, &QSocketNotifier::activated, &application, [notifier] {
+        notifier->setEnabled(false);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
+#endif
 
 QtMessageHandler previousHandler = nullptr;
 
@@ -46,6 +82,9 @@ int main(int argc, char *argv[])
     try {
         application = std::make_unique<QApplication>(argc, argv);
         vorna::app::configure(*application);
+#ifdef Q_OS_UNIX
+        quitOnSignals(*application);
+#endif
         window = std::make_unique<vorna::MainWindow>(vorna::buildScreenRegistry(),
                                                      vorna::CloudConfig::fromEnvironment().basePath);
         window->show();

@@ -2,14 +2,29 @@
 # Starts and stops the local Firebase stack: the Cloud Firestore emulator (Google's jar, Java 17)
 # and the Auth emulator of the pinned firebase-tools. Both listen on 127.0.0.1 only.
 #
-#   scripts/emulators.sh start STATE_DIR [--free-ports] [--data DIR]
-#   scripts/emulators.sh stop  STATE_DIR
+#   scripts/emulators.sh start  STATE_DIR [--free-ports] [--data DIR]
+#   scripts/emulators.sh export STATE_DIR
+#   scripts/emulators.sh stop   STATE_DIR
 #
 # start writes STATE_DIR/env with the variables that point clients at the emulators
 # (FIRESTORE_EMULATOR_HOST, FIREBASE_AUTH_EMULATOR_HOST, VORNA_PROJECT_ID) and returns once
 # both answer. --free-ports picks unused ports instead of 8080/9099 so tests never collide with a
-# running copy. --data keeps the accounts and documents in DIR between runs (imported on start,
-# exported on stop).
+# running copy.
+#
+# --data keeps the accounts and documents in DIR between runs, with the emulators' own export
+# and import: DIR/current points at the latest complete snapshot (firestore/ from the Firestore
+# emulator's export endpoint, auth/ from the emulator hub's export), which start seeds the
+# emulators from. A snapshot is written under a temporary name and then switched in by renaming
+# a link, so an export cut short leaves the previous one in place. The data are exported every
+# VORNA_EXPORT_SECONDS (30) while the stack runs, on `export`, and on `stop` before the
+# emulators end.
+#
+# The Firestore emulator keeps a record of every access-rules evaluation until the rules are
+# uploaded again; a few thousand requests fill its heap. While the stack runs, the same rules
+# are uploaded again every VORNA_RULES_SECONDS (10), which drops the record.
+#
+# The emulators and the keeper of those timers run in sessions of their own, so Ctrl+C or a
+# closed terminal reaches only the caller, which can still export before it stops them.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 project=${VORNA_PROJECT_ID:-demo-vorna}
@@ -25,6 +40,93 @@ wait_for() { # url pattern seconds
     sleep 0.1; i=$((i + 1))
   done
   return 1
+}
+
+# Runs a command in a new session and records its process id in a file.
+detach() { # pidfile log command...
+  local pidfile=$1 log=$2; shift 2
+  # shellcheck disable=SC2016  # $$ and $@ belong to the inner shell
+  setsid bash -c 'echo $$ > "$0"; exec "$@"' "$pidfile" "$@" > "$log" 2>&1 < /dev/null &
+  local i=0
+  while [ ! -s "$pidfile" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+}
+
+# True while the process of a pid file runs; every process of a stack names its state folder in
+# its command line, so a number reused after a crash is not mistaken for it.
+alive() { # pidfile
+  local pid
+  [ -f "$1" ] && pid=$(cat "$1") && [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null &&
+    tr '\0' '\n' < "/proc/$pid/cmdline" 2>/dev/null | grep -qF "$(dirname "$1")"
+}
+
+upload_rules() { # state
+  local state=$1
+  # shellcheck disable=SC1091
+  . "$state/ports"
+  curl -sf --max-time 30 -X PUT -H 'Content-Type: application/json' --data-binary @"$state/rules.json" \
+    "http://127.0.0.1:$fs_port/emulator/v1/projects/$project:securityRules" > /dev/null
+}
+
+# Writes a complete snapshot of both emulators into the data folder and switches to it.
+export_now() { # state
+  local state=$1 data
+  data=$(cat "$state/data_dir")
+  # shellcheck disable=SC1091
+  . "$state/ports"
+  local name started
+  name=snapshot-$(date -u +%Y%m%dT%H%M%S%N)
+  started=$(date +%s%N)
+  # Left by an export that was cut short: ours, and the hub's staging folders in its working folder.
+  rm -rf "$data"/.snapshot-* "$state"/firebase-export-*
+  local tmp="$data/.$name"
+  mkdir -p "$tmp"
+  curl -sf --max-time 60 -X POST -H 'Content-Type: application/json' \
+    --data "{\"database\":\"projects/$project/databases/(default)\",\"export_directory\":\"$tmp\",\"export_name\":\"firestore\"}" \
+    "http://127.0.0.1:$fs_port/emulator/v1/projects/$project:export" > /dev/null
+  curl -sf --max-time 60 -X POST -H 'Content-Type: application/json' \
+    --data "{\"path\":\"$tmp/auth\",\"initiatedBy\":\"vorna\"}" "http://127.0.0.1:$hub_port/_admin/export" > /dev/null
+  if [ ! -f "$tmp/firestore/firestore.overall_export_metadata" ] || [ ! -f "$tmp/auth/firebase-export-metadata.json" ]; then
+    echo "emulators: the export in $tmp is incomplete" >&2
+    return 1
+  fi
+  # Callers test the status, which turns off set -e in here: every step checks for itself.
+  mv "$tmp" "$data/$name" && ln -sfn "$name" "$data/.current" && mv -T "$data/.current" "$data/current" ||
+    { echo "emulators: could not switch to $data/$name" >&2; return 1; }
+  local old
+  for old in "$data"/snapshot-*; do
+    [ "$old" = "$data/$name" ] || rm -rf "$old"
+  done
+  # Folders of the older layout, now inside the snapshot.
+  rm -rf "$data/auth" "$data/firestore.json"
+  echo "emulators: exported to $data/$name ($(du -sk "$data/$name" | cut -f1) kB, $(( ($(date +%s%N) - started) / 1000000 )) ms)"
+}
+
+export_data() { # state
+  local state=$1
+  [ -f "$state/data_dir" ] || { echo "emulators: this stack keeps no data folder" >&2; return 1; }
+  alive "$state/firestore.pid" && alive "$state/auth.pid" || { echo "emulators: the stack is not running" >&2; return 1; }
+  # One export at a time: the keeper's and a final one may meet.
+  (
+    flock -w 120 9 || { echo "emulators: another export did not finish" >&2; exit 1; }
+    export_now "$state"
+  ) 9> "$state/export.lock"
+}
+
+# The background keeper: refreshes the rules and exports the data on their timers, for as long
+# as the Firestore emulator lives.
+keep() { # state
+  local state=$1 tick=0
+  local rules_every=${VORNA_RULES_SECONDS:-10} export_every=${VORNA_EXPORT_SECONDS:-30}
+  while alive "$state/firestore.pid"; do
+    sleep 1
+    tick=$((tick + 1))
+    if [ $((tick % rules_every)) -eq 0 ]; then
+      upload_rules "$state" || echo "emulators: uploading the rules failed" >&2
+    fi
+    if [ -f "$state/data_dir" ] && [ $((tick % export_every)) -eq 0 ]; then
+      export_data "$state" || echo "emulators: the periodic export failed" >&2
+    fi
+  done
 }
 
 start() {
@@ -44,30 +146,40 @@ start() {
   if [ $free -eq 1 ]; then
     fs_port=$(free_port); auth_port=$(free_port); hub_port=$(free_port); log_port=$(free_port)
   fi
+  printf 'fs_port=%s\nauth_port=%s\nhub_port=%s\nproject=%s\n' "$fs_port" "$auth_port" "$hub_port" "$project" > "$state/ports"
+
+  local seed=() import=() snapshot=""
+  if [ -n "$data" ]; then
+    mkdir -p "$data"
+    data=$(cd "$data" && pwd)
+    [ -e "$data/current" ] && snapshot=$(readlink -f "$data/current")
+    if [ -n "$snapshot" ] && [ -f "$snapshot/firestore/firestore.overall_export_metadata" ]; then
+      seed=(--seed_from_export "$snapshot/firestore/firestore.overall_export_metadata")
+    fi
+    if [ -n "$snapshot" ] && [ -f "$snapshot/auth/firebase-export-metadata.json" ]; then
+      import=(--import "$snapshot/auth")
+    elif [ -f "$data/auth/firebase-export-metadata.json" ]; then
+      import=(--import "$data/auth")   # the older layout
+    fi
+  fi
 
   local jar
   jar=$(dpkg -L google-cloud-cli-firestore-emulator | grep 'cloud-firestore-emulator.jar$' | head -n 1)
-  java -Xmx512m -Duser.language=en -cp "$jar" com.google.cloud.datastore.emulator.firestore.CloudFirestore \
-    --host 127.0.0.1 --port "$fs_port" --project_id "$project" --single_project_mode true \
-    > "$state/firestore.log" 2>&1 &
-  echo $! > "$state/firestore.pid"
+  detach "$state/firestore.pid" "$state/firestore.log" \
+    java -Xmx512m -Duser.language=en -Dvorna.state="$state" -cp "$jar" com.google.cloud.datastore.emulator.firestore.CloudFirestore \
+    --host 127.0.0.1 --port "$fs_port" --project_id "$project" --single_project_mode true "${seed[@]}"
 
   cat > "$state/firebase.json" <<JSON
 {"emulators":{"auth":{"host":"127.0.0.1","port":$auth_port},"hub":{"host":"127.0.0.1","port":$hub_port},
  "logging":{"host":"127.0.0.1","port":$log_port},"ui":{"enabled":false},"singleProjectMode":true}}
 JSON
-  local extra=()
-  if [ -n "$data" ]; then
-    mkdir -p "$data/auth"
-    extra+=(--export-on-exit "$data/auth")
-    [ -f "$data/auth/firebase-export-metadata.json" ] && extra+=(--import "$data/auth")
-  fi
   # firebase-tools finds its running hub through a file in the temporary folder, named after the
   # project; a folder per instance keeps parallel copies (tests, the app) from finding each other.
+  # The hub's export stages its files in the working folder.
   mkdir -p "$state/tmp"
-  (cd "$state" && CI=true TMPDIR="$state/tmp" exec "$root/firebase/node_modules/.bin/firebase" emulators:start --only auth \
-     --project "$project" --config "$state/firebase.json" "${extra[@]}" > "$state/auth.log" 2>&1) &
-  echo $! > "$state/auth.pid"
+  (cd "$state" && export CI=true TMPDIR="$state/tmp" && detach "$state/auth.pid" "$state/auth.log" \
+     "$root/firebase/node_modules/.bin/firebase" emulators:start --only auth \
+     --project "$project" --config "$state/firebase.json" "${import[@]}")
 
   if ! wait_for "http://127.0.0.1:$fs_port/" Ok 60; then
     echo "emulators: Cloud Firestore did not start; see $state/firestore.log" >&2; tail -n 20 "$state/firestore.log" >&2; stop "$state"; exit 1
@@ -81,13 +193,19 @@ JSON
 import json, sys
 print(json.dumps({"rules": {"files": [{"name": "firestore.rules", "content": open(sys.argv[1]).read()}]}}))
 PY
-  curl -sf -X PUT -H 'Content-Type: application/json' --data-binary @"$state/rules.json" \
-    "http://127.0.0.1:$fs_port/emulator/v1/projects/$project:securityRules" > /dev/null
+  upload_rules "$state"
 
-  if [ -n "$data" ] && [ -f "$data/firestore.json" ]; then
-    python3 "$root/scripts/firestore_dump.py" load "127.0.0.1:$fs_port" "$project" "$data/firestore.json"
+  if [ -n "$data" ] && [ -z "$snapshot" ] && [ -f "$data/firestore.json" ]; then
+    # Documents saved by the older layout: one list of {name, fields}, written back once.
+    jq -c '{writes: [.[] | {update: .}]}' "$data/firestore.json" | curl -sf --max-time 60 -X POST \
+      -H 'Authorization: Bearer owner' -H 'Content-Type: application/json' --data-binary @- \
+      "http://127.0.0.1:$fs_port/v1/projects/$project/databases/(default)/documents:commit" > /dev/null
   fi
-  [ -n "$data" ] && echo "$data" > "$state/data_dir"
+  if [ -n "$data" ]; then
+    echo "$data" > "$state/data_dir"
+    [ -n "$snapshot" ] && echo "emulators: data from $snapshot"
+  fi
+  detach "$state/keeper.pid" "$state/keeper.log" bash "$root/scripts/emulators.sh" keep "$state"
 
   cat > "$state/env" <<ENV
 export FIRESTORE_EMULATOR_HOST=127.0.0.1:$fs_port
@@ -99,28 +217,34 @@ ENV
   echo "emulators: Firestore on 127.0.0.1:$fs_port, Auth on 127.0.0.1:$auth_port (project $project)"
 }
 
+end_process() { # pidfile
+  local pidfile=$1
+  [ -f "$pidfile" ] || return 0
+  alive "$pidfile" || { rm -f "$pidfile"; return 0; }
+  local pid; pid=$(cat "$pidfile")
+  kill -TERM "$pid" 2>/dev/null || true
+  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$pid" 2>/dev/null || true
+  rm -f "$pidfile"
+}
+
 stop() {
   local state=$1
   [ -d "$state" ] || return 0
-  if [ -f "$state/data_dir" ] && [ -f "$state/env" ]; then
-    # shellcheck disable=SC1091
-    (. "$state/env"; python3 "$root/scripts/firestore_dump.py" save "$FIRESTORE_EMULATOR_HOST" "$VORNA_PROJECT_ID" "$(cat "$state/data_dir")/firestore.json") || true
+  end_process "$state/keeper.pid"
+  if [ -f "$state/data_dir" ] && alive "$state/firestore.pid" && alive "$state/auth.pid"; then
+    export_data "$state" || echo "emulators: the last export failed; the previous snapshot stays" >&2
   fi
-  for name in auth firestore; do
-    if [ -f "$state/$name.pid" ]; then
-      local pid; pid=$(cat "$state/$name.pid")
-      # Background jobs of a script ignore SIGINT, so ask with SIGTERM; firebase-tools exports on it.
-      kill -TERM "$pid" 2>/dev/null || true
-      for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-      kill -KILL "$pid" 2>/dev/null || true
-      rm -f "$state/$name.pid"
-    fi
-  done
+  end_process "$state/auth.pid"
+  end_process "$state/firestore.pid"
+  rm -f "$state/data_dir"
 }
 
 cmd=${1:-}; shift || true
 case $cmd in
   start) start "$@" ;;
+  export) export_data "$@" ;;
   stop) stop "$@" ;;
-  *) echo "usage: $0 start|stop STATE_DIR [--free-ports] [--data DIR]" >&2; exit 2 ;;
+  keep) keep "$@" ;;
+  *) echo "usage: $0 start|export|stop STATE_DIR [--free-ports] [--data DIR]" >&2; exit 2 ;;
 esac

@@ -1,20 +1,82 @@
 #!/usr/bin/env bash
-# Starts the local Firebase stack (data kept in .local/ between runs) and opens Vorna against it.
+# Starts the local Firebase stack and opens Vorna against it. The owner's accounts and documents
+# stay in .local/data between runs: exported every 30 s while the window is open, and once more
+# whichever way the run ends (the window closed, Ctrl+C, a termination request, the terminal
+# closed), before the emulators stop.
+#
+#   scripts/run.sh [--data DIR] [--state DIR] [--free-ports] [--no-build]
+#
+# The defaults are .local/data, .local/run and the ports 8080 (Firestore) and 9099 (Auth);
+# the options let a test run a copy of its own.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VORNA_BUILD_DIR:-$root/build}
-"$root/scripts/deps.sh"
-"$root/scripts/build.sh"
-
+data="$root/.local/data"
 state="$root/.local/run"
+ports=()
+compile=1
+while [ $# -gt 0 ]; do
+  case $1 in
+    --data) data=$2; shift ;;
+    --state) state=$2; shift ;;
+    --free-ports) ports=(--free-ports) ;;
+    --no-build) compile=0 ;;
+    *) echo "run: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+if [ $compile -eq 1 ]; then
+  "$root/scripts/deps.sh"
+  "$root/scripts/build.sh"
+fi
+
+mkdir -p "$state"
+# A run that was killed may have left its emulators running: save what they hold and stop them.
 "$root/scripts/emulators.sh" stop "$state" 2>/dev/null || true
-trap '"$root/scripts/emulators.sh" stop "$state"' EXIT
-"$root/scripts/emulators.sh" start "$state" --data "$root/.local/data"
+
+window=""
+finish() { # status [signal]
+  local status=$1 signal=${2:-}
+  trap - EXIT
+  trap '' INT TERM HUP
+  set +e
+  # A closed terminal takes the output with it; the rest goes to the log.
+  [ "$signal" = HUP ] && exec >> "$state/run.log" 2>&1
+  [ -n "$signal" ] && echo "run: SIG$signal received, closing Vorna and saving the data"
+  if [ -n "$window" ] && kill -0 "$window" 2>/dev/null; then
+    kill -TERM "$window" 2>/dev/null
+    for _ in $(seq 1 100); do kill -0 "$window" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$window" 2>/dev/null
+  fi
+  if [ -n "$window" ]; then
+    wait "$window"
+    echo "run: the window closed with status $?"
+    rm -f "$state/window.pid"
+  fi
+  "$root/scripts/emulators.sh" stop "$state"
+  exit "$status"
+}
+trap 'finish $?' EXIT
+trap 'finish 130 INT' INT
+trap 'finish 143 TERM' TERM
+trap 'finish 129 HUP' HUP
+
+"$root/scripts/emulators.sh" start "$state" --data "$data" "${ports[@]}"
 # shellcheck disable=SC1091
 . "$state/env"
 if [ ! -x "$build/host/vorna" ]; then
   echo "run: the window is not built yet (host/vorna is missing); the local cloud is running." >&2
   echo "run: press Ctrl+C to stop it." >&2
-  while true; do sleep 3600; done
+  sleep infinity &
+  window=$!
+  wait "$window"
 fi
-"$build/host/vorna"
+# The window runs in the background so that a signal reaches the traps above at once.
+"$build/host/vorna" &
+window=$!
+echo "$window" > "$state/window.pid"
+wait "$window" && status=0 || status=$?
+window=""
+rm -f "$state/window.pid"
+echo "run: the window closed with status $status"
+finish "$status"
