@@ -47,6 +47,13 @@ QString DayInput::dayKey() const
     return toKey(date());
 }
 
+QSize DayInput::minimumSizeHint() const
+{
+    // The date and its icon; the spin box's own hint also counts the widest date it can show
+    // in every section, which would make a phone's form scroll sideways.
+    return {fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 13 + 44 + 8, theme::kControlHeight};
+}
+
 void DayInput::paintEvent(QPaintEvent *event)
 {
     QDateEdit::paintEvent(event);

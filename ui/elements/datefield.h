@@ -20,6 +20,8 @@ public:
 
     QString dayKey() const;
 
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 };

@@ -48,8 +48,8 @@ void SelectBox::paintEvent(QPaintEvent *)
     QStylePainter painter(this);
     QStyleOptionComboBox opt;
     initStyleOption(&opt);
-    const QFontMetrics fm(font());
-    opt.currentText = fm.elidedText(opt.currentText, Qt::ElideRight, qMax(0, width() - kTextLeft - kTextRight));
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+    opt.currentText = fontMetrics().elidedText(opt.currentText, Qt::ElideRight, qMax(0, field.width() - 4));
     painter.drawComplexControl(QStyle::CC_ComboBox, opt);
     painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
 

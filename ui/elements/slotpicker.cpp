@@ -82,7 +82,7 @@ SlotChoice::SlotChoice(const FreeTime &time, QWidget *parent)
     setProperty("focusRadius", kChoiceRadius);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QFont f = font();
-    f.setPixelSize(theme::kTextSmall + 1);
+    f.setPixelSize(theme::kTextSmall);
     f.setWeight(QFont::Bold);
     setFont(f);
 }
@@ -219,6 +219,10 @@ void SlotPicker::load(bool forgetChoice)
     if (!m_times) {
         m_times = std::make_unique<AsyncLoader<FreeTimes>>(run, inputs);
         connect(m_times.get(), &AsyncLoaderBase::stateChanged, this, [this] { applyAnswer(); });
+        // A load that finished at once was answered inside the constructor, before the
+        // connection above existed.
+        if (!m_times->isRunning())
+            applyAnswer();
     } else {
         m_times->update(run, inputs);
     }

@@ -210,7 +210,7 @@ QCalendarWidget QAbstractItemView:disabled { color: {muted/40}; }
 
 QPushButton[variant="toggle"] {
     background: {surface}; color: {foreground}; border: 1px solid {border}; border-radius: 10px;
-    padding: 0 12px; font-size: 15px; font-weight: 700;
+    padding: 0 4px; font-size: 15px; font-weight: 700;
 }
 QPushButton[variant="toggle"]:hover { background: {primary-soft}; }
 QPushButton[variant="toggle"]:checked { background: {primary}; color: {primary-foreground}; border-color: {primary}; }

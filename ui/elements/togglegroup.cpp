@@ -8,7 +8,7 @@
 namespace vorna {
 
 namespace {
-constexpr int kHeight = 44;
+constexpr int kHeight = 48;
 } // namespace
 
 ToggleGroup::ToggleGroup(const QString &accessibleName, ToggleMode mode, QWidget *parent)
@@ -19,7 +19,7 @@ ToggleGroup::ToggleGroup(const QString &accessibleName, ToggleMode mode, QWidget
     a11y::setRole(this, QAccessible::Grouping);
     setAccessibleName(accessibleName);
     m_row->setContentsMargins(0, 0, 0, 0);
-    m_row->setSpacing(8);
+    m_row->setSpacing(6);
 }
 
 QPushButton *ToggleGroup::addOption(const QString &label, const QString &value, const QString &accessibleName)
@@ -30,7 +30,7 @@ QPushButton *ToggleGroup::addOption(const QString &label, const QString &value, 
     button->setCheckable(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(kHeight);
-    button->setMinimumWidth(40);
+    button->setMinimumWidth(36);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (!accessibleName.isEmpty())
         button->setAccessibleName(accessibleName);
