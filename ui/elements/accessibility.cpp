@@ -78,11 +78,13 @@ namespace {
 
 // Interfaces are cached per widget, and one may already exist (setting a text or a name makes
 // Qt announce it while assistive technology is active); drop it so the next query sees the
-// new settings.
+// new settings. An element's interface carries its role, so a changed role (a status line
+// turning into an alert) drops it too.
 void dropCachedInterface(QWidget *widget)
 {
     if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget)) {
-        if (!dynamic_cast<ElementAccessible *>(iface))
+        const QVariant role = widget->property(kRoleProperty);
+        if (!dynamic_cast<ElementAccessible *>(iface) || (role.isValid() && iface->role() != QAccessible::Role(role.toInt())))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
     }
 }

@@ -91,7 +91,7 @@ void LinkCard::refreshName()
     QStringList parts{m_title->text()};
     if (!m_detail->text().isEmpty())
         parts.append(m_detail->text());
-    if (m_trailing && !a11y::isHidden(m_trailing) && !a11y::name(m_trailing).isEmpty())
+    if (m_trailing && !a11y::name(m_trailing).isEmpty())
         parts.append(a11y::name(m_trailing));
     setAccessibleName(parts.join(QStringLiteral(", ")));
 }
