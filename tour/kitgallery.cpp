@@ -160,16 +160,20 @@ Gallery buildGallery(const QString &today)
     g.page->setObjectName(QStringLiteral("gallery"));
     g.page->setAutoFillBackground(true);
     auto *outer = new QVBoxLayout(g.page);
-    outer->setContentsMargins(0, 0, 0, 32);
+    outer->setContentsMargins(0, 8, 0, 32);
     // The page is cut to its content below; a minimum from the layout would stop that.
     outer->setSizeConstraint(QLayout::SetNoConstraint);
     outer->setSpacing(0);
     outer->addWidget(new PageHeader(QStringLiteral("/app/agenda/"), QStringLiteral("Elementos de pantalla")));
 
     auto *body = new QWidget(g.page);
-    auto *columns = new QGridLayout(body);
-    columns->setHorizontalSpacing(12);
-    columns->setVerticalSpacing(12);
+    auto *columns = new QHBoxLayout(body);
+    columns->setSpacing(12);
+    QVBoxLayout *column[2] = {new QVBoxLayout, new QVBoxLayout};
+    for (QVBoxLayout *col : column) {
+        col->setSpacing(12);
+        columns->addLayout(col, 1);
+    }
     outer->addWidget(body);
     outer->addStretch(1);
     QList<QFrame *> cards;
@@ -206,7 +210,7 @@ Gallery buildGallery(const QString &today)
         barber->addOption(QStringLiteral("Luis Alberto Pérez"), QStringLiteral("r2"));
         grid->add(QStringLiteral("Con foco"), barber);
         g.focusSelect = barber->comboBox();
-        auto *duration = new SelectField(QStringLiteral("otherDuration"), QString(), nullptr, QStringLiteral("Otra duración"));
+        auto *duration = new SelectField(QStringLiteral("otherDuration"), QStringLiteral("Duración"));
         duration->addOption(QStringLiteral("Otra"), QString());
         for (int minutes : durationChoices)
             duration->addOption(durationLabel(minutes), QString::number(minutes));
@@ -430,17 +434,29 @@ Gallery buildGallery(const QString &today)
         c->addWidget(searched);
     }
 
-    Breakpoints::follow(body, [body, columns, cards](WidthClass wc) {
+    Breakpoints::follow(body, [body, columns, column, cards](WidthClass wc) {
         const int pad = screenPadding(wc);
         columns->setContentsMargins(pad, pad, pad, 0);
-        const int perRow = wc == WidthClass::Large ? 2 : 1;
-        for (QFrame *f : cards)
-            columns->removeWidget(f);
-        // Two columns fill from the top, each card under the previous one of its column.
-        for (int i = 0; i < cards.size(); ++i)
-            columns->addWidget(cards[i], perRow == 2 ? i / 2 : i, perRow == 2 ? i % 2 : 0, Qt::AlignTop);
-        for (int col = 0; col < 2; ++col)
-            columns->setColumnStretch(col, col < perRow ? 1 : 0);
+        const bool two = wc == WidthClass::Large;
+        // Two columns from 1024 wide, each card right under the previous one of its column.
+        for (QFrame *f : cards) {
+            column[0]->removeWidget(f);
+            column[1]->removeWidget(f);
+        }
+        // Each card goes to the shorter column, so that both end near the same height.
+        const int cardWidth = (body->window()->width() - 2 * pad - 12) / 2;
+        int heights[2] = {0, 0};
+        for (QFrame *card : cards) {
+            const int side = two && heights[1] < heights[0] ? 1 : 0;
+            column[side]->addWidget(card);
+            heights[side] += card->heightForWidth(cardWidth) > 0 ? card->heightForWidth(cardWidth) : card->sizeHint().height();
+        }
+        for (QVBoxLayout *col : column) {
+            while (col->count() && col->itemAt(col->count() - 1)->spacerItem())
+                delete col->takeAt(col->count() - 1);
+            col->addStretch(1);
+        }
+        columns->setStretch(1, two ? 1 : 0);
         body->updateGeometry();
     });
     return g;

@@ -232,6 +232,7 @@ QPushButton#expanderSummary {
 }
 QPushButton#expanderSummary[tone="danger"] { color: {danger}; }
 QPushButton#expanderSummary:hover { background: {primary-soft}; }
+QPushButton#expanderSummary:disabled { color: {muted/60}; }
 QPushButton#expanderSummary[tone="danger"]:hover { background: {danger-soft}; }
 
 QFrame#statusLine[tone="primary"] { background: {primary-soft}; border: 1px solid {primary/25}; border-radius: 12px; }
