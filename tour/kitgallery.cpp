@@ -35,11 +35,13 @@
 #include "ui/elements/wraplabel.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -148,6 +150,7 @@ FreeTimes sampleTimes(const QString &day)
 
 struct Gallery {
     QWidget *page = nullptr;
+    DateField *date = nullptr;
     QWidget *focusSelect = nullptr;
     QWidget *focusToggle = nullptr;
     std::shared_ptr<QSemaphore> held = std::make_shared<QSemaphore>();
@@ -236,6 +239,7 @@ Gallery buildGallery(const QString &today)
         day->setRange(today, addDays(today, bookingHorizonDays));
         day->setDayKey(addDays(today, 2));
         day->setHint(QStringLiteral("Hasta 30 días desde hoy."));
+        g.date = day;
         grid->add(QStringLiteral("En reposo"), day);
         auto *start = new TimeField(QStringLiteral("startTime"), QStringLiteral("Entra"));
         start->setText(QStringLiteral("09:00"));
@@ -544,6 +548,16 @@ bool renderKitGallery(const QString &folder, const QList<QSize> &sizes)
         g.focusToggle->setFocus(Qt::TabFocusReason);
         settle(150);
         ok &= save(g.page, folder, QStringLiteral("gallery-keyboard-") + suffix);
+        // The calendar of the date input, opened from the keyboard.
+        g.date->input()->setFocus(Qt::TabFocusReason);
+        QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+        QApplication::sendEvent(g.date->input(), &f4);
+        settle(150);
+        if (QWidget *popup = g.date->input()->calendarWidget()->window(); popup->isVisible())
+            ok &= save(popup, folder, QStringLiteral("gallery-calendar-") + suffix);
+        else
+            std::printf("the calendar did not open\n");
+        g.date->input()->calendarWidget()->window()->hide();
         delete g.page;
         // The loading picker's load was held for the picture; let it end.
         g.held->release(100);

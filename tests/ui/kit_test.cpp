@@ -26,6 +26,7 @@
 #include "ui/elements/wraplabel.h"
 #include "uitest.h"
 
+#include <QCalendarWidget>
 #include <QDesktopServices>
 #include <QLineEdit>
 #include <QMutex>
@@ -454,6 +455,14 @@ void KitTest::dateStaysInsideItsRange()
     QTest::keyClick(day->input(), Qt::Key_Down);
     QCOMPARE(day->dayKey(), QStringLiteral("2026-12-13"));
     QCOMPARE(day->input()->accessibleName(), QStringLiteral("Fecha"));
+
+    // F4 opens the calendar, which offers no day outside the range.
+    QTest::keyClick(day->input(), Qt::Key_F4);
+    QCalendarWidget *calendar = day->input()->calendarWidget();
+    QTRY_VERIFY(calendar->isVisible());
+    QCOMPARE(calendar->minimumDate(), QDate(2026, 12, 13));
+    QCOMPARE(calendar->maximumDate(), QDate(2027, 1, 12));
+    calendar->window()->hide();
 }
 
 void KitTest::timeStepsByQuarterHours_data()

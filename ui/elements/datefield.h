@@ -22,8 +22,12 @@ public:
 
     QSize minimumSizeHint() const override;
 
+    // Opens the calendar, as F4 or Alt+Down do.
+    void openCalendar();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 class DateField : public FieldFrame {
