@@ -14,7 +14,7 @@ namespace {
 constexpr int kIcon = 20;
 constexpr int kIconRight = 14;
 constexpr int kTextLeft = 14;
-constexpr int kTextRight = kIconRight + kIcon + 8; // clear of the chevron
+constexpr int kTextRight = 44 + 1; // the stylesheet's right padding, clear of the chevron, and the border
 } // namespace
 
 SelectBox::SelectBox(QWidget *parent)
@@ -39,7 +39,8 @@ QSize SelectBox::sizeHint() const
 
 QSize SelectBox::minimumSizeHint() const
 {
-    return {kTextLeft + kTextRight + QFontMetrics(font()).horizontalAdvance(QStringLiteral("Otra")),
+    // Room for a short entry ("Otra") whole; longer ones are elided.
+    return {kTextLeft + kTextRight + 4 + QFontMetrics(font()).horizontalAdvance(QStringLiteral("Otra")),
             theme::kControlHeight};
 }
 

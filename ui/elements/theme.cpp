@@ -177,11 +177,14 @@ vorna--SelectBox, QDateEdit {
     font-size: 16px; font-weight: 500; min-height: 46px;
     selection-background-color: {primary-soft}; selection-color: {foreground};
 }
+vorna--SelectBox { padding: 0 0 0 13px; }
 vorna--SelectBox:hover, QDateEdit:hover { border-color: {muted/60}; }
-vorna--SelectBox:focus, QDateEdit:focus { border: 2px solid {focus}; padding: 0 43px 0 12px; }
-vorna--SelectBox[chosen="true"] { border: 2px solid {primary}; background: {primary-soft}; color: {primary}; padding: 0 43px 0 12px; font-weight: 700; }
+QDateEdit:focus { border: 2px solid {focus}; padding: 0 43px 0 12px; }
+vorna--SelectBox:focus { border: 2px solid {focus}; padding: 0 0 0 12px; }
+vorna--SelectBox[chosen="true"] { border: 2px solid {primary}; background: {primary-soft}; color: {primary}; padding: 0 0 0 12px; font-weight: 700; }
 vorna--SelectBox[invalid="true"], QDateEdit[invalid="true"] { border: 1px solid {danger}; }
-vorna--SelectBox[invalid="true"]:focus, QDateEdit[invalid="true"]:focus { border: 2px solid {danger}; padding: 0 43px 0 12px; }
+QDateEdit[invalid="true"]:focus { border: 2px solid {danger}; padding: 0 43px 0 12px; }
+vorna--SelectBox[invalid="true"]:focus { border: 2px solid {danger}; padding: 0 0 0 12px; }
 vorna--SelectBox:disabled, QDateEdit:disabled { background: {background}; color: {muted}; }
 vorna--SelectBox::drop-down, QDateEdit::drop-down {
     subcontrol-origin: border; subcontrol-position: center right; width: 44px; border: none; background: transparent;
