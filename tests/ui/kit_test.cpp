@@ -642,6 +642,16 @@ void KitTest::slotPickerLoadsAndChoosesByKeyboard()
     QCOMPARE(submitted.size(), 1);
     QCOMPARE(submitted.at(0).at(0).toMap().value(QStringLiteral("startsAt")).toString(), picker->choices().at(1).value);
 
+    // The grid is one stop on the way through the form: Tab leaves it for the next control,
+    // Shift+Tab comes back to the chosen time.
+    auto *save = new SubmitButton(QStringLiteral("Guardar cita"), QStringLiteral("Guardando…"), ButtonVariant::Primary, form);
+    layout->addWidget(save);
+    QTRY_VERIFY(save->isVisible());
+    QTest::keyClick(choice(picker, QStringLiteral("9:15 a. m.")), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), save);
+    QTest::keyClick(save, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), choice(picker, QStringLiteral("9:15 a. m.")));
+
     picker->setError(QStringLiteral("Elige un horario"));
     QVERIFY(findByText(&w.root, QStringLiteral("Elige un horario")));
     QCOMPARE(a11y::role(findByText(&w.root, QStringLiteral("Elige un horario"))), QAccessible::AlertMessage);
