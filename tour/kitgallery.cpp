@@ -13,6 +13,7 @@
 #include "ui/elements/checkbox.h"
 #include "ui/elements/datefield.h"
 #include "ui/elements/expander.h"
+#include "ui/elements/field.h"
 #include "ui/elements/form.h"
 #include "ui/elements/formerror.h"
 #include "ui/elements/initialsbadge.h"
@@ -182,8 +183,39 @@ Gallery buildGallery(const QString &today)
     QList<QFrame *> cards;
     const auto addCard = [&](QFrame *frame) { cards.append(frame); };
 
-    // --- Multi-line fields ---------------------------------------------------------------
+    // --- Single-line fields and buttons, next to which the new elements must sit ------------
     QVBoxLayout *c = nullptr;
+    addCard(card(QStringLiteral("Campos y botones"), body, &c));
+    {
+        auto *grid = new StateGrid(body);
+        auto *name = new Field(QStringLiteral("name"), QStringLiteral("Nombre"));
+        name->setText(kLongName);
+        grid->add(QStringLiteral("En reposo"), name);
+        auto *id = new Field(QStringLiteral("nationalId"), QStringLiteral("Cédula"));
+        id->setPlaceholder(QStringLiteral("8-123-4567"));
+        id->setHint(QStringLiteral("Cliente nuevo"));
+        grid->add(QStringLiteral("Con ayuda"), id);
+        auto *phone = new Field(QStringLiteral("phone"), QStringLiteral("Celular"));
+        phone->setType(FieldType::Phone);
+        phone->setText(QStringLiteral("6123"));
+        phone->setError(QStringLiteral("Escribe un celular de Panamá (6xxx-xxxx)"));
+        grid->add(QStringLiteral("Con error"), phone);
+        auto *off = new Field(QStringLiteral("slug"), QStringLiteral("Enlace"));
+        off->setText(QStringLiteral("el-corte-fino"));
+        off->input()->setEnabled(false);
+        grid->add(QStringLiteral("Desactivado"), off);
+        grid->add(QStringLiteral("Principal"), new SubmitButton(QStringLiteral("Guardar cita"), QStringLiteral("Guardando…")));
+        auto *pending = new SubmitButton(QStringLiteral("Guardar cita"), QStringLiteral("Guardando…"));
+        pending->setPending(true);
+        grid->add(QStringLiteral("Pendiente"), pending);
+        grid->add(QStringLiteral("Secundario"), new SubmitButton(QStringLiteral("Guardar"), QStringLiteral("Guardando…"), ButtonVariant::Secondary));
+        auto *removing = new SubmitButton(QStringLiteral("Quitar"), QStringLiteral("Quitando…"), ButtonVariant::Secondary);
+        removing->setPending(true);
+        grid->add(QStringLiteral("Secundario pendiente"), removing);
+        c->addWidget(grid);
+    }
+
+    // --- Multi-line fields ---------------------------------------------------------------
     addCard(card(QStringLiteral("Texto de varias líneas"), body, &c));
     {
         auto *grid = new StateGrid(body);
