@@ -520,7 +520,13 @@ bool renderDialog(const QString &folder, const QSize &size, const QString &today
         const char *name;
         int minutes;
         const char *price;
-    } services[] = {{"Corte de cabello", 30, "$8.00"}, {"Arreglo de barba con toalla caliente", 30, "$6.00"}, {"Cejas", 15, "$3.00"}};
+    } services[] = {{"Corte de cabello", 30, "$8.00"},
+                    {"Arreglo de barba con toalla caliente", 30, "$6.00"},
+                    {"Corte y barba", 60, "$12.00"},
+                    {"Degradado con diseño", 45, "$10.00"},
+                    {"Corte infantil", 30, "$6.00"},
+                    {"Tinte", 60, "$15.00"},
+                    {"Cejas", 15, "$3.00"}};
     bool first = true;
     for (const auto &s : services) {
         auto *row = new QHBoxLayout;
@@ -539,6 +545,12 @@ bool renderDialog(const QString &folder, const QSize &size, const QString &today
     auto *details = new TextArea(QStringLiteral("details"), QStringLiteral("Detalles (opcional)"), 500, 2, form);
     details->setPlaceholder(QStringLiteral("Ej.: degradado bajo"));
     formLayout->addWidget(details);
+    auto *name = new Field(QStringLiteral("name"), QStringLiteral("Tu nombre"), form);
+    name->setText(kLongName);
+    formLayout->addWidget(name);
+    auto *phone = new Field(QStringLiteral("phone"), QStringLiteral("Celular"), form);
+    phone->setPlaceholder(QStringLiteral("6123-4567"));
+    formLayout->addWidget(phone);
     formLayout->addWidget(new SubmitButton(QStringLiteral("Apartar cita"), QStringLiteral("Apartando…"), ButtonVariant::Primary, form));
     dialog->body()->addWidget(form);
     settle(50);

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace vorna {
@@ -37,11 +38,14 @@ ModalDialog::ModalDialog(const QString &title, QWidget *window)
     m_card->setProperty("card", true);
     m_card->setObjectName(QStringLiteral("dialogCard"));
     auto *layout = new QVBoxLayout(m_card);
-    layout->setContentsMargins(24, 20, 20, 24);
+    // The content sits 4 px inside the scrolling area, so that the focus ring of a control at its
+    // edge is not cut off; the card's own margins are that much smaller.
+    layout->setContentsMargins(20, 20, 16, 20);
     layout->setSpacing(16);
 
     auto *head = new QHBoxLayout;
     head->setSpacing(12);
+    head->setContentsMargins(4, 0, 4, 0);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
     m_title->setProperty(theme::kTextStyle, QStringLiteral("cardTitle"));
@@ -64,8 +68,21 @@ ModalDialog::ModalDialog(const QString &title, QWidget *window)
     head->addWidget(m_close, 0, Qt::AlignTop);
     layout->addLayout(head);
 
+    // The content scrolls inside the card when the window is too short for all of it (a long
+    // list of services on a phone); the heading and the close button stay in view.
+    m_scroll = new QScrollArea(m_card);
+    m_scroll->setObjectName(QStringLiteral("dialogBody"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    auto *content = new QWidget(m_scroll);
+    content->setObjectName(QStringLiteral("dialogContent"));
+    content->setLayout(m_body);
+    m_body->setContentsMargins(4, 4, 4, 4);
     m_body->setSpacing(12);
-    layout->addLayout(m_body);
+    m_scroll->setWidget(content);
+    layout->addWidget(m_scroll, 1);
 
     connect(m_close, &QPushButton::clicked, this, &ModalDialog::close);
     parentWidget()->installEventFilter(this);
@@ -163,9 +180,17 @@ void ModalDialog::place()
     setGeometry(parentWidget()->rect());
     const int available = width() - 2 * kMargin;
     const int cardWidth = qMin(kMaxCardWidth, available);
-    int cardHeight = m_card->heightForWidth(cardWidth);
-    if (cardHeight < 0)
-        cardHeight = m_card->sizeHint().height();
+    // The card is as tall as its heading plus all of its content, or the window less its
+    // margins when that is shorter (the content then scrolls).
+    const QMargins margins = m_card->layout()->contentsMargins();
+    const int innerWidth = cardWidth - margins.left() - margins.right();
+    QWidget *content = m_scroll->widget();
+    int contentHeight = content->layout()->hasHeightForWidth() ? content->layout()->totalHeightForWidth(innerWidth)
+                                                                : content->layout()->totalSizeHint().height();
+    const int headHeight = m_card->layout()->itemAt(0)->layout()->hasHeightForWidth()
+                               ? m_card->layout()->itemAt(0)->layout()->totalHeightForWidth(innerWidth)
+                               : m_card->layout()->itemAt(0)->sizeHint().height();
+    int cardHeight = margins.top() + headHeight + m_card->layout()->spacing() + contentHeight + margins.bottom();
     cardHeight = qMin(cardHeight, height() - 2 * kMargin);
     m_card->setGeometry((width() - cardWidth) / 2, (height() - cardHeight) / 2, cardWidth, cardHeight);
 }

@@ -10,6 +10,7 @@
 
 class QFrame;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace vorna {
@@ -60,6 +61,7 @@ private:
     WrapLabel *m_subtitle;
     QPushButton *m_close;
     QVBoxLayout *m_body;
+    QScrollArea *m_scroll;
     QPointer<QWidget> m_opener;
 };
 

@@ -145,6 +145,7 @@ vorna--PageHeader[compact="true"] {
 
 QScrollArea { background: {background}; border: none; }
 QScrollArea > QWidget > QWidget { background: {background}; }
+QScrollArea#dialogBody, QWidget#dialogContent { background: transparent; }
 QScrollBar:vertical { background: transparent; width: 12px; margin: 2px; }
 QScrollBar::handle:vertical { background: {border}; border-radius: 4px; min-height: 40px; }
 QScrollBar::handle:vertical:hover { background: {muted/60}; }
