@@ -972,10 +972,13 @@ void KitTest::expanderOpensFromTheKeyboard()
     QVERIFY(!inside->isVisible());
     auto *summary = qobject_cast<QAbstractButton *>(findByText(&w.root, QStringLiteral("Cambiar fecha u hora")));
     QCOMPARE(summary, expander->summary());
+    const auto state = [summary] { return QAccessible::queryAccessibleInterface(summary)->state(); };
+    QVERIFY(state().expandable && state().collapsed && !state().expanded && !state().checked);
     summary->setFocus(Qt::TabFocusReason);
     QTest::keyClick(summary, Qt::Key_Return);
     QVERIFY(expander->isExpanded());
     QVERIFY(inside->isVisible());
+    QVERIFY(state().expanded && !state().collapsed);
     QTest::keyClick(summary, Qt::Key_Tab);
     QVERIFY(inside->hasFocus());
     QTest::keyClick(inside, Qt::Key_Backtab);

@@ -11,6 +11,7 @@ namespace {
 
 constexpr char kRoleProperty[] = "vornaAccessibleRole";
 constexpr char kHiddenProperty[] = "vornaAccessibleHidden";
+constexpr char kDisclosureProperty[] = "vornaAccessibleDisclosure";
 
 class ElementAccessible : public QAccessibleWidget {
 public:
@@ -37,6 +38,14 @@ public:
             s.invisible = true;
         if (qobject_cast<const QAbstractButton *>(widget()) && role() == QAccessible::Link)
             s.linked = true;
+        if (widget()->property(kDisclosureProperty).toBool()) {
+            const bool open = static_cast<const QAbstractButton *>(widget())->isChecked();
+            s.checkable = false;
+            s.checked = false;
+            s.expandable = true;
+            s.expanded = open;
+            s.collapsed = !open;
+        }
         return s;
     }
 
@@ -95,6 +104,12 @@ void setRole(QWidget *widget, QAccessible::Role role)
 {
     widget->setProperty(kRoleProperty, int(role));
     dropCachedInterface(widget);
+}
+
+void setDisclosure(QAbstractButton *button)
+{
+    button->setProperty(kDisclosureProperty, true);
+    setRole(button, QAccessible::Button);
 }
 
 void hide(QWidget *widget)

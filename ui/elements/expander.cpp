@@ -1,5 +1,6 @@
 #include "ui/elements/expander.h"
 
+#include "ui/elements/accessibility.h"
 #include "ui/elements/icons.h"
 #include "ui/elements/theme.h"
 
@@ -19,6 +20,7 @@ ExpanderSummary::ExpanderSummary(const QString &text, QWidget *parent)
 {
     setObjectName(QStringLiteral("expanderSummary"));
     setCheckable(true);
+    a11y::setDisclosure(this);
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(theme::kControlHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

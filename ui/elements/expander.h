@@ -1,8 +1,8 @@
 #pragma once
 // An expandable section: a summary line that opens and closes the content under it ("Cambiar
 // fecha u hora", "Nuevo registro", "Cancelar la cita"). The summary is a button (Enter or Space
-// toggles it; it reports itself as checked while open) with a chevron that turns when open; it
-// may be drawn in the danger colour. Closed, the content takes no space.
+// toggles it; assistive technology hears it as expanded or collapsed) with a chevron that turns
+// when open; it may be drawn in the danger colour. Closed, the content takes no space.
 
 #include <QFrame>
 #include <QPushButton>
