@@ -4,6 +4,7 @@
 #include "store/runtime.h"
 #include "ui/elements/redirect.h"
 #include "ui/elements/services.h"
+#include "ui/elements/routelink.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -14,7 +15,15 @@ NavigationBridge::NavigationBridge(Router &router, QString basePath)
     : m_router(router)
     , m_basePath(std::move(basePath))
 {
-    setNavigator([this](const QString &route) { m_router.push(route); });
+    setNavigator([this](const QString &route) {
+        // A target with a scheme of its own (tel:, mailto:, https:) belongs to the system's
+        // handlers; handed to the router it would fall through to the root route.
+        if (isExternalLink(route)) {
+            QDesktopServices::openUrl(QUrl(route));
+            return;
+        }
+        m_router.push(route);
+    });
     setPageLoader([this](const QString &url) { loadPage(url); });
     // Redirects of the entry routing and the session gate take the current history entry's place.
     setRedirectHandler([this](const QString &route) { m_router.replace(route); });
@@ -30,9 +39,8 @@ NavigationBridge::~NavigationBridge()
 
 void NavigationBridge::loadPage(const QString &url)
 {
-    const QUrl parsed(url);
-    if (parsed.scheme() == QLatin1String("http") || parsed.scheme() == QLatin1String("https")) {
-        QDesktopServices::openUrl(parsed);
+    if (isExternalLink(url)) {
+        QDesktopServices::openUrl(QUrl(url));
         return;
     }
     QString route = url;

@@ -2,9 +2,10 @@
 // shared screen elements, at 1280 x 820 and 390 x 844 into PNG files, for looking at; then
 // the entry and workspace screens in their states worth looking at, with realistic data.
 //
-//   vorna_tour OUTPUT_FOLDER
+//   vorna_tour OUTPUT_FOLDER [gallery]
 
 #include "host/appinfo.h"
+#include "tour/kitgallery.h"
 #include "host/mainwindow.h"
 #include "host/screens.h"
 #include "tour/entrytour.h"
@@ -227,8 +228,10 @@ QString routeFileName(const QString &route)
 
 int main(int argc, char *argv[])
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "uso: vorna_tour CARPETA\n");
+    // "gallery" as a second argument renders only the element gallery (no emulators needed).
+    const bool galleryOnly = argc == 3 && qstrcmp(argv[2], "gallery") == 0;
+    if (argc != 2 && !galleryOnly) {
+        std::fprintf(stderr, "uso: vorna_tour CARPETA [gallery]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -237,6 +240,12 @@ int main(int argc, char *argv[])
     app::configure(application);
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
+
+    QList<QSize> sizes;
+    for (const Size &size : kSizes)
+        sizes.append(QSize(size.width, size.height));
+    if (galleryOnly)
+        return renderKitGallery(folder, sizes) ? 0 : 1;
 
     bool ok = true;
     for (const Size &size : kSizes)
@@ -255,15 +264,13 @@ int main(int argc, char *argv[])
         }
     }
 
-    QList<QSize> sizes;
-    for (const Size &size : kSizes)
-        sizes.append(QSize(size.width, size.height));
     const TourWindowFactory makeWindow = [](const std::function<void(ScreenRegistry &)> &adjust) -> QWidget * {
         ScreenRegistry registry = buildScreenRegistry();
         if (adjust)
             adjust(registry);
         return new MainWindow(std::move(registry));
     };
+    ok &= renderKitGallery(folder, sizes);
     ok &= renderEntryTour(folder, sizes, makeWindow);
     ok &= renderWorkspaceTour(folder, sizes, makeWindow);
     return ok ? 0 : 1;

@@ -15,6 +15,7 @@
 #include "uitest.h"
 
 #include <QBuffer>
+#include <QDesktopServices>
 #include <QImageReader>
 #include <QLabel>
 #include <QProcess>
@@ -74,6 +75,19 @@ QString shownRoute(Router &router)
     return router.currentScreen() ? router.currentScreen()->objectName() : QString();
 }
 
+// Takes the URLs handed to the system (the phone app for tel:), in place of the real handler.
+class SystemLinks : public QObject {
+    Q_OBJECT
+
+public:
+    SystemLinks() { QDesktopServices::setUrlHandler(QStringLiteral("tel"), this, "open"); }
+    ~SystemLinks() override { QDesktopServices::unsetUrlHandler(QStringLiteral("tel")); }
+    QStringList opened;
+
+public slots:
+    void open(const QUrl &url) { opened.append(url.toString()); }
+};
+
 } // namespace
 
 class HostTest : public QObject {
@@ -92,6 +106,7 @@ private slots:
     void historyAndRedirectsWhileBuilding();
     void frameStaysWhileItsScreenChanges();
     void bridgeConnectsNavigationForTheWindowsLife();
+    void callLinksGoToTheSystemNotTheRouter();
     void iconFileHoldsEverySize();
     void startFailureIsReportedInSpanish();
 };
@@ -372,6 +387,21 @@ void HostTest::bridgeConnectsNavigationForTheWindowsLife()
     QCOMPARE(loaded.size(), 2);
     QVERIFY(loaded.at(1).endsWith(QStringLiteral("/app/")));
     setPageLoader({});
+}
+
+void HostTest::callLinksGoToTheSystemNotTheRouter()
+{
+    SystemLinks system;
+    MainWindow window(labelledRegistry());
+    navigateTo(QStringLiteral("/app/clientes/ficha/?id=8-123-4567"));
+    const QStringList history = window.router().history();
+
+    navigateTo(QStringLiteral("tel:+50761234567"));
+    NavigationBridge bridge(window.router(), QString());
+    bridge.loadPage(QStringLiteral("tel:+50761234568"));
+    QCOMPARE(system.opened, (QStringList{QStringLiteral("tel:+50761234567"), QStringLiteral("tel:+50761234568")}));
+    QCOMPARE(window.router().current().route, QStringLiteral("/app/clientes/ficha/"));
+    QCOMPARE(window.router().history(), history);
 }
 
 void HostTest::iconFileHoldsEverySize()

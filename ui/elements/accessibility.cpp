@@ -11,6 +11,7 @@ namespace {
 
 constexpr char kRoleProperty[] = "vornaAccessibleRole";
 constexpr char kHiddenProperty[] = "vornaAccessibleHidden";
+constexpr char kDisclosureProperty[] = "vornaAccessibleDisclosure";
 
 class ElementAccessible : public QAccessibleWidget {
 public:
@@ -37,6 +38,14 @@ public:
             s.invisible = true;
         if (qobject_cast<const QAbstractButton *>(widget()) && role() == QAccessible::Link)
             s.linked = true;
+        if (widget()->property(kDisclosureProperty).toBool()) {
+            const bool open = static_cast<const QAbstractButton *>(widget())->isChecked();
+            s.checkable = false;
+            s.checked = false;
+            s.expandable = true;
+            s.expanded = open;
+            s.collapsed = !open;
+        }
         return s;
     }
 
@@ -78,11 +87,13 @@ namespace {
 
 // Interfaces are cached per widget, and one may already exist (setting a text or a name makes
 // Qt announce it while assistive technology is active); drop it so the next query sees the
-// new settings.
+// new settings. An element's interface carries its role, so a changed role (a status line
+// turning into an alert) drops it too.
 void dropCachedInterface(QWidget *widget)
 {
     if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget)) {
-        if (!dynamic_cast<ElementAccessible *>(iface))
+        const QVariant role = widget->property(kRoleProperty);
+        if (!dynamic_cast<ElementAccessible *>(iface) || (role.isValid() && iface->role() != QAccessible::Role(role.toInt())))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
     }
 }
@@ -93,6 +104,12 @@ void setRole(QWidget *widget, QAccessible::Role role)
 {
     widget->setProperty(kRoleProperty, int(role));
     dropCachedInterface(widget);
+}
+
+void setDisclosure(QAbstractButton *button)
+{
+    button->setProperty(kDisclosureProperty, true);
+    setRole(button, QAccessible::Button);
 }
 
 void hide(QWidget *widget)

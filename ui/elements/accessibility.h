@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 
+class QAbstractButton;
 class QWidget;
 
 namespace vorna::a11y {
@@ -13,6 +14,10 @@ void setRole(QWidget *widget, QAccessible::Role role);
 
 // Keeps a purely decorative widget away from assistive technology.
 void hide(QWidget *widget);
+
+// Makes a checkable button report itself as expanded or collapsed (following its checked
+// state) rather than as pressed: the summary of an expandable section.
+void setDisclosure(QAbstractButton *button);
 
 // Registers the interface factory that applies the two settings above. Idempotent.
 void install();

@@ -4,10 +4,12 @@
 #include "ui/elements/services.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 
 namespace vorna {
 
@@ -69,8 +71,12 @@ void Form::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
         return;
     }
-    // Enter on a focused button presses that button; anywhere else it submits the form.
-    if (auto *button = qobject_cast<QAbstractButton *>(focusWidget())) {
+    // Enter on a focused button presses that button (the application's Enter filter usually got
+    // there first); on a check box, a radio choice or a field it submits the form.
+    auto *button = qobject_cast<QAbstractButton *>(focusWidget());
+    if (button && (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button)))
+        button = nullptr;
+    if (button) {
         if (button->isEnabled())
             button->click();
     } else {

@@ -45,6 +45,47 @@ IconShape fallback()
     return {QStringLiteral(R"(<circle cx="12" cy="12" r="4"/>)")};
 }
 
+IconShape chevronRight()
+{
+    return {QStringLiteral(R"(<path d="M9 6l6 6-6 6"/>)"), 2.2};
+}
+
+IconShape chevronDown()
+{
+    return {QStringLiteral(R"(<path d="M6 9l6 6 6-6"/>)"), 2.2};
+}
+
+IconShape phone()
+{
+    return {QStringLiteral(R"(<path d="M5 4h4l2 5-2.5 1.5a11 11 0 0 0 5 5L15 13l5 2v4a2 2 0 0 1-2 2)"
+                           R"(A16 16 0 0 1 3 6a2 2 0 0 1 2-2"/>)")};
+}
+
+IconShape check()
+{
+    return {QStringLiteral(R"(<path d="M5 12l5 5L20 7"/>)"), 2.4};
+}
+
+IconShape close()
+{
+    return {QStringLiteral(R"(<path d="M18 6L6 18M6 6l12 12"/>)")};
+}
+
+IconShape search()
+{
+    return {QStringLiteral(R"(<circle cx="11" cy="11" r="7"/><path d="M21 21l-4.3-4.3"/>)")};
+}
+
+IconShape clock()
+{
+    return {QStringLiteral(R"(<circle cx="12" cy="12" r="9"/><path d="M12 7v5l3 2"/>)")};
+}
+
+IconShape alert()
+{
+    return {QStringLiteral(R"(<circle cx="12" cy="12" r="9"/><path d="M12 8v5M12 16.5v.01"/>)")};
+}
+
 } // namespace icons
 
 void paintIcon(QPainter &painter, const QRectF &rect, const IconShape &shape, const QColor &color)
@@ -94,11 +135,6 @@ void IconView::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QColor color = m_color.isValid() ? m_color : palette().color(foregroundRole());
     paintIcon(p, QRectF(rect()), m_shape, color);
-}
-
-IconShape icons::chevronRight()
-{
-    return {QStringLiteral(R"(<path d="M9 6l6 6-6 6"/>)"), 2.2};
 }
 
 QIcon buttonIcon(const IconShape &shape, const QColor &color, int size)

@@ -3,6 +3,7 @@
 // joins, no fill) in the colour of the text around them.
 
 #include <QColor>
+#include <QIcon>
 #include <QString>
 #include <QWidget>
 
@@ -18,12 +19,19 @@ struct IconShape {
 
 namespace icons {
 IconShape chevronLeft();     // back links, the previous day
-IconShape chevronRight();    // the next day
+IconShape chevronRight();    // the next day, link cards
 IconShape calendar();        // agenda
 IconShape people();          // customers
 IconShape sliders();         // settings
 IconShape plus();            // free rows, new entries
 IconShape fallback();        // any entry without an icon of its own
+IconShape chevronDown();     // drop-downs, expandable sections
+IconShape phone();           // call links
+IconShape check();           // ticked boxes, success lines
+IconShape close();           // closing dialogs and banners
+IconShape search();          // search forms
+IconShape clock();           // time inputs
+IconShape alert();           // danger status lines
 } // namespace icons
 
 // Draws the icon scaled into `rect` in `color`.

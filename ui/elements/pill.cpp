@@ -22,27 +22,66 @@ Pill::Pill(const QString &text, PillTone tone, QWidget *parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void Pill::setTone(PillTone tone)
+{
+    m_tone = tone;
+    update();
+}
+
 QSize Pill::sizeHint() const
 {
     const QFontMetrics fm(font());
     return {fm.horizontalAdvance(text()) + 2 * kPadding, kHeight};
 }
 
+QSize Pill::minimumSizeHint() const
+{
+    // Short labels never shrink; a long one may give way down to a few letters and "…".
+    const QFontMetrics fm(font());
+    return {qMin(sizeHint().width(), fm.horizontalAdvance(QStringLiteral("Confirm…")) + 2 * kPadding), kHeight};
+}
+
 void Pill::paintEvent(QPaintEvent *)
 {
     using theme::ColorRole;
-    const ColorRole fill = m_tone == PillTone::Primary ? ColorRole::PrimarySoft : ColorRole::AccentSoft;
-    const ColorRole ink = m_tone == PillTone::Primary ? ColorRole::Primary : ColorRole::AccentForeground;
+    QColor fill;
+    QColor line;
+    ColorRole ink = ColorRole::Foreground;
+    switch (m_tone) {
+    case PillTone::Primary:
+        fill = theme::color(ColorRole::PrimarySoft);
+        ink = ColorRole::Primary;
+        break;
+    case PillTone::Accent:
+        fill = theme::color(ColorRole::AccentSoft);
+        ink = ColorRole::AccentForeground;
+        break;
+    case PillTone::Danger:
+        fill = theme::color(ColorRole::DangerSoft);
+        line = theme::color(ColorRole::Danger);
+        line.setAlphaF(0.4);
+        ink = ColorRole::Danger;
+        break;
+    case PillTone::Plain:
+        line = theme::color(ColorRole::Border);
+        ink = ColorRole::Foreground;
+        break;
+    case PillTone::PlainMuted:
+        line = theme::color(ColorRole::Border);
+        ink = ColorRole::Muted;
+        break;
+    }
 
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(Qt::NoPen);
-    p.setBrush(theme::color(fill));
+    p.setPen(line.isValid() ? QPen(line, 1) : QPen(Qt::NoPen));
+    p.setBrush(fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush));
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     p.setPen(theme::color(ink));
     p.setFont(font());
-    p.drawText(rect(), Qt::AlignCenter, text());
+    const QFontMetrics fm(font());
+    p.drawText(rect(), Qt::AlignCenter, fm.elidedText(text(), Qt::ElideRight, width() - 2 * kPadding + 2));
 }
 
 } // namespace vorna

@@ -1,6 +1,7 @@
 #pragma once
 // Small fully round labels painted in a colour role: appointment statuses, deposit badges, the
 // present moment on the agenda. The text stays the label's text, so it reads like any label.
+// A long text is elided with "…" when the row is too narrow for it.
 
 #include <QLabel>
 
@@ -9,6 +10,9 @@ namespace vorna {
 enum class PillTone {
     Primary,   // primary text on primary-soft
     Accent,    // accent-foreground text on accent-soft
+    Danger,    // danger text on danger-soft, inside a danger-tinted border
+    Plain,     // foreground text inside a border line
+    PlainMuted, // muted text inside a border line
 };
 
 class Pill : public QLabel {
@@ -20,9 +24,10 @@ public:
     Pill(const QString &text, PillTone tone, QWidget *parent = nullptr);
 
     PillTone tone() const { return m_tone; }
+    void setTone(PillTone tone);
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -5,7 +5,25 @@
 #include "ui/elements/theme.h"
 #include "ui/elements/services.h"
 
+#include <QDesktopServices>
+#include <QUrl>
+
 namespace vorna {
+
+bool isExternalLink(const QString &target)
+{
+    if (target.startsWith(QLatin1Char('/')) || target.startsWith(QLatin1Char('?')))
+        return false;
+    return !QUrl(target).scheme().isEmpty();
+}
+
+void openLink(const QString &target)
+{
+    if (isExternalLink(target))
+        QDesktopServices::openUrl(QUrl(target));
+    else
+        navigateTo(target);
+}
 
 RouteLink::RouteLink(const QString &text, const QString &route, LinkStyle style, QWidget *parent)
     : QPushButton(text, parent)
@@ -27,7 +45,7 @@ RouteLink::RouteLink(const QString &text, const QString &route, LinkStyle style,
         setProperty("focusRadius", 4);
         break;
     }
-    connect(this, &QPushButton::clicked, this, [this] { navigateTo(m_route); });
+    connect(this, &QPushButton::clicked, this, [this] { openLink(m_route); });
 }
 
 } // namespace vorna

@@ -3,6 +3,7 @@
 #include "ui/elements/accessibility.h"
 #include "ui/elements/editmenu.h"
 #include "ui/elements/focusring.h"
+#include "ui/elements/keyboard.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -144,6 +145,7 @@ vorna--PageHeader[compact="true"] {
 
 QScrollArea { background: {background}; border: none; }
 QScrollArea > QWidget > QWidget { background: {background}; }
+QScrollArea#dialogBody, QWidget#dialogContent { background: transparent; }
 QScrollBar:vertical { background: transparent; width: 12px; margin: 2px; }
 QScrollBar::handle:vertical { background: {border}; border-radius: 4px; min-height: 40px; }
 QScrollBar::handle:vertical:hover { background: {muted/60}; }
@@ -151,6 +153,99 @@ QScrollBar:horizontal { background: transparent; height: 12px; margin: 2px; }
 QScrollBar::handle:horizontal { background: {border}; border-radius: 4px; min-width: 40px; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: none; }
+
+QLabel[textStyle="strong"] { font-size: 16px; font-weight: 700; }
+
+QPlainTextEdit[textArea="true"] {
+    background: {surface}; color: {foreground};
+    border: 1px solid {border}; border-radius: 12px; padding: 11px 13px;
+    font-size: 16px; font-weight: 500;
+    selection-background-color: {primary-soft}; selection-color: {foreground};
+}
+QPlainTextEdit[textArea="true"]:focus { border: 2px solid {focus}; padding: 10px 12px; }
+QPlainTextEdit[textArea="true"][invalid="true"] { border: 1px solid {danger}; }
+QPlainTextEdit[textArea="true"][invalid="true"]:focus { border: 2px solid {danger}; padding: 10px 12px; }
+QPlainTextEdit[textArea="true"]:disabled { background: {background}; color: {muted}; }
+
+QLineEdit[iconRight="true"] { padding: 0 44px 0 13px; }
+QLineEdit[iconRight="true"]:focus, QLineEdit[iconRight="true"][invalid="true"]:focus { padding: 0 43px 0 12px; }
+QLineEdit[search="true"] { padding: 0 13px 0 8px; }
+QLineEdit[search="true"]:focus { padding: 0 12px 0 7px; }
+
+vorna--SelectBox, QDateEdit {
+    background: {surface}; color: {foreground};
+    border: 1px solid {border}; border-radius: 12px; padding: 0 44px 0 13px;
+    font-size: 16px; font-weight: 500; min-height: 46px;
+    selection-background-color: {primary-soft}; selection-color: {foreground};
+}
+vorna--SelectBox { padding: 0 0 0 13px; }
+vorna--SelectBox:hover, QDateEdit:hover { border-color: {muted/60}; }
+QDateEdit:focus { border: 2px solid {focus}; padding: 0 43px 0 12px; }
+vorna--SelectBox:focus { border: 2px solid {focus}; padding: 0 0 0 12px; }
+vorna--SelectBox[chosen="true"] { border: 2px solid {primary}; background: {primary-soft}; color: {primary}; padding: 0 0 0 12px; font-weight: 700; }
+vorna--SelectBox[invalid="true"], QDateEdit[invalid="true"] { border: 1px solid {danger}; }
+QDateEdit[invalid="true"]:focus { border: 2px solid {danger}; padding: 0 43px 0 12px; }
+vorna--SelectBox[invalid="true"]:focus { border: 2px solid {danger}; padding: 0 0 0 12px; }
+vorna--SelectBox:disabled, QDateEdit:disabled { background: {background}; color: {muted}; }
+vorna--SelectBox::drop-down, QDateEdit::drop-down {
+    subcontrol-origin: border; subcontrol-position: center right; width: 44px; border: none; background: transparent;
+}
+vorna--SelectBox::down-arrow, QDateEdit::down-arrow { image: none; width: 0; height: 0; }
+vorna--SelectBox QAbstractItemView {
+    background: {surface}; color: {foreground}; border: 1px solid {border}; padding: 4px;
+    selection-background-color: {primary-soft}; selection-color: {foreground}; outline: none;
+}
+vorna--SelectBox QAbstractItemView::item { min-height: 36px; padding: 0 8px; border-radius: 8px; }
+QDateEdit::up-button, QDateEdit::down-button { width: 0; height: 0; border: none; }
+
+QCalendarWidget QWidget#qt_calendar_navigationbar { background: {surface}; border-bottom: 1px solid {border}; }
+QCalendarWidget QToolButton {
+    color: {foreground}; background: transparent; border: none; border-radius: 8px;
+    font-size: 15px; font-weight: 700; padding: 6px 10px;
+}
+QCalendarWidget QToolButton:hover { background: {primary-soft}; }
+QCalendarWidget QToolButton::menu-indicator { image: none; width: 0; }
+QCalendarWidget QSpinBox { background: {surface}; border: 1px solid {border}; border-radius: 8px; padding: 2px 6px; }
+QCalendarWidget QAbstractItemView {
+    background: {surface}; color: {foreground}; font-size: 14px; outline: none;
+    selection-background-color: {primary}; selection-color: {primary-foreground};
+}
+QCalendarWidget QAbstractItemView:disabled { color: {muted/40}; }
+
+QPushButton[variant="toggle"] {
+    background: {surface}; color: {foreground}; border: 1px solid {border}; border-radius: 10px;
+    padding: 0 4px; font-size: 15px; font-weight: 700;
+}
+QPushButton[variant="toggle"]:hover { background: {primary-soft}; }
+QPushButton[variant="toggle"]:checked { background: {primary}; color: {primary-foreground}; border-color: {primary}; }
+QPushButton[variant="toggle"]:checked:hover { background: {primary-hover}; border-color: {primary-hover}; }
+QPushButton[variant="toggle"]:disabled { color: {muted/60}; }
+
+QWidget#tabBar { background: {surface}; border: 1px solid {border}; border-radius: 14px; }
+QPushButton[variant="tab"] {
+    background: transparent; color: {muted}; border: none; border-radius: 10px;
+    padding: 0 16px; font-size: 15px; font-weight: 700;
+}
+QPushButton[variant="tab"]:hover { background: {primary-soft}; color: {foreground}; }
+QPushButton[variant="tab"]:checked { background: {primary}; color: {primary-foreground}; }
+
+QFrame[expander="true"] { background: {surface}; border: 1px solid {border}; border-radius: 12px; }
+QPushButton#expanderSummary {
+    background: transparent; color: {foreground}; border: none; border-radius: 11px;
+    font-size: 16px; font-weight: 700; text-align: left;
+}
+QPushButton#expanderSummary[tone="danger"] { color: {danger}; }
+QPushButton#expanderSummary:hover { background: {primary-soft}; }
+QPushButton#expanderSummary:disabled { color: {muted/60}; }
+QPushButton#expanderSummary[tone="danger"]:hover { background: {danger-soft}; }
+
+QFrame#statusLine[tone="primary"] { background: {primary-soft}; border: 1px solid {primary/25}; border-radius: 12px; }
+QFrame#statusLine[tone="danger"] { background: {danger-soft}; border: 1px solid {danger/40}; border-radius: 12px; }
+
+QPushButton#iconButton { background: transparent; border: none; border-radius: 10px; }
+QPushButton#iconButton:hover, QPushButton#iconButton:pressed { background: {primary-soft}; }
+
+QAbstractButton, QAbstractItemView { outline: none; }
 
 vorna--FocusRing { qproperty-ringColor: {focus}; }
 vorna--LoadingPlaceholder { qproperty-shapeColor: {border}; }
@@ -264,8 +359,9 @@ void install(QApplication &app)
 
     // Fusion draws every control from the palette and the stylesheet alone, so the product
     // looks the same on every Windows version.
+    // The focus ring is the only focus mark, so the style's own focus rectangle is left out.
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        app.setStyle(fusion);
+        app.setStyle(keyboard::withoutFocusFrame(fusion));
     app.setPalette(makePalette());
 
     QFont font;
@@ -278,6 +374,7 @@ void install(QApplication &app)
     app.setStyleSheet(styleSheet());
     a11y::install();
     FocusRing::install(app);
+    keyboard::install(app);
     installEditMenu(app);
 }
 

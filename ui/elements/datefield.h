@@ -1,0 +1,57 @@
+#pragma once
+// A labelled date input bounded to a range of days (today to the last bookable day, for
+// example). It shows the date as dd/mm/aaaa with a calendar icon; the arrow keys move the part
+// under the caret (day, month or year) and never leave the range; Alt+Down or F4 opens a
+// Spanish calendar in which the days outside the range cannot be picked. It submits the day key
+// (YYYY-MM-DD).
+
+#include "ui/elements/fieldframe.h"
+
+#include <QDateEdit>
+
+namespace vorna {
+
+class DayInput : public QDateEdit {
+    Q_OBJECT
+    Q_PROPERTY(QString fieldValue READ dayKey)
+
+public:
+    explicit DayInput(QWidget *parent = nullptr);
+
+    QString dayKey() const;
+
+    QSize minimumSizeHint() const override;
+
+    // Opens the calendar, as F4 or Alt+Down do.
+    void openCalendar();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+class DateField : public FieldFrame {
+    Q_OBJECT
+
+public:
+    DateField(const QString &name, const QString &label, QWidget *parent = nullptr);
+
+    DayInput *input() const { return m_input; }
+
+    // Both day keys are included; a shown day outside them moves to the nearest end.
+    void setRange(const QString &firstDay, const QString &lastDay);
+    QString firstDay() const;
+    QString lastDay() const;
+
+    QString dayKey() const { return m_input->dayKey(); }
+    // A day outside the range is clamped into it; an invalid key changes nothing.
+    void setDayKey(const QString &dayKey);
+
+signals:
+    void dayChanged(const QString &dayKey);
+
+private:
+    DayInput *m_input;
+};
+
+} // namespace vorna
