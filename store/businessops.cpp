@@ -128,7 +128,7 @@ QList<Resource> listStaff(cloud::Firestore &db, const QString &uid)
             return true;
         if (b.createdAt < a.createdAt)
             return false;
-        // Equal instants, or invalid ones (which compare false both ways): by name.
+        // Equal instants (invalid ones sort first and equal each other): by name.
         return collator.compare(a.name, b.name) < 0;
     });
     return staff;
@@ -159,7 +159,8 @@ QList<TimeOff> listTimeOff(cloud::Firestore &db, const QString &uid, const DayRa
     QList<TimeOff> blocks;
     for (const auto &doc : db.runQuery(q)) {
         TimeOff t = timeOffFrom(doc);
-        if (!(t.startsAt < range.end))
+        // A block with an unreadable start cannot be placed in the range.
+        if (!t.startsAt.isValid() || !(t.startsAt < range.end))
             continue;
         if (resourceId && t.resourceId != *resourceId)
             continue;

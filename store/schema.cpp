@@ -70,7 +70,7 @@ Instant readInstant(const Fields &fields, const QString &name)
 QStringList slotIdsFor(const QString &resourceId, Instant start, Instant end)
 {
     QStringList ids;
-    if (!(start < end))
+    if (!start.isValid() || !end.isValid() || !(start < end))
         return ids;
     constexpr qint64 quarter = 15 * 60 * 1000;
     qint64 t = start.ms() - ((start.ms() % quarter) + quarter) % quarter;
