@@ -124,6 +124,8 @@ QList<Appointment> listAppointments(cloud::Firestore &db, const QString &uid, co
 
 QList<Appointment> listCustomerAppointments(cloud::Firestore &db, const QString &uid, const QString &customerId)
 {
+    if (!isValidCustomerId(customerId))
+        return {};
     const Query q = businessQuery(uid, kAppointments, QStringLiteral("customerId"), Value::fromString(customerId));
     return sortedByStartDescending(appointmentsOf(db.runQuery(q)));
 }
@@ -142,6 +144,8 @@ QList<Instant> availableSlots(cloud::Firestore &db, const QString &uid, const QS
                               const QString &dayKey, int durationMinutes, Instant now,
                               const std::optional<QString> &excludeAppointmentId)
 {
+    if (!isValidDocumentId(resourceId) || (excludeAppointmentId && !isValidDocumentId(*excludeAppointmentId)))
+        return {};
     if (!validDayKey(dayKey))
         return {};
     const QString today = todayKey(now);
@@ -177,6 +181,7 @@ CreateAppointmentResult createAppointment(cloud::Firestore &db, const QString &u
 {
     if (depositCents && !isCents(*depositCents))
         throw AmountRangeError("createAppointment: abono fuera de rango");
+    requireValidId(isValidDocumentId(resource.id), "resource", resource.id);
     const Instant endsAt = startsAt.plusMinutes(durationMinutes);
     const QStringList slotIds = slotIdsFor(resource.id, startsAt, endsAt);
     // Chosen once, so every attempt of the transaction writes the same appointment.
@@ -212,6 +217,9 @@ CreateAppointmentResult createAppointment(cloud::Firestore &db, const QString &u
 OpResult moveAppointment(cloud::Firestore &db, const QString &uid, const QString &id, const Resource &target,
                          Instant startsAt)
 {
+    if (!isValidDocumentId(id))
+        return OpResult::refused(Reason::NotFound);
+    requireValidId(isValidDocumentId(target.id), "resource", target.id);
     const QString path = appointmentPath(uid, id);
     return db.runTransaction([&](Transaction &tx) -> OpResult {
         const auto a = readAppointment(tx, path);
@@ -251,6 +259,8 @@ OpResult moveAppointment(cloud::Firestore &db, const QString &uid, const QString
 
 EventResult applyAppointmentEvent(cloud::Firestore &db, const QString &uid, const QString &id, const QString &event)
 {
+    if (!isValidDocumentId(id))
+        return {false, Reason::NotFound, {}};
     const QString path = appointmentPath(uid, id);
     return db.runTransaction([&](Transaction &tx) -> EventResult {
         const auto found = readAppointment(tx, path);
@@ -300,6 +310,8 @@ OpResult recordDeposit(cloud::Firestore &db, const QString &uid, const QString &
 {
     if (!isCents(amountCents))
         throw AmountRangeError("recordDeposit: monto fuera de rango");
+    if (!isValidDocumentId(id))
+        return OpResult::refused(Reason::NotFound);
     const QString path = appointmentPath(uid, id);
     return db.runTransaction([&](Transaction &tx) -> OpResult {
         const auto a = readAppointment(tx, path);
@@ -318,6 +330,8 @@ OpResult recordDeposit(cloud::Firestore &db, const QString &uid, const QString &
 
 bool markRefunded(cloud::Firestore &db, const QString &uid, const QString &id)
 {
+    if (!isValidDocumentId(id))
+        return false;
     const QString path = appointmentPath(uid, id);
     return db.runTransaction([&](Transaction &tx) -> bool {
         const auto a = readAppointment(tx, path);

@@ -110,6 +110,8 @@ Resource ensureAgendaResource(cloud::Firestore &db, const QString &uid, Instant 
 
 std::optional<Resource> getResource(cloud::Firestore &db, const QString &uid, const QString &resourceId)
 {
+    if (!isValidDocumentId(resourceId))
+        return std::nullopt;
     const auto doc = db.get(paths::document(uid, kResources, resourceId));
     if (!doc)
         return std::nullopt;
@@ -138,6 +140,7 @@ QString saveResource(cloud::Firestore &db, const QString &uid, const Resource &r
 {
     const Fields fields = resourceFields(resource);
     if (!resource.id.isEmpty()) {
+        requireValidId(isValidDocumentId(resource.id), "resource", resource.id);
         db.commit({Write::update(paths::document(uid, kResources, resource.id), fields, fields.keys())});
         return resource.id;
     }
@@ -154,6 +157,8 @@ QString saveResource(cloud::Firestore &db, const QString &uid, const Resource &r
 QList<TimeOff> listTimeOff(cloud::Firestore &db, const QString &uid, const DayRange &range,
                            const std::optional<QString> &resourceId)
 {
+    if (resourceId && !isValidDocumentId(*resourceId))
+        return {};
     Query q = businessQuery(uid, kTimeOff);
     q.filters.append(Filter{QStringLiteral("endsAt"), Filter::GreaterThan, Value::fromInstant(range.start)});
     QList<TimeOff> blocks;
@@ -176,6 +181,7 @@ QList<TimeOff> listTimeOff(cloud::Firestore &db, const QString &uid, const DayRa
 void createTimeOff(cloud::Firestore &db, const QString &uid, const QString &resourceId, Instant startsAt,
                    Instant endsAt, const std::optional<QString> &reason, Instant now)
 {
+    requireValidId(isValidDocumentId(resourceId), "resource", resourceId);
     const Fields fields{
         {QStringLiteral("resourceId"), Value::fromString(resourceId)},
         {QStringLiteral("startsAt"), Value::fromInstant(startsAt)},
@@ -190,6 +196,7 @@ void createTimeOff(cloud::Firestore &db, const QString &uid, const QString &reso
 
 void deleteTimeOff(cloud::Firestore &db, const QString &uid, const QString &timeOffId)
 {
+    requireValidId(isValidDocumentId(timeOffId), "time-off", timeOffId);
     db.commit({Write::remove(paths::document(uid, kTimeOff, timeOffId))});
 }
 

@@ -30,24 +30,28 @@ OpResult saveBooking(cloud::Firestore &db, const QString &uid, const BookingSett
 // The default station as stored, recreating it with default values when missing.
 Resource ensureAgendaResource(cloud::Firestore &db, const QString &uid, Instant now);
 
-// One resource, or nullopt. The id must already be a valid document id.
+// One resource, or nullopt; nullopt without reading for an id that is not 1-40 letters and digits.
 std::optional<Resource> getResource(cloud::Firestore &db, const QString &uid, const QString &resourceId);
 
 // Members of staff (kind "person", active or not), oldest first; equal creation instants by name.
 QList<Resource> listStaff(cloud::Firestore &db, const QString &uid);
 
 // Updates the resource with resource.id (fails not-found when missing; createdAt untouched) or,
-// with an empty id, creates one with a store-generated id. Gives the written id.
+// with an empty id, creates one with a store-generated id. Gives the written id. A malformed id
+// fails invalid-argument before any request.
 QString saveResource(cloud::Firestore &db, const QString &uid, const Resource &resource, Instant now);
 
-// Time-off blocks overlapping the range, of one resource when given, ordered by start.
+// Time-off blocks overlapping the range, of one resource when given, ordered by start; empty
+// without reading for a malformed resource id.
 QList<TimeOff> listTimeOff(cloud::Firestore &db, const QString &uid, const DayRange &range,
                            const std::optional<QString> &resourceId = std::nullopt);
 
+// Fails invalid-argument before any request for a malformed resource id.
 void createTimeOff(cloud::Firestore &db, const QString &uid, const QString &resourceId, Instant startsAt,
                    Instant endsAt, const std::optional<QString> &reason, Instant now);
 
-// Deleting a block that no longer exists succeeds.
+// Deleting a block that no longer exists succeeds; a malformed id fails invalid-argument before
+// any request.
 void deleteTimeOff(cloud::Firestore &db, const QString &uid, const QString &timeOffId);
 
 } // namespace vorna

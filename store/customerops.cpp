@@ -75,6 +75,8 @@ CreateCustomerResult createCustomer(cloud::Firestore &db, const QString &uid, co
 bool updateCustomer(cloud::Firestore &db, const QString &uid, const QString &nationalId, const QString &name,
                     const std::optional<QString> &notes)
 {
+    if (!isValidCustomerId(nationalId))
+        return false;
     const QString path = paths::document(uid, kCustomers, nationalId);
     if (!db.get(path))
         return false;
@@ -119,6 +121,8 @@ QList<Customer> filterCustomers(const QList<Customer> &customers, const QString 
 
 QList<CustomerRecord> listCustomerRecords(cloud::Firestore &db, const QString &uid, const QString &customerId)
 {
+    if (!isValidCustomerId(customerId))
+        return {};
     QList<CustomerRecord> records;
     for (const auto &doc : db.runQuery(businessQuery(uid, kRecords, QStringLiteral("customerId"),
                                                      Value::fromString(customerId))))
@@ -132,6 +136,9 @@ void addCustomerRecord(cloud::Firestore &db, const QString &uid, const QString &
                        const std::optional<QString> &appointmentId, const QString &title,
                        const std::optional<QString> &body, Instant now)
 {
+    requireValidId(isValidCustomerId(customerId), "customer", customerId);
+    if (appointmentId)
+        requireValidId(isValidDocumentId(*appointmentId), "appointment", *appointmentId);
     const Fields fields{
         {QStringLiteral("customerId"), Value::fromString(customerId)},
         {QStringLiteral("appointmentId"), toValue(appointmentId)},
