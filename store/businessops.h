@@ -14,16 +14,19 @@ Resource defaultStation();
 // The business of the owner, or nullopt when it does not exist yet.
 std::optional<Business> getBusiness(cloud::Firestore &db, const QString &uid);
 
-// Writes the business (name, no phone, no address) and its default station in one batch. Both
-// are full writes: call it only when getBusiness has just given nullopt.
+// Creates the business (name, no phone, no address) and its default station in one commit, only
+// when the business does not exist. When it exists (another window created it, or an earlier
+// attempt whose reply was lost did) nothing changes and the call succeeds.
 void createBusiness(cloud::Firestore &db, const QString &uid, const QString &name, Instant now);
 
 // Sets name, phone and address (nullopt stored as null); fails not-found when there is no business.
 void updateBusinessSettings(cloud::Firestore &db, const QString &uid, const QString &name,
                             const std::optional<QString> &phone, const std::optional<QString> &address);
 
-// Replaces the booking settings and, when the slug changes, moves the slug claim in the same
-// batch. Refused with SlugTaken when another business holds the new slug.
+// Replaces the booking settings and, when the slug differs from the stored one, moves the slug
+// claim in the same commit (the stored slug is read in the same transaction; previousSlug, the
+// slug the caller loaded, is only a hint and is not trusted). Refused with SlugTaken when
+// another business holds the new slug; fails not-found when there is no business.
 OpResult saveBooking(cloud::Firestore &db, const QString &uid, const BookingSettings &booking,
                      const std::optional<QString> &previousSlug);
 
