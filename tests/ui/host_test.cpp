@@ -8,6 +8,7 @@
 #include "host/navigationbridge.h"
 #include "host/router.h"
 #include "host/screens.h"
+#include "store/cloud/credentialstore.h"
 #include "store/runtime.h"
 #ifdef VORNA_ENTRY_REDIRECTS
 #include "ui/entry/redirect.h"
@@ -91,6 +92,8 @@ private slots:
 
 void HostTest::initTestCase()
 {
+    // Windows built here restore a saved sign-in: from memory, never from the OS keychain.
+    QVERIFY(useCredentialStore(std::make_shared<cloud::MemoryCredentialStore>()));
     app::configure(*qApp);
 }
 
