@@ -5,12 +5,12 @@
 #include "domain/businesstime.h"
 #include "domain/identity.h"
 #include "domain/lifecycle.h"
+#include "parallel.h"
 
 #include <QCollator>
 #include <QLocale>
 
 #include <algorithm>
-#include <future>
 
 namespace vorna {
 
@@ -159,9 +159,9 @@ QList<Instant> availableSlots(cloud::Firestore &db, const QString &uid, const QS
 
     const DayRange range = dayRange(dayKey);
     // The two listings are independent: run them at the same time.
-    auto timeOffFuture = std::async(std::launch::async, [&] { return listTimeOff(db, uid, range, resource->id); });
-    const QList<Appointment> appointments = listAppointments(db, uid, range, resource->id);
-    const QList<TimeOff> timeOff = timeOffFuture.get();
+    const auto [timeOff, appointments] =
+        readInParallel([&] { return listTimeOff(db, uid, range, resource->id); },
+                       [&] { return listAppointments(db, uid, range, resource->id); });
 
     QList<Interval> blocked;
     for (const TimeOff &t : timeOff)
