@@ -107,6 +107,9 @@ QTimeZone businessTimeZone()
 
 bool overlaps(const Interval &a, const Interval &b)
 {
+    // An interval with an invalid end point has no place on the time line and overlaps nothing.
+    if (!a.start.isValid() || !a.end.isValid() || !b.start.isValid() || !b.end.isValid())
+        return false;
     return a.start < b.end && b.start < a.end;
 }
 

@@ -4,11 +4,15 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <compare>
+
 namespace vorna {
 
 // An instant is milliseconds since the Unix epoch (UTC), or the invalid instant: what a
-// missing or malformed stored timestamp reads as. Like NaN, the invalid instant compares
-// false with everything (earlier, later, equal) and arithmetic on it stays invalid.
+// missing or malformed stored timestamp reads as. Instants are totally ordered: the invalid
+// instant equals only itself and sorts before every valid one, so lists holding malformed rows
+// still sort the same way every time. Arithmetic on the invalid instant stays invalid; code that
+// must not treat it as "very early" (overlaps, lock ids, listings) checks isValid() first.
 class Instant {
 public:
     constexpr Instant() = default; // the invalid instant
@@ -22,11 +26,13 @@ public:
     constexpr Instant plusMs(qint64 delta) const { return m_valid ? Instant(m_ms + delta) : Instant(); }
     constexpr Instant plusMinutes(qint64 minutes) const { return plusMs(minutes * 60000); }
 
-    friend constexpr bool operator==(Instant a, Instant b) { return a.m_valid && b.m_valid && a.m_ms == b.m_ms; }
-    friend constexpr bool operator<(Instant a, Instant b) { return a.m_valid && b.m_valid && a.m_ms < b.m_ms; }
-    friend constexpr bool operator>(Instant a, Instant b) { return b < a; }
-    friend constexpr bool operator<=(Instant a, Instant b) { return a.m_valid && b.m_valid && a.m_ms <= b.m_ms; }
-    friend constexpr bool operator>=(Instant a, Instant b) { return b <= a; }
+    friend constexpr bool operator==(Instant a, Instant b) { return a.m_valid == b.m_valid && a.ms() == b.ms(); }
+    friend constexpr std::strong_ordering operator<=>(Instant a, Instant b)
+    {
+        if (a.m_valid != b.m_valid)
+            return a.m_valid ? std::strong_ordering::greater : std::strong_ordering::less;
+        return a.ms() <=> b.ms();
+    }
 
     // Difference in milliseconds; 0 when either side is invalid.
     friend constexpr qint64 msBetween(Instant from, Instant to) { return from.m_valid && to.m_valid ? to.m_ms - from.m_ms : 0; }

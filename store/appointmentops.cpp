@@ -5,12 +5,12 @@
 #include "domain/businesstime.h"
 #include "domain/identity.h"
 #include "domain/lifecycle.h"
+#include "parallel.h"
 
 #include <QCollator>
 #include <QLocale>
 
 #include <algorithm>
-#include <future>
 
 namespace vorna {
 
@@ -171,6 +171,8 @@ QList<Appointment> listAppointments(cloud::Firestore &db, const QString &uid, co
 
 QList<Appointment> listCustomerAppointments(cloud::Firestore &db, const QString &uid, const QString &customerId)
 {
+    if (!isValidCustomerId(customerId))
+        return {};
     const Query q = businessQuery(uid, kAppointments, QStringLiteral("customerId"), Value::fromString(customerId));
     return sortedByStartDescending(appointmentsOf(db.runQuery(q)));
 }
@@ -194,6 +196,8 @@ QList<Instant> availableSlots(cloud::Firestore &db, const QString &uid, const QS
                               const QString &dayKey, int durationMinutes, Instant now,
                               const std::optional<QString> &excludeAppointmentId)
 {
+    if (!isValidDocumentId(resourceId) || (excludeAppointmentId && !isValidDocumentId(*excludeAppointmentId)))
+        return {};
     if (!validDayKey(dayKey))
         return {};
     const QString today = todayKey(now);
@@ -207,9 +211,9 @@ QList<Instant> availableSlots(cloud::Firestore &db, const QString &uid, const QS
 
     const DayRange range = dayRange(dayKey);
     // The two listings are independent: run them at the same time.
-    auto timeOffFuture = std::async(std::launch::async, [&] { return listTimeOff(db, uid, range, resource->id); });
-    const QList<Appointment> appointments = listAppointments(db, uid, range, resource->id);
-    const QList<TimeOff> timeOff = timeOffFuture.get();
+    const auto [timeOff, appointments] =
+        readInParallel([&] { return listTimeOff(db, uid, range, resource->id); },
+                       [&] { return listAppointments(db, uid, range, resource->id); });
 
     QList<Interval> blocked;
     for (const TimeOff &t : timeOff)
@@ -229,6 +233,7 @@ CreateAppointmentResult createAppointment(cloud::Firestore &db, const QString &u
 {
     if (depositCents && !isCents(*depositCents))
         throw AmountRangeError("createAppointment: abono fuera de rango");
+    requireValidId(isValidDocumentId(resource.id), "resource", resource.id);
     const Instant endsAt = startsAt.plusMinutes(durationMinutes);
     const QStringList slotIds = slotIdsFor(resource.id, startsAt, endsAt);
     // Chosen once, so every attempt writes the same appointment and its locks name it.
@@ -276,6 +281,9 @@ CreateAppointmentResult createAppointment(cloud::Firestore &db, const QString &u
 OpResult moveAppointment(cloud::Firestore &db, const QString &uid, const QString &id, const Resource &target,
                          Instant startsAt)
 {
+    if (!isValidDocumentId(id))
+        return OpResult::refused(Reason::NotFound);
+    requireValidId(isValidDocumentId(target.id), "resource", target.id);
     const QString path = appointmentPath(uid, id);
     OwnWrites own;
     return db.runTransaction([&](Transaction &tx) -> OpResult {
@@ -322,6 +330,8 @@ OpResult moveAppointment(cloud::Firestore &db, const QString &uid, const QString
 
 EventResult applyAppointmentEvent(cloud::Firestore &db, const QString &uid, const QString &id, const QString &event)
 {
+    if (!isValidDocumentId(id))
+        return {false, Reason::NotFound, {}};
     const QString path = appointmentPath(uid, id);
     OwnWrites own;
     return db.runTransaction([&](Transaction &tx) -> EventResult {
@@ -405,6 +415,8 @@ OpResult recordDeposit(cloud::Firestore &db, const QString &uid, const QString &
 {
     if (!isCents(amountCents))
         throw AmountRangeError("recordDeposit: monto fuera de rango");
+    if (!isValidDocumentId(id))
+        return OpResult::refused(Reason::NotFound);
     const QString path = appointmentPath(uid, id);
     const Fields fields{{QStringLiteral("deposit"),
                          toValue(std::optional<Deposit>(Deposit{amountCents, QString(DepositStatus::Paid), now}))}};
@@ -428,6 +440,8 @@ OpResult recordDeposit(cloud::Firestore &db, const QString &uid, const QString &
 
 bool markRefunded(cloud::Firestore &db, const QString &uid, const QString &id)
 {
+    if (!isValidDocumentId(id))
+        return false;
     const QString path = appointmentPath(uid, id);
     OwnWrites own;
     return db.runTransaction([&](Transaction &tx) -> bool {

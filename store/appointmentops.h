@@ -36,6 +36,11 @@ QList<Appointment> listAppointments(cloud::Firestore &db, const QString &uid, co
                                     const std::optional<QString> &resourceId = std::nullopt,
                                     CancelledAppointments cancelled = CancelledAppointments::Exclude);
 
+// Ids: an appointment or resource id is 1-40 ASCII letters and digits, a customer id a canonical
+// national id. A malformed one is refused before any request: with the operation's not-found
+// answer (nullopt, empty list, NotFound, false) where it has one, otherwise (an id inside a
+// record passed in) with StoreError("invalid-argument").
+
 // Every appointment of a customer, latest start first.
 QList<Appointment> listCustomerAppointments(cloud::Firestore &db, const QString &uid, const QString &customerId);
 
@@ -47,16 +52,17 @@ std::optional<Appointment> getAppointment(cloud::Firestore &db, const QString &u
 bool holdsItsTime(const Appointment &appointment);
 
 // Bookable starts of `durationMinutes` on the resource's day: inside its hours, outside its time
-// off and the appointments that hold their time (except excludeAppointmentId), not before now; empty for a
-// bad day, a day outside today..today+30, a duration outside 1..480, or an inactive resource.
+// off and the appointments that hold their time (except excludeAppointmentId), not before now;
+// empty for a bad day, a day outside today..today+30, a duration outside 1..480, an inactive
+// resource or a malformed id.
 QList<Instant> availableSlots(cloud::Firestore &db, const QString &uid, const QString &resourceId,
                               const QString &dayKey, int durationMinutes, Instant now,
                               const std::optional<QString> &excludeAppointmentId = std::nullopt);
 
 // Books a confirmed appointment holding every quarter hour of its interval, in one request;
 // SlotTaken when one is held. A deposit, when given, must be 1..1000000 cents (AmountRangeError
-// otherwise). Like every writing operation here, it reports its own success when a lost or
-// unreadable commit reply had in fact been applied.
+// otherwise); a malformed resource id fails invalid-argument. Like every writing operation here,
+// it reports its own success when a lost or unreadable commit reply had in fact been applied.
 CreateAppointmentResult createAppointment(cloud::Firestore &db, const QString &uid, const Customer &customer,
                                           const Resource &resource, Instant startsAt, int durationMinutes,
                                           const QString &description, std::optional<qint64> depositCents,

@@ -58,10 +58,28 @@ void createBusiness(cloud::Firestore &db, const QString &uid, const QString &nam
         {QStringLiteral("address"), Value::null()},
         {QStringLiteral("createdAt"), Value::fromInstant(now)},
     };
-    db.commit({
-        Write::set(paths::business(uid), business),
+    // The business is written only where none exists, and the station only in that same
+    // commit: a second first submission (another window) or an attempt after a commit whose
+    // reply was lost finds the business and changes nothing.
+    Write created = Write::set(paths::business(uid), business);
+    created.precondition.exists = false;
+    const QList<Write> writes{
+        created,
         Write::set(paths::document(uid, kResources, QString::fromLatin1(agendaResourceId)), stationFields(now)),
-    });
+    };
+    for (int attempt = 1;; ++attempt) {
+        try {
+            db.commit(writes);
+            return;
+        } catch (const StoreError &e) {
+            if (e.errorCode() == cloud::ErrorCode::AlreadyExists)
+                return;
+            // The outcome of a failed attempt is unknown (it may have been applied); the next
+            // one either writes or finds the business.
+            if (attempt == cloud::Firestore::maxTransactionAttempts || !cloud::isRetryableInTransaction(e.errorCode()))
+                throw;
+        }
+    }
 }
 
 void updateBusinessSettings(cloud::Firestore &db, const QString &uid, const QString &name,
@@ -76,26 +94,37 @@ void updateBusinessSettings(cloud::Firestore &db, const QString &uid, const QStr
 }
 
 OpResult saveBooking(cloud::Firestore &db, const QString &uid, const BookingSettings &booking,
-                     const std::optional<QString> &previousSlug)
+                     const std::optional<QString> &)
 {
-    QList<Write> writes;
-    const bool slugChanges = !previousSlug || *previousSlug != booking.slug;
-    if (slugChanges) {
-        if (previousSlug && !previousSlug->isEmpty())
-            writes.append(Write::remove(paths::slug(*previousSlug)));
-        writes.append(Write::set(paths::slug(booking.slug), Fields{{QStringLiteral("uid"), Value::fromString(uid)}}));
-    }
-    const Fields fields{{QStringLiteral("booking"), toValue(booking)}};
-    writes.append(Write::update(paths::business(uid), fields, fields.keys()));
+    // The slug to release is the one stored now, read in the same transaction: the caller's
+    // copy may be stale (another device moved the slug since), and trusting it would either
+    // leave a claim behind for ever or try to release one that is gone. A business document
+    // that changed between the read and the commit makes the attempt run again.
+    bool slugChanges = false;
     try {
-        db.commit(writes);
+        return db.runTransaction([&](cloud::Transaction &tx) -> OpResult {
+            const QString businessPath = paths::business(uid);
+            const auto doc = tx.get(businessPath);
+            if (!doc)
+                throw StoreError(cloud::ErrorCode::NotFound, QStringLiteral("saveBooking: no business ") + uid);
+            const std::optional<BookingSettings> stored = businessFrom(*doc).booking;
+            const QString storedSlug = stored ? stored->slug : QString();
+            slugChanges = !stored || storedSlug != booking.slug;
+            if (slugChanges) {
+                if (!storedSlug.isEmpty() && storedSlug != booking.slug)
+                    tx.remove(paths::slug(storedSlug));
+                tx.set(paths::slug(booking.slug), Fields{{QStringLiteral("uid"), Value::fromString(uid)}});
+            }
+            const Fields fields{{QStringLiteral("booking"), toValue(booking)}};
+            tx.update(businessPath, fields, fields.keys());
+            return OpResult::success();
+        });
     } catch (const StoreError &e) {
         // The access rules refuse to overwrite a claim that holds another uid.
-        if (slugChanges && e.code() == QLatin1String("permission-denied"))
+        if (slugChanges && e.errorCode() == cloud::ErrorCode::PermissionDenied)
             return OpResult::refused(Reason::SlugTaken);
         throw;
     }
-    return OpResult::success();
 }
 
 Resource ensureAgendaResource(cloud::Firestore &db, const QString &uid, Instant now)
@@ -110,6 +139,8 @@ Resource ensureAgendaResource(cloud::Firestore &db, const QString &uid, Instant 
 
 std::optional<Resource> getResource(cloud::Firestore &db, const QString &uid, const QString &resourceId)
 {
+    if (!isValidDocumentId(resourceId))
+        return std::nullopt;
     const auto doc = db.get(paths::document(uid, kResources, resourceId));
     if (!doc)
         return std::nullopt;
@@ -128,7 +159,7 @@ QList<Resource> listStaff(cloud::Firestore &db, const QString &uid)
             return true;
         if (b.createdAt < a.createdAt)
             return false;
-        // Equal instants, or invalid ones (which compare false both ways): by name.
+        // Equal instants (invalid ones sort first and equal each other): by name.
         return collator.compare(a.name, b.name) < 0;
     });
     return staff;
@@ -138,6 +169,7 @@ QString saveResource(cloud::Firestore &db, const QString &uid, const Resource &r
 {
     const Fields fields = resourceFields(resource);
     if (!resource.id.isEmpty()) {
+        requireValidId(isValidDocumentId(resource.id), "resource", resource.id);
         db.commit({Write::update(paths::document(uid, kResources, resource.id), fields, fields.keys())});
         return resource.id;
     }
@@ -154,12 +186,15 @@ QString saveResource(cloud::Firestore &db, const QString &uid, const Resource &r
 QList<TimeOff> listTimeOff(cloud::Firestore &db, const QString &uid, const DayRange &range,
                            const std::optional<QString> &resourceId)
 {
+    if (resourceId && !isValidDocumentId(*resourceId))
+        return {};
     Query q = businessQuery(uid, kTimeOff);
     q.filters.append(Filter{QStringLiteral("endsAt"), Filter::GreaterThan, Value::fromInstant(range.start)});
     QList<TimeOff> blocks;
     for (const auto &doc : db.runQuery(q)) {
         TimeOff t = timeOffFrom(doc);
-        if (!(t.startsAt < range.end))
+        // A block with an unreadable start cannot be placed in the range.
+        if (!t.startsAt.isValid() || !(t.startsAt < range.end))
             continue;
         if (resourceId && t.resourceId != *resourceId)
             continue;
@@ -175,6 +210,7 @@ QList<TimeOff> listTimeOff(cloud::Firestore &db, const QString &uid, const DayRa
 void createTimeOff(cloud::Firestore &db, const QString &uid, const QString &resourceId, Instant startsAt,
                    Instant endsAt, const std::optional<QString> &reason, Instant now)
 {
+    requireValidId(isValidDocumentId(resourceId), "resource", resourceId);
     const Fields fields{
         {QStringLiteral("resourceId"), Value::fromString(resourceId)},
         {QStringLiteral("startsAt"), Value::fromInstant(startsAt)},
@@ -189,6 +225,7 @@ void createTimeOff(cloud::Firestore &db, const QString &uid, const QString &reso
 
 void deleteTimeOff(cloud::Firestore &db, const QString &uid, const QString &timeOffId)
 {
+    requireValidId(isValidDocumentId(timeOffId), "time-off", timeOffId);
     db.commit({Write::remove(paths::document(uid, kTimeOff, timeOffId))});
 }
 

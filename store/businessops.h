@@ -14,40 +14,47 @@ Resource defaultStation();
 // The business of the owner, or nullopt when it does not exist yet.
 std::optional<Business> getBusiness(cloud::Firestore &db, const QString &uid);
 
-// Writes the business (name, no phone, no address) and its default station in one batch. Both
-// are full writes: call it only when getBusiness has just given nullopt.
+// Creates the business (name, no phone, no address) and its default station in one commit, only
+// when the business does not exist. When it exists (another window created it, or an earlier
+// attempt whose reply was lost did) nothing changes and the call succeeds.
 void createBusiness(cloud::Firestore &db, const QString &uid, const QString &name, Instant now);
 
 // Sets name, phone and address (nullopt stored as null); fails not-found when there is no business.
 void updateBusinessSettings(cloud::Firestore &db, const QString &uid, const QString &name,
                             const std::optional<QString> &phone, const std::optional<QString> &address);
 
-// Replaces the booking settings and, when the slug changes, moves the slug claim in the same
-// batch. Refused with SlugTaken when another business holds the new slug.
+// Replaces the booking settings and, when the slug differs from the stored one, moves the slug
+// claim in the same commit (the stored slug is read in the same transaction; previousSlug, the
+// slug the caller loaded, is only a hint and is not trusted). Refused with SlugTaken when
+// another business holds the new slug; fails not-found when there is no business.
 OpResult saveBooking(cloud::Firestore &db, const QString &uid, const BookingSettings &booking,
                      const std::optional<QString> &previousSlug);
 
 // The default station as stored, recreating it with default values when missing.
 Resource ensureAgendaResource(cloud::Firestore &db, const QString &uid, Instant now);
 
-// One resource, or nullopt. The id must already be a valid document id.
+// One resource, or nullopt; nullopt without reading for an id that is not 1-40 letters and digits.
 std::optional<Resource> getResource(cloud::Firestore &db, const QString &uid, const QString &resourceId);
 
 // Members of staff (kind "person", active or not), oldest first; equal creation instants by name.
 QList<Resource> listStaff(cloud::Firestore &db, const QString &uid);
 
 // Updates the resource with resource.id (fails not-found when missing; createdAt untouched) or,
-// with an empty id, creates one with a store-generated id. Gives the written id.
+// with an empty id, creates one with a store-generated id. Gives the written id. A malformed id
+// fails invalid-argument before any request.
 QString saveResource(cloud::Firestore &db, const QString &uid, const Resource &resource, Instant now);
 
-// Time-off blocks overlapping the range, of one resource when given, ordered by start.
+// Time-off blocks overlapping the range, of one resource when given, ordered by start; empty
+// without reading for a malformed resource id.
 QList<TimeOff> listTimeOff(cloud::Firestore &db, const QString &uid, const DayRange &range,
                            const std::optional<QString> &resourceId = std::nullopt);
 
+// Fails invalid-argument before any request for a malformed resource id.
 void createTimeOff(cloud::Firestore &db, const QString &uid, const QString &resourceId, Instant startsAt,
                    Instant endsAt, const std::optional<QString> &reason, Instant now);
 
-// Deleting a block that no longer exists succeeds.
+// Deleting a block that no longer exists succeeds; a malformed id fails invalid-argument before
+// any request.
 void deleteTimeOff(cloud::Firestore &db, const QString &uid, const QString &timeOffId);
 
 } // namespace vorna

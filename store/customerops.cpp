@@ -87,6 +87,8 @@ CreateCustomerResult createCustomer(cloud::Firestore &db, const QString &uid, co
 bool updateCustomer(cloud::Firestore &db, const QString &uid, const QString &nationalId, const QString &name,
                     const std::optional<QString> &notes)
 {
+    if (!isValidCustomerId(nationalId))
+        return false;
     const QString path = paths::document(uid, kCustomers, nationalId);
     const Fields fields{
         {QStringLiteral("name"), Value::fromString(name)},
@@ -135,6 +137,8 @@ QList<Customer> filterCustomers(const QList<Customer> &customers, const QString 
 
 QList<CustomerRecord> listCustomerRecords(cloud::Firestore &db, const QString &uid, const QString &customerId)
 {
+    if (!isValidCustomerId(customerId))
+        return {};
     QList<CustomerRecord> records;
     for (const auto &doc : db.runQuery(businessQuery(uid, kRecords, QStringLiteral("customerId"),
                                                      Value::fromString(customerId))))
@@ -148,6 +152,9 @@ void addCustomerRecord(cloud::Firestore &db, const QString &uid, const QString &
                        const std::optional<QString> &appointmentId, const QString &title,
                        const std::optional<QString> &body, Instant now)
 {
+    requireValidId(isValidCustomerId(customerId), "customer", customerId);
+    if (appointmentId)
+        requireValidId(isValidDocumentId(*appointmentId), "appointment", *appointmentId);
     const Fields fields{
         {QStringLiteral("customerId"), Value::fromString(customerId)},
         {QStringLiteral("appointmentId"), toValue(appointmentId)},

@@ -26,7 +26,8 @@ std::optional<Customer> getCustomer(cloud::Firestore &db, const QString &uid, co
 CreateCustomerResult createCustomer(cloud::Firestore &db, const QString &uid, const QString &name,
                                     const QString &phoneAsTyped, const QString &nationalIdAsTyped, Instant now);
 
-// Sets name and notes of an existing customer (id exactly as stored); false when there is none.
+// Sets name and notes of an existing customer (id exactly as stored); false when there is none,
+// and without any request when the id is not a canonical national id.
 bool updateCustomer(cloud::Firestore &db, const QString &uid, const QString &nationalId, const QString &name,
                     const std::optional<QString> &notes);
 
@@ -34,10 +35,11 @@ bool updateCustomer(cloud::Firestore &db, const QString &uid, const QString &nat
 // typed form, or phone digits; keeps the given order. A blank search gives the list unchanged.
 QList<Customer> filterCustomers(const QList<Customer> &customers, const QString &search);
 
-// History records of a customer, newest first.
+// History records of a customer, newest first; empty without reading for a malformed id.
 QList<CustomerRecord> listCustomerRecords(cloud::Firestore &db, const QString &uid, const QString &customerId);
 
 // Adds one history record under a new id; a retry after a lost reply never adds a second.
+// A malformed customer or appointment id fails invalid-argument before any request.
 void addCustomerRecord(cloud::Firestore &db, const QString &uid, const QString &customerId,
                        const std::optional<QString> &appointmentId, const QString &title,
                        const std::optional<QString> &body, Instant now);

@@ -65,11 +65,12 @@ CloudConfig CloudConfig::fromEnvironment()
     return load([](const char *key) { return qEnvironmentVariable(key); });
 }
 
-CloudHandles makeCloudHandles(const CloudConfig &config)
+CloudHandles makeCloudHandles(const CloudConfig &config, std::shared_ptr<cloud::HttpTransport> transport,
+                              std::shared_ptr<cloud::CredentialStore> credentials)
 {
     CloudHandles h;
     h.config = config;
-    h.app = cloud::makeCurlTransport();
+    h.app = std::move(transport);
 
     cloud::AuthOptions authOptions;
     authOptions.apiKey = config.apiKey;
@@ -82,10 +83,7 @@ CloudHandles makeCloudHandles(const CloudConfig &config)
         authOptions.identityToolkitUrl = QStringLiteral("https://identitytoolkit.googleapis.com/v1");
         authOptions.secureTokenUrl = QStringLiteral("https://securetoken.googleapis.com/v1");
     }
-    // The saved sign-in lives in the OS credential store, kept apart per project so an emulator
-    // account never shadows a production one.
-    h.auth = std::make_shared<cloud::Auth>(h.app, authOptions,
-                                           cloud::makeKeychainCredentialStore(config.projectId));
+    h.auth = std::make_shared<cloud::Auth>(h.app, authOptions, std::move(credentials));
 
     cloud::FirestoreOptions dbOptions;
     dbOptions.baseUrl = config.emulator ? QStringLiteral("http://") + config.firestoreEmulatorHost
@@ -97,13 +95,57 @@ CloudHandles makeCloudHandles(const CloudConfig &config)
         const auto a = auth.lock();
         return a ? a->idToken() : QString();
     };
+    dbOptions.renewBearerToken = [auth](const QString &refused) -> QString {
+        const auto a = auth.lock();
+        return a ? a->renewIdToken(refused) : QString();
+    };
     h.db = std::make_shared<cloud::Firestore>(h.app, dbOptions);
     return h;
 }
 
+namespace {
+
+struct CredentialChoice {
+    std::mutex mutex;
+    std::shared_ptr<cloud::CredentialStore> store;
+    bool used = false;   // getCloud() has made its handles
+};
+
+CredentialChoice &credentialChoice()
+{
+    static CredentialChoice choice;
+    return choice;
+}
+
+} // namespace
+
+bool useCredentialStore(std::shared_ptr<cloud::CredentialStore> credentials)
+{
+    CredentialChoice &choice = credentialChoice();
+    std::lock_guard lock(choice.mutex);
+    if (choice.used)
+        return false;
+    choice.store = std::move(credentials);
+    return true;
+}
+
 const CloudHandles &getCloud()
 {
-    static const CloudHandles handles = makeCloudHandles(CloudConfig::fromEnvironment());
+    static const CloudHandles handles = [] {
+        const CloudConfig config = CloudConfig::fromEnvironment();
+        std::shared_ptr<cloud::CredentialStore> credentials;
+        {
+            CredentialChoice &choice = credentialChoice();
+            std::lock_guard lock(choice.mutex);
+            choice.used = true;
+            credentials = choice.store;
+        }
+        // The saved sign-in lives in the OS credential store, kept apart per project so an
+        // emulator account never shadows a production one.
+        if (!credentials)
+            credentials = cloud::makeKeychainCredentialStore(config.projectId);
+        return makeCloudHandles(config, cloud::makeCurlTransport(), std::move(credentials));
+    }();
     return handles;
 }
 

@@ -13,6 +13,7 @@
 namespace vorna {
 namespace cloud {
 class Auth;
+class CredentialStore;
 class Firestore;
 class HttpTransport;
 } // namespace cloud
@@ -42,13 +43,19 @@ struct CloudHandles {
     std::shared_ptr<cloud::Firestore> db;
 };
 
-// Creates the handles on the first call (from the environment's configuration) and returns the
-// same handles on every later call. Thread-safe.
+// Creates the handles on the first call (from the environment's configuration, libcurl and the
+// OS credential store) and returns the same handles on every later call. Thread-safe.
 const CloudHandles &getCloud();
 
-// Builds handles from an explicit configuration and credential store, for tests and tools that
-// need more than one independent client; the program itself uses getCloud().
-CloudHandles makeCloudHandles(const CloudConfig &config);
+// Makes getCloud() keep the saved sign-in in `credentials` instead of the OS credential store.
+// Takes effect only before the first getCloud(); returns false when that has already run. Tests
+// call it with a MemoryCredentialStore so that they never write the OS keychain.
+bool useCredentialStore(std::shared_ptr<cloud::CredentialStore> credentials);
+
+// Builds handles from an explicit configuration, transport (shared by Auth and Firestore) and
+// credential store, for tests and tools that need their own client; the program uses getCloud().
+CloudHandles makeCloudHandles(const CloudConfig &config, std::shared_ptr<cloud::HttpTransport> transport,
+                              std::shared_ptr<cloud::CredentialStore> credentials);
 
 // The signed-in owner and the store handle. The uid is also the id of the business document.
 struct Session {

@@ -1,5 +1,7 @@
 #include "schema.h"
 
+#include "domain/identity.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 
@@ -52,8 +54,23 @@ cloud::Query businessQuery(const QString &uid, const QString &collection, const 
 
 bool isValidDocumentId(const QString &id)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9]{1,40}$"));
+    // Anchored to the whole text: "^...$" would also take a trailing line break.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9]{1,40}")));
     return pattern.match(id).hasMatch();
+}
+
+bool isValidCustomerId(const QString &id)
+{
+    const auto canonical = normalizeNationalId(id);
+    return canonical && *canonical == id;
+}
+
+void requireValidId(bool valid, const char *what, const QString &id)
+{
+    if (!valid) {
+        throw cloud::StoreError(cloud::ErrorCode::InvalidArgument,
+                                QStringLiteral("malformed %1 id: %2").arg(QLatin1String(what), id.left(60)));
+    }
 }
 
 Instant readInstant(const Value &value)
@@ -70,7 +87,7 @@ Instant readInstant(const Fields &fields, const QString &name)
 QStringList slotIdsFor(const QString &resourceId, Instant start, Instant end)
 {
     QStringList ids;
-    if (!(start < end))
+    if (!start.isValid() || !end.isValid() || !(start < end))
         return ids;
     constexpr qint64 quarter = 15 * 60 * 1000;
     qint64 t = start.ms() - ((start.ms() % quarter) + quarter) % quarter;

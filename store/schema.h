@@ -120,8 +120,13 @@ cloud::Query businessQuery(const QString &uid, const QString &collection);
 cloud::Query businessQuery(const QString &uid, const QString &collection, const QString &field,
                            const cloud::Value &equals);
 
-// Ids arriving from routes or forms: 1 to 40 ASCII letters and digits.
+// Ids arriving from routes or forms: the whole text is 1 to 40 ASCII letters and digits.
 bool isValidDocumentId(const QString &id);
+// A customer's id: a national id exactly in its canonical form ("8-123-4567").
+bool isValidCustomerId(const QString &id);
+// Throws cloud::StoreError("invalid-argument") naming `what` unless `valid`. For operations
+// whose result has no refusal to answer a malformed id with; it runs before any request.
+void requireValidId(bool valid, const char *what, const QString &id);
 
 // A stored timestamp as an instant; anything else (absent, null, text, number) is the invalid instant.
 Instant readInstant(const cloud::Value &value);

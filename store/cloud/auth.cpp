@@ -1,5 +1,7 @@
 #include "auth.h"
 
+#include "jsonhttp.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
@@ -95,27 +97,20 @@ QJsonObject post(HttpTransport &transport, const AuthOptions &options, const QSt
         request.headers.append({"X-Firebase-gmpid", options.appId.toUtf8()});
     request.body = body;
 
-    HttpResponse response;
-    try {
-        response = transport.send(request);
-    } catch (const std::exception &e) {
-        throw AuthError(QStringLiteral("auth/network-request-failed"), QString::fromUtf8(e.what()));
-    }
-    if (response.status == 0) {
-        throw AuthError(QStringLiteral("auth/network-request-failed"),
-                        response.error.isEmpty() ? QStringLiteral("no reply") : response.error);
-    }
+    // The exchange is the store's; only the meaning of its failures is the Auth service's own.
+    const JsonReply exchanged = exchangeJson(transport, request);
+    if (!exchanged.answered())
+        throw AuthError(QStringLiteral("auth/network-request-failed"), exchanged.transportError);
 
-    const bool success = response.status >= 200 && response.status < 300;
-    const QJsonDocument document = QJsonDocument::fromJson(response.body);
-    if (!document.isObject()) {
+    const bool success = exchanged.isSuccess();
+    if (!exchanged.document.isObject()) {
         if (success)
             throw malformedReply("the reply is not a JSON object");
         // A proxy's or gateway's page instead of the service's answer.
         throw AuthError(QStringLiteral("auth/network-request-failed"),
-                        QStringLiteral("HTTP %1 without an error reply").arg(response.status));
+                        QStringLiteral("HTTP %1 without an error reply").arg(exchanged.status));
     }
-    const QJsonObject reply = document.object();
+    const QJsonObject reply = exchanged.document.object();
     if (success) {
         const QString errorMessage = reply.value(QLatin1String("errorMessage")).toString();
         if (!errorMessage.isEmpty())
@@ -126,7 +121,7 @@ QJsonObject post(HttpTransport &transport, const AuthOptions &options, const QSt
         reply.value(QLatin1String("error")).toObject().value(QLatin1String("message")).toString();
     if (message.isEmpty()) {
         throw AuthError(QStringLiteral("auth/network-request-failed"),
-                        QStringLiteral("HTTP %1 without an error message").arg(response.status));
+                        QStringLiteral("HTTP %1 without an error message").arg(exchanged.status));
     }
     throw errorFromServerMessage(message);
 }
@@ -284,11 +279,26 @@ bool Auth::isFresh(const Session &session) const
 
 QString Auth::idToken()
 {
+    return usableIdToken(std::nullopt);
+}
+
+QString Auth::renewIdToken(const QString &refusedToken)
+{
+    return usableIdToken(refusedToken);
+}
+
+bool Auth::isUsable(const Session &session, const std::optional<QString> &refused) const
+{
+    return isFresh(session) && (!refused || session.idToken != *refused);
+}
+
+QString Auth::usableIdToken(const std::optional<QString> &refused)
+{
     {
         std::lock_guard lock(m_mutex);
         if (!m_session)
             return {};
-        if (isFresh(*m_session))
+        if (isUsable(*m_session, refused))
             return m_session->idToken;
     }
 
@@ -303,7 +313,7 @@ QString Auth::idToken()
             std::lock_guard lock(m_mutex);
             if (!m_session)
                 return {};
-            if (isFresh(*m_session))
+            if (isUsable(*m_session, refused))
                 return m_session->idToken;
             current = *m_session;
             generation = m_generation;

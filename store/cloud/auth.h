@@ -77,6 +77,10 @@ public:
     // a refresh refused because the sign-in is no longer valid (invalid refresh token, user
     // disabled or deleted, token expired) also signs the user out.
     QString idToken();
+    // A new ID token after a service refused `refusedToken` as unauthenticated: refreshed now,
+    // whatever its expiry, unless the current token already differs from the refused one (a
+    // concurrent caller renewed it), in which case that one is given. Fails like idToken().
+    QString renewIdToken(const QString &refusedToken);
 
     // Loads the saved sign-in and checks it with a token refresh, then reports the state.
     // A sign-in the service refuses as invalid is forgotten (SignedOut). Any other failure (no
@@ -112,6 +116,10 @@ private:
     AuthUser signInWith(const QString &endpoint, const QString &email, const QString &password);
     Tokens refreshTokens(const QString &refreshToken);
     bool isFresh(const Session &session) const;
+    // Fresh, and not the token a service just refused.
+    bool isUsable(const Session &session, const std::optional<QString> &refused) const;
+    // The current ID token, refreshed first unless it is usable.
+    QString usableIdToken(const std::optional<QString> &refused);
     // Installs `next` as the session unless a sign-in or sign-out happened since `expected`
     // (always when nullopt), then applies `action` to the credential store. Reports nothing; the
     // caller calls report() once it holds no lock. Returns whether `next` was installed.

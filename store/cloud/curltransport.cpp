@@ -3,6 +3,9 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace vorna::cloud {
@@ -16,27 +19,62 @@ void initCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// One easy handle per thread: a handle keeps its connection cache between transfers, so every
-// request after the first on a thread reuses the open keep-alive connection. Handles must not be
-// used by two threads at once, which a thread-local one never is.
-struct ThreadHandle {
-    CURL *curl = nullptr;
-    ~ThreadHandle()
+// Connections, DNS answers and TLS sessions live in one libcurl share handle per transport,
+// not in the easy handles: any thread's request reuses any idle keep-alive connection, and a
+// pool thread that sits idle or ends takes nothing with it. Each request gets its own easy
+// handle (cheap next to a round trip), so no handle is ever touched by two threads.
+class Share {
+public:
+    Share()
+    {
+        m_share = curl_share_init();
+        if (!m_share)
+            return;
+        curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, &Share::lock);
+        curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &Share::unlock);
+        curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    }
+    ~Share()
+    {
+        if (m_share)
+            curl_share_cleanup(m_share);
+    }
+    Share(const Share &) = delete;
+    Share &operator=(const Share &) = delete;
+
+    CURLSH *handle() const { return m_share; }
+
+private:
+    // libcurl asks for one lock per kind of shared data; the kinds are independent.
+    static void lock(CURL *, curl_lock_data data, curl_lock_access, void *self)
+    {
+        static_cast<Share *>(self)->mutexFor(data).lock();
+    }
+    static void unlock(CURL *, curl_lock_data data, void *self)
+    {
+        static_cast<Share *>(self)->mutexFor(data).unlock();
+    }
+    std::mutex &mutexFor(curl_lock_data data)
+    {
+        const auto index = size_t(data);
+        return m_mutexes[index < m_mutexes.size() ? index : 0];
+    }
+
+    CURLSH *m_share = nullptr;
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> m_mutexes;
+};
+
+struct EasyHandle {
+    CURL *curl = curl_easy_init();
+    ~EasyHandle()
     {
         if (curl)
             curl_easy_cleanup(curl);
     }
 };
-
-CURL *threadHandle()
-{
-    thread_local ThreadHandle handle;
-    if (!handle.curl)
-        handle.curl = curl_easy_init();
-    else
-        curl_easy_reset(handle.curl); // options only; live connections stay
-    return handle.curl;
-}
 
 size_t appendBody(char *data, size_t size, size_t count, void *userData)
 {
@@ -52,12 +90,15 @@ struct HeaderList {
 
 class CurlTransport final : public HttpTransport {
 public:
-    CurlTransport() { initCurlOnce(); }
+    CurlTransport() { initCurlOnce(); m_share = std::make_unique<Share>(); }
+
+    qint64 connectionsOpened() const { return m_connectionsOpened.load(); }
 
     HttpResponse send(const HttpRequest &request) override
     {
         HttpResponse response;
-        CURL *curl = threadHandle();
+        EasyHandle handle;
+        CURL *curl = handle.curl;
         if (!curl) {
             response.error = QStringLiteral("could not create a libcurl handle");
             return response;
@@ -72,6 +113,8 @@ public:
 
         char errorText[CURL_ERROR_SIZE] = {};
         const long timeoutMs = std::max(1, request.timeoutMs);
+        if (m_share->handle())
+            curl_easy_setopt(curl, CURLOPT_SHARE, m_share->handle());
         curl_easy_setopt(curl, CURLOPT_URL, url.constData());
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
@@ -101,9 +144,9 @@ public:
         }
 
         const CURLcode result = curl_easy_perform(curl);
-        // The handle is reused by the next request of this thread: drop pointers into our locals.
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+        long opened = 0;
+        if (curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &opened) == CURLE_OK)
+            m_connectionsOpened += opened;
         if (result != CURLE_OK) {
             // A partial answer (timeout mid-body, connection closed early) is no answer.
             response.body.clear();
@@ -117,6 +160,10 @@ public:
         response.status = int(status);
         return response;
     }
+
+private:
+    std::unique_ptr<Share> m_share;
+    std::atomic<qint64> m_connectionsOpened{0};
 };
 
 } // namespace
@@ -124,6 +171,12 @@ public:
 std::shared_ptr<HttpTransport> makeCurlTransport()
 {
     return std::make_shared<CurlTransport>();
+}
+
+qint64 connectionsOpened(const HttpTransport &transport)
+{
+    const auto *curl = dynamic_cast<const CurlTransport *>(&transport);
+    return curl ? curl->connectionsOpened() : -1;
 }
 
 } // namespace vorna::cloud

@@ -1,5 +1,7 @@
 #include "store/cloud/firestore.h"
 
+#include "store/cloud/jsonhttp.h"
+
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,42 +37,6 @@ QString jsonSnippet(const QJsonValue &value)
 {
     QJsonArray wrapper{value};
     return QString::fromUtf8(QJsonDocument(wrapper).toJson(QJsonDocument::Compact)).left(200);
-}
-
-// Canonical codes, in the order of ErrorCode, as the store writes them in error.status.
-std::optional<ErrorCode> codeFromStatus(const QString &status)
-{
-    if (status.isEmpty())
-        return std::nullopt;
-    const QString text = status.toLower().replace(u'_', u'-');
-    for (int i = int(ErrorCode::Cancelled); i <= int(ErrorCode::Unauthenticated); ++i) {
-        if (errorCodeText(ErrorCode(i)) == text)
-            return ErrorCode(i);
-    }
-    return std::nullopt;
-}
-
-ErrorCode codeFromHttpStatus(int status)
-{
-    switch (status) {
-    case 400: return ErrorCode::FailedPrecondition;
-    case 401: return ErrorCode::Unauthenticated;
-    case 403: return ErrorCode::PermissionDenied;
-    case 404: return ErrorCode::NotFound;
-    case 409: return ErrorCode::Aborted;
-    case 416: return ErrorCode::OutOfRange;
-    case 429: return ErrorCode::ResourceExhausted;
-    case 499: return ErrorCode::Cancelled;
-    case 500: return ErrorCode::Unknown;
-    case 501: return ErrorCode::Unimplemented;
-    case 503: return ErrorCode::Unavailable;
-    case 504: return ErrorCode::DeadlineExceeded;
-    }
-    if (status >= 400 && status < 500)
-        return ErrorCode::FailedPrecondition;
-    if (status >= 500 && status < 600)
-        return ErrorCode::Internal;
-    return ErrorCode::Unknown;
 }
 
 // A field path segment needs backticks unless it is a plain identifier.
@@ -110,16 +76,17 @@ QJsonObject preconditionToJson(const Precondition &precondition)
     return QJsonObject{{QStringLiteral("exists"), *precondition.exists}};
 }
 
-QString relativePathOfName(const QString &name)
+// The path below `documentsRoot` ("projects/P/databases/(default)/documents/") of a name the
+// store returned. A name of another project or database, or none of ours at all, makes the reply
+// malformed: taking what follows "/documents/" would hand out another tree's document as ours.
+QString relativePathOfName(const QString &name, const QString &documentsRoot)
 {
-    static const QString marker = QStringLiteral("/documents/");
-    const qsizetype at = name.indexOf(marker);
-    if (at < 0)
-        malformed(QStringLiteral("document name without a path: ") + name.left(200));
-    return name.mid(at + marker.size());
+    if (!name.startsWith(documentsRoot) || name.size() == documentsRoot.size())
+        malformed(QStringLiteral("document name outside this database: ") + name.left(200));
+    return name.mid(documentsRoot.size());
 }
 
-Document documentFromJson(const QJsonValue &json)
+Document documentFromJson(const QJsonValue &json, const QString &documentsRoot)
 {
     if (!json.isObject())
         malformed(QStringLiteral("document is not an object"));
@@ -128,7 +95,7 @@ Document documentFromJson(const QJsonValue &json)
     if (!name.isString())
         malformed(QStringLiteral("document without a name"));
     Document doc;
-    doc.path = relativePathOfName(name.toString());
+    doc.path = relativePathOfName(name.toString(), documentsRoot);
     const QJsonValue fields = object.value(QStringLiteral("fields"));
     if (!fields.isUndefined()) {
         if (!fields.isObject())
@@ -138,22 +105,6 @@ Document documentFromJson(const QJsonValue &json)
     doc.createTime = object.value(QStringLiteral("createTime")).toString();
     doc.updateTime = object.value(QStringLiteral("updateTime")).toString();
     return doc;
-}
-
-// A reply element may itself be an error (the streaming RPCs report failures in their array).
-void throwIfError(const QJsonValue &element, int httpStatus, const QString &rpc)
-{
-    const QJsonValue error = element.toObject().value(QStringLiteral("error"));
-    if (!error.isObject())
-        return;
-    const QJsonObject object = error.toObject();
-    const QString status = object.value(QStringLiteral("status")).toString();
-    const int code = object.value(QStringLiteral("code")).toInt(httpStatus);
-    throw StoreError(errorCodeForReply(httpStatus >= 300 ? httpStatus : code, status),
-                     QStringLiteral("%1: HTTP %2 %3: %4")
-                         .arg(rpc)
-                         .arg(httpStatus)
-                         .arg(status, object.value(QStringLiteral("message")).toString().trimmed()));
 }
 
 bool sameVersion(const QString &a, const QString &b)
@@ -463,47 +414,6 @@ QString Document::id() const
     return path.section(u'/', -1);
 }
 
-QString errorCodeText(ErrorCode code)
-{
-    switch (code) {
-    case ErrorCode::Cancelled: return QStringLiteral("cancelled");
-    case ErrorCode::Unknown: return QStringLiteral("unknown");
-    case ErrorCode::InvalidArgument: return QStringLiteral("invalid-argument");
-    case ErrorCode::DeadlineExceeded: return QStringLiteral("deadline-exceeded");
-    case ErrorCode::NotFound: return QStringLiteral("not-found");
-    case ErrorCode::AlreadyExists: return QStringLiteral("already-exists");
-    case ErrorCode::PermissionDenied: return QStringLiteral("permission-denied");
-    case ErrorCode::ResourceExhausted: return QStringLiteral("resource-exhausted");
-    case ErrorCode::FailedPrecondition: return QStringLiteral("failed-precondition");
-    case ErrorCode::Aborted: return QStringLiteral("aborted");
-    case ErrorCode::OutOfRange: return QStringLiteral("out-of-range");
-    case ErrorCode::Unimplemented: return QStringLiteral("unimplemented");
-    case ErrorCode::Internal: return QStringLiteral("internal");
-    case ErrorCode::Unavailable: return QStringLiteral("unavailable");
-    case ErrorCode::DataLoss: return QStringLiteral("data-loss");
-    case ErrorCode::Unauthenticated: return QStringLiteral("unauthenticated");
-    }
-    Q_UNREACHABLE();
-    return {};
-}
-
-ErrorCode errorCodeFromText(const QString &text)
-{
-    return codeFromStatus(text).value_or(ErrorCode::Unknown);
-}
-
-StoreError::StoreError(ErrorCode code, const QString &message)
-    : std::runtime_error((errorCodeText(code) + QStringLiteral(": ") + message).toStdString())
-    , m_code(code)
-    , m_message(message)
-{
-}
-
-ErrorCode errorCodeForReply(int httpStatus, const QString &errorStatus)
-{
-    return codeFromStatus(errorStatus).value_or(codeFromHttpStatus(httpStatus));
-}
-
 bool isRetryableInTransaction(ErrorCode code)
 {
     switch (code) {
@@ -518,8 +428,10 @@ bool isRetryableInTransaction(ErrorCode code)
     case ErrorCode::ResourceExhausted:
     case ErrorCode::Internal:
     case ErrorCode::Unavailable:
-    case ErrorCode::Unauthenticated:
         return true;
+    // Each request already renewed a refused token once; running the function again would
+    // only repeat the refusal.
+    case ErrorCode::Unauthenticated:
     case ErrorCode::InvalidArgument:
     case ErrorCode::NotFound:
     case ErrorCode::PermissionDenied:
@@ -584,7 +496,12 @@ Firestore::Firestore(std::shared_ptr<HttpTransport> transport, FirestoreOptions 
 
 QString Firestore::documentName(const QString &path) const
 {
-    return m_databaseName + QStringLiteral("/documents/") + trimSlashes(path);
+    return documentsRoot() + trimSlashes(path);
+}
+
+QString Firestore::documentsRoot() const
+{
+    return m_databaseName + QStringLiteral("/documents/");
 }
 
 QString Firestore::newId()
@@ -617,44 +534,31 @@ QJsonDocument Firestore::call(const QString &resource, const QString &rpc, const
     if (!m_options.apiKey.isEmpty())
         url += QStringLiteral("?key=") + QString::fromLatin1(QUrl::toPercentEncoding(m_options.apiKey));
 
-    HttpRequest request;
-    request.method = "POST";
-    request.url = url;
+    HttpRequest request = jsonPost(url, body);
     request.timeoutMs = m_options.timeoutMs;
-    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    request.headers.emplaceBack("Content-Type", "application/json");
     request.headers.emplaceBack("google-cloud-resource-prefix", m_databaseName.toUtf8());
     request.headers.emplaceBack("x-goog-request-params", "project_id=" + m_options.projectId.toUtf8());
-    const QString token = m_options.bearerToken ? m_options.bearerToken() : QString();
-    if (!token.isEmpty())
-        request.headers.emplaceBack("Authorization", "Bearer " + token.toUtf8());
+    const auto headersWithoutToken = request.headers;
 
-    const HttpResponse response = m_transport->send(request);
-    if (httpStatus)
-        *httpStatus = response.status;
-    if (response.status == 0)
-        throw StoreError(ErrorCode::Unavailable, QStringLiteral("%1: no reply: %2").arg(rpc, response.error));
-
-    QJsonParseError parseError;
-    const QJsonDocument reply = QJsonDocument::fromJson(response.body, &parseError);
-    const bool success = response.status >= 200 && response.status < 300;
-    if (parseError.error != QJsonParseError::NoError) {
-        const QString detail = QStringLiteral("%1: HTTP %2, unreadable reply (%3): %4")
-                                   .arg(rpc)
-                                   .arg(response.status)
-                                   .arg(parseError.errorString(),
-                                        QString::fromUtf8(response.body.left(200)).simplified());
-        throw StoreError(success ? ErrorCode::Internal : errorCodeForReply(response.status, QString()), detail);
+    QString token = m_options.bearerToken ? m_options.bearerToken() : QString();
+    for (bool renewed = false;; renewed = true) {
+        request.headers = headersWithoutToken;
+        if (!token.isEmpty())
+            request.headers.emplaceBack("Authorization", "Bearer " + token.toUtf8());
+        try {
+            const JsonReply reply = exchangeJson(*m_transport, request);
+            if (httpStatus)
+                *httpStatus = reply.status;
+            return storeAnswer(reply, rpc);
+        } catch (const StoreError &error) {
+            // A token the service no longer accepts (expired early, revoked, clock skew) is
+            // renewed once and the request sent again; a second refusal is the answer.
+            if (renewed || token.isEmpty() || !m_options.renewBearerToken
+                || error.errorCode() != ErrorCode::Unauthenticated)
+                throw;
+        }
+        token = m_options.renewBearerToken(token);
     }
-    if (reply.isObject())
-        throwIfError(reply.object(), response.status, rpc);
-    else if (reply.isArray() && !reply.array().isEmpty())
-        throwIfError(reply.array().first(), response.status, rpc);
-    if (!success) {
-        throw StoreError(errorCodeForReply(response.status, QString()),
-                         QStringLiteral("%1: HTTP %2 without an error description").arg(rpc).arg(response.status));
-    }
-    return reply;
 }
 
 std::optional<Document> Firestore::get(const QString &path)
@@ -678,14 +582,15 @@ QList<std::optional<Document>> Firestore::batchGet(const QStringList &paths)
     // Entries are matched by name: the store does not promise to answer in the order asked.
     QMap<QString, std::optional<Document>> byPath;
     for (const QJsonValue &element : reply.array()) {
-        throwIfError(element, 200, rpc);
+        throwIfErrorElement(element, 200, rpc);
         const QJsonObject entry = element.toObject();
         if (entry.contains(QStringLiteral("found"))) {
-            Document doc = documentFromJson(entry.value(QStringLiteral("found")));
+            Document doc = documentFromJson(entry.value(QStringLiteral("found")), documentsRoot());
             const QString path = doc.path;
             byPath.insert(path, std::move(doc));
         } else if (entry.value(QStringLiteral("missing")).isString()) {
-            byPath.insert(relativePathOfName(entry.value(QStringLiteral("missing")).toString()), std::nullopt);
+            byPath.insert(relativePathOfName(entry.value(QStringLiteral("missing")).toString(), documentsRoot()),
+                          std::nullopt);
         }
     }
     QList<std::optional<Document>> results;
@@ -748,10 +653,10 @@ QList<Document> Firestore::runQuery(const Query &query)
         malformed(QStringLiteral("runQuery reply is not an array"));
     QList<Document> documents;
     for (const QJsonValue &element : reply.array()) {
-        throwIfError(element, 200, rpc);
+        throwIfErrorElement(element, 200, rpc);
         const QJsonValue document = element.toObject().value(QStringLiteral("document"));
         if (!document.isUndefined())
-            documents.append(documentFromJson(document));
+            documents.append(documentFromJson(document, documentsRoot()));
     }
     return documents;
 }

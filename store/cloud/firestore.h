@@ -5,6 +5,7 @@
 
 #include "domain/instant.h"
 #include "store/cloud/http.h"
+#include "store/cloud/storeerror.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -96,58 +97,6 @@ struct Document {
     QString updateTime; // RFC 3339 as the store sent it; the version transactions check
 };
 
-// Canonical error codes of the store, written as text by StoreError::code().
-enum class ErrorCode {
-    Cancelled,
-    Unknown,
-    InvalidArgument,
-    DeadlineExceeded,
-    NotFound,
-    AlreadyExists,
-    PermissionDenied,
-    ResourceExhausted,
-    FailedPrecondition,
-    Aborted,
-    OutOfRange,
-    Unimplemented,
-    Internal,
-    Unavailable,
-    DataLoss,
-    Unauthenticated,
-};
-
-// The text form: "permission-denied", "not-found", "already-exists", ...
-QString errorCodeText(ErrorCode code);
-// The code for a text form; Unknown for text that names no code.
-ErrorCode errorCodeFromText(const QString &text);
-
-// Every failure of a store call: a code (as text) and a message for logs. A request that got
-// no reply is "unavailable"; an unreadable reply is "internal".
-class StoreError : public std::runtime_error {
-public:
-    StoreError(ErrorCode code, const QString &message);
-    ErrorCode errorCode() const { return m_code; }
-    QString code() const { return errorCodeText(m_code); }
-    QString message() const { return m_message; }
-
-    // True for a failed commit whose writes may nevertheless have been applied: the request
-    // went out and its reply was missing, unreadable, a success carrying an error, or a server
-    // failure (5xx). Only a refusal (4xx) proves that nothing was written.
-    bool writeMayHaveApplied() const { return m_writeMayHaveApplied; }
-    void setWriteMayHaveApplied() { m_writeMayHaveApplied = true; }
-
-private:
-    ErrorCode m_code;
-    QString m_message;
-    bool m_writeMayHaveApplied = false;
-};
-
-// The code a failed reply stands for: the reply's error.status when it names a canonical
-// code, otherwise the HTTP status (400 failed-precondition, 401 unauthenticated,
-// 403 permission-denied, 404 not-found, 409 aborted, 429 resource-exhausted, 500 unknown,
-// 503 unavailable, 504 deadline-exceeded, other 4xx failed-precondition, other 5xx internal).
-ErrorCode errorCodeForReply(int httpStatus, const QString &errorStatus);
-
 // Whether a transaction attempt that failed with this code may succeed when run again.
 bool isRetryableInTransaction(ErrorCode code);
 
@@ -196,9 +145,13 @@ struct FirestoreOptions {
     QString baseUrl;   // "http://127.0.0.1:8080" or "https://firestore.googleapis.com"
     QString projectId;
     QString apiKey;    // appended as ?key= when not empty
-    // Returns the current ID token, or empty for none; may throw StoreError. Called once per
-    // request, possibly from several threads at once.
+    // Returns the current ID token, or empty for none; may throw. Called once per request,
+    // possibly from several threads at once.
     std::function<QString()> bearerToken;
+    // Given the token the store refused as unauthenticated, returns a fresh one (refreshing it
+    // unless another caller already has). The request is then sent once more. Without it, the
+    // refusal is the answer.
+    std::function<QString(const QString &refusedToken)> renewBearerToken;
     int timeoutMs = 30000; // per request, connect included
 };
 
@@ -279,6 +232,8 @@ public:
 
     // The full resource name of a relative path: "projects/P/databases/(default)/documents/PATH".
     QString documentName(const QString &path) const;
+    // "projects/P/databases/(default)/documents/": every name the store returns must start so.
+    QString documentsRoot() const;
 
 private:
     friend class Transaction;

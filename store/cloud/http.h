@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QtGlobal>
 
 #include <memory>
 
@@ -33,7 +34,12 @@ public:
     virtual HttpResponse send(const HttpRequest &request) = 0;
 };
 
-// libcurl with connection reuse (keep-alive) per thread, TLS verification on for https.
+// libcurl, TLS verification on for https. All requests of one transport, from any thread, share
+// one cache of keep-alive connections, DNS answers and TLS sessions.
 std::shared_ptr<HttpTransport> makeCurlTransport();
+
+// TCP connections a transport made by makeCurlTransport() has opened so far (libcurl's own
+// count, summed over its requests); -1 for any other transport. For benchmarks and tests.
+qint64 connectionsOpened(const HttpTransport &transport);
 
 } // namespace vorna::cloud

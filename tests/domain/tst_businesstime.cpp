@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -22,6 +23,8 @@ private slots:
 
     void overlaps_data();
     void overlaps();
+    void instantsSortTotally_data();
+    void instantsSortTotally();
 
     void validDayKey_data();
     void validDayKey();
@@ -121,6 +124,41 @@ void BusinessTimeTest::overlaps()
     QFETCH(bool, expected);
     QCOMPARE(vorna::overlaps(a, b), expected);
     QCOMPARE(vorna::overlaps(b, a), expected);
+}
+
+// Sorting needs a total order: with the invalid instant comparing false both ways, rows at
+// 10:00, invalid, 9:00 stayed in that order. The invalid instant sorts first and equals itself.
+void BusinessTimeTest::instantsSortTotally_data()
+{
+    QTest::addColumn<QList<Instant>>("instants");
+    QTest::addColumn<QStringList>("sorted");
+
+    const Instant nine = pa("2025-03-10 09:00"), ten = pa("2025-03-10 10:00");
+    QTest::newRow("invalid between two valid") << QList<Instant>{ten, Instant::invalid(), nine}
+                                               << QStringList{"invalid", "2025-03-10 09:00", "2025-03-10 10:00"};
+    QTest::newRow("invalid last") << QList<Instant>{ten, nine, Instant::invalid()}
+                                  << QStringList{"invalid", "2025-03-10 09:00", "2025-03-10 10:00"};
+    QTest::newRow("two invalid around a valid") << QList<Instant>{Instant::invalid(), ten, Instant::invalid()}
+                                                << QStringList{"invalid", "invalid", "2025-03-10 10:00"};
+    QTest::newRow("epoch is valid and after invalid") << QList<Instant>{Instant::fromMs(0), Instant::invalid()}
+                                                      << QStringList{"invalid", "1969-12-31 19:00"};
+}
+
+void BusinessTimeTest::instantsSortTotally()
+{
+    QFETCH(QList<Instant>, instants);
+    QFETCH(QStringList, sorted);
+
+    // Exactly one of a < b, b < a, a == b holds for every pair.
+    for (const Instant a : instants) {
+        for (const Instant b : instants)
+            QCOMPARE(int(a < b) + int(b < a) + int(a == b), 1);
+    }
+    QList<Instant> list = instants;
+    std::sort(list.begin(), list.end());
+    QCOMPARE(testsupport::paTexts(list), sorted);
+    QVERIFY(!(Instant::invalid() < Instant::invalid()));
+    QCOMPARE(Instant::invalid(), Instant::invalid());
 }
 
 void BusinessTimeTest::validDayKey_data()

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <atomic>
+
 using namespace vorna;
 using namespace vorna::testing;
 
@@ -23,6 +25,24 @@ QString slugOwner(const QString &slug)
     const auto doc = adminClient()->get(paths::slug(slug));
     return doc ? doc->fields.value("uid").toString() : QString();
 }
+
+// Forwards every request to the emulator, but loses the reply of the first commit: the commit
+// is applied and the caller learns nothing, as when a connection drops at the wrong moment.
+class LostCommitReply : public cloud::HttpTransport {
+public:
+    cloud::HttpResponse send(const cloud::HttpRequest &request) override
+    {
+        cloud::HttpResponse response = m_inner->send(request);
+        if (request.url.contains(QLatin1String(":commit")) && response.status == 200 && !m_dropped.exchange(true))
+            return cloud::HttpResponse{0, {}, QStringLiteral("reply lost")};
+        return response;
+    }
+    bool dropped() const { return m_dropped; }
+
+private:
+    std::shared_ptr<cloud::HttpTransport> m_inner = cloud::makeCurlTransport();
+    std::atomic<bool> m_dropped{false};
+};
 
 } // namespace
 
@@ -49,6 +69,79 @@ private slots:
         QCOMPARE(station->weeklyHours[0], (WeeklyHours{0, "07:00", "21:00"}));
         QCOMPARE(station->createdAt, kNow);
         QVERIFY(listStaff(*db, uid).isEmpty());
+    }
+
+    // Two first submissions (two windows) both saw no business; the second must not wipe what
+    // the owner set up after the first.
+    void secondCreationChangesNothing()
+    {
+        const QString uid = freshUid();
+        auto db = ownerClient(uid);
+        createBusiness(*db, uid, "Barbería Primera", kNow);
+        updateBusinessSettings(*db, uid, "Barbería Primera", QString("+5072234567"), QString("Calle 50"));
+        const QString slug = "primera-" + uid.toLower().left(12);
+        QVERIFY(saveBooking(*db, uid, booking(slug), std::nullopt).ok);
+        Resource station = *getResource(*db, uid, "agenda");
+        station.name = "Sillón 1";
+        saveResource(*db, uid, station, kNow);
+
+        createBusiness(*db, uid, "Barbería Segunda", kNow.plusMinutes(5));
+
+        const Business b = *getBusiness(*db, uid);
+        QCOMPARE(b.name, QString("Barbería Primera"));
+        QCOMPARE(b.phone, std::optional<QString>("+5072234567"));
+        QCOMPARE(b.address, std::optional<QString>("Calle 50"));
+        QVERIFY(b.booking);
+        QCOMPARE(b.booking->slug, slug);
+        QCOMPARE(getResource(*db, uid, "agenda")->name, QString("Sillón 1"));
+        QCOMPARE(getResource(*db, uid, "agenda")->createdAt, kNow);
+    }
+
+    void creationWhoseReplyIsLostSucceeds()
+    {
+        const QString uid = freshUid();
+        auto relay = std::make_shared<LostCommitReply>();
+        auto db = ownerClient(uid, relay);
+        createBusiness(*db, uid, "Barbería Sin Respuesta", kNow);
+        QVERIFY(relay->dropped());
+        QCOMPARE(getBusiness(*db, uid)->name, QString("Barbería Sin Respuesta"));
+        QCOMPARE(getResource(*db, uid, "agenda")->name, QString("Agenda"));
+    }
+
+    // A second device still holds the slug it loaded before the first device moved it.
+    void staleLoadedSlugFromAnotherDevice_data()
+    {
+        QTest::addColumn<QString>("initial");   // stored before both devices loaded; "" for none
+        QTest::addColumn<QString>("first");     // the first device saves this slug
+        QTest::addColumn<QString>("second");    // then the second device, still holding `initial`
+
+        QTest::newRow("second moves on from a slug already left") << "a" << "b" << "c";
+        QTest::newRow("second keeps the slug the first moved away from") << "a" << "b" << "a";
+        QTest::newRow("both start without booking settings") << "" << "b" << "c";
+        QTest::newRow("second saves what the first already saved") << "a" << "b" << "b";
+    }
+
+    void staleLoadedSlugFromAnotherDevice()
+    {
+        QFETCH(QString, initial);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+
+        const QString uid = freshUid();
+        auto db = ownerClient(uid);
+        createBusiness(*db, uid, "Barbería", kNow);
+        const auto slugOf = [&](const QString &key) { return "s" + key + "-" + uid.toLower().left(12); };
+        const std::optional<QString> loaded = initial.isEmpty() ? std::nullopt : std::optional<QString>(slugOf(initial));
+        if (loaded)
+            QVERIFY(saveBooking(*db, uid, booking(*loaded), std::nullopt).ok);
+        QVERIFY(saveBooking(*db, uid, booking(slugOf(first)), loaded).ok);
+
+        const OpResult result = saveBooking(*db, uid, booking(slugOf(second)), loaded);
+        QVERIFY2(result.ok, qPrintable(reasonText(result.reason)));
+        QCOMPARE(getBusiness(*db, uid)->booking->slug, slugOf(second));
+        // Exactly the saved slug stays claimed: no claim is left behind for ever.
+        for (const QString &key : {QString("a"), QString("b"), QString("c")})
+            QCOMPARE(slugOwner(slugOf(key)), key == second ? uid : QString());
     }
 
     void settingsUpdateNeedsTheBusiness()

@@ -5,6 +5,7 @@
 
 #include "store/businessops.h"
 #include "store/cloud/auth.h"
+#include "store/cloud/credentialstore.h"
 #include "store/runtime.h"
 
 #include <QTest>
@@ -21,6 +22,7 @@ private slots:
         // The program is pointed at the local stack exactly as `make run` does it.
         qputenv("NEXT_PUBLIC_FIREBASE_EMULATOR", "1");
         qputenv("NEXT_PUBLIC_FIREBASE_PROJECT_ID", qgetenv("VORNA_PROJECT_ID"));
+        QVERIFY(useCredentialStore(m_credentials));
     }
 
     void handlesAreMadeOnce()
@@ -52,9 +54,21 @@ private slots:
             QCOMPARE(e.code(), QString("permission-denied"));
         }
 
+        // The sign-in was kept where the test said, and forgotten on sign-out.
+        QVERIFY(m_credentials->load());
         cloud.auth->signOut();
         QVERIFY(!currentSession());
+        QVERIFY(!m_credentials->load());
     }
+
+    void credentialStoreIsChosenOnlyBeforeTheHandles()
+    {
+        getCloud();
+        QVERIFY(!useCredentialStore(std::make_shared<cloud::MemoryCredentialStore>()));
+    }
+
+private:
+    std::shared_ptr<cloud::MemoryCredentialStore> m_credentials = std::make_shared<cloud::MemoryCredentialStore>();
 };
 
 QTEST_GUILESS_MAIN(SessionTest)

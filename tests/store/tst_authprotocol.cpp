@@ -2,6 +2,8 @@
 // emulator cannot produce, token expiry arithmetic, state reports and races between threads.
 
 #include "store/cloud/auth.h"
+#include "store/cloud/firestore.h"
+#include "store/runtime.h"
 #include "authtestsupport.h"
 
 #include <QJsonArray>
@@ -175,6 +177,9 @@ private slots:
     void signOutDuringRefreshStaysSignedOut();
     void stateReports();
     void noServerListening();
+    void renewReplacesOnlyTheRefusedToken();
+    void storeRefusalRenewsTheTokenOnce_data();
+    void storeRefusalRenewsTheTokenOnce();
 };
 
 void TestAuthProtocol::requestShapes()
@@ -473,6 +478,83 @@ void TestAuthProtocol::noServerListening()
     }
     QCOMPARE(auth.state(), AuthState::SignedOut);
     QVERIFY(!store->load());
+}
+
+// A token the store refused is refreshed even though it has not expired, and only once for all
+// the callers that saw it refused.
+void TestAuthProtocol::renewReplacesOnlyTheRefusedToken()
+{
+    Fixture f;
+    f.signIn();
+    const QString renewed = fakeIdToken(f.uid, kSignInAt + kMinute, 3600);
+    f.scriptRefresh(renewed);
+
+    QCOMPARE(f.auth->renewIdToken(f.firstToken), renewed);
+    QCOMPARE(f.transport->count("token"), 1);
+    // Another caller that saw the same token refused gets the new one without a refresh.
+    QCOMPARE(f.auth->renewIdToken(f.firstToken), renewed);
+    QCOMPARE(f.transport->count("token"), 1);
+    QCOMPARE(f.auth->idToken(), renewed);
+    QCOMPARE(f.transport->count("token"), 1);
+    // The renewed token refused in turn: refreshed again.
+    f.scriptRefresh(fakeIdToken(f.uid, kSignInAt + 2 * kMinute, 3600));
+    QVERIFY(f.auth->renewIdToken(renewed) != renewed);
+    QCOMPARE(f.transport->count("token"), 2);
+}
+
+// The program's handles, wired by makeCloudHandles: a Firestore refusal as unauthenticated
+// refreshes the Auth token once and the read goes out again with the new token.
+void TestAuthProtocol::storeRefusalRenewsTheTokenOnce_data()
+{
+    QTest::addColumn<bool>("acceptsRenewed");
+    QTest::newRow("renewed token accepted") << true;
+    QTest::newRow("renewed token refused too") << false;
+}
+
+void TestAuthProtocol::storeRefusalRenewsTheTokenOnce()
+{
+    QFETCH(bool, acceptsRenewed);
+    Fixture f;
+    vorna::CloudConfig config = vorna::CloudConfig::load([](const char *) { return QString(); });
+    config.emulator = true;
+    config.projectId = QStringLiteral("demo-vorna");
+    config.authEmulatorHost = QStringLiteral("auth.test");
+    config.firestoreEmulatorHost = QStringLiteral("store.test");
+    const vorna::CloudHandles cloud = vorna::makeCloudHandles(config, f.transport, f.store);
+    f.scriptSignIn();
+    cloud.auth->restore();
+    cloud.auth->signIn(f.email, QStringLiteral("secret1"));
+    const QString renewed = fakeIdToken(f.uid, kSignInAt + kMinute, 3600);
+    f.scriptRefresh(renewed);
+
+    const QByteArray refusal = R"({"error":{"code":401,"message":"token expired","status":"UNAUTHENTICATED"}})";
+    const QByteArray missing = R"([{"missing":"projects/demo-vorna/databases/(default)/documents/businesses/u1",)"
+                               R"("readTime":"2026-12-13T14:35:29Z"}])";
+    f.transport->answer("documents:batchGet", 401, refusal);
+    std::atomic<int> reads{0};
+    f.transport->beforeAnswer = [&](const QString &endpoint) {
+        if (endpoint == u"documents:batchGet" && ++reads == 2 && acceptsRenewed)
+            f.transport->answer("documents:batchGet", 200, missing);
+    };
+
+    QString code;
+    try {
+        QVERIFY(!cloud.db->get(QStringLiteral("businesses/u1")));
+    } catch (const vorna::cloud::StoreError &e) {
+        code = e.code();
+    }
+    QCOMPARE(code, acceptsRenewed ? QString() : QStringLiteral("unauthenticated"));
+    QCOMPARE(f.transport->count("token"), 1);
+    QStringList bearers;
+    for (const HttpRequest &r : f.transport->requests()) {
+        if (!r.url.contains(QLatin1String(":batchGet")))
+            continue;
+        for (const auto &[name, value] : r.headers) {
+            if (name == "Authorization")
+                bearers.append(QString::fromUtf8(value));
+        }
+    }
+    QCOMPARE(bearers, (QStringList{"Bearer " + f.firstToken, "Bearer " + renewed}));
 }
 
 QTEST_GUILESS_MAIN(TestAuthProtocol)

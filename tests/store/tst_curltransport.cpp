@@ -191,6 +191,30 @@ private slots:
             QVERIFY(!db.get(QStringLiteral("businesses/u1")).has_value());
         QCOMPARE(server.connections(), 1);
     }
+
+    // Connections belong to the transport, not to a thread: a request from a new thread (a pool
+    // thread that started, or one that sat idle) takes the open connection. The server serves
+    // one connection at a time, so a second connection would wait until the request times out.
+    void requestsOfSuccessiveThreadsShareOneConnection()
+    {
+        ScriptedServer server(httpReply("HTTP/1.1 200 OK", missingDocument), ScriptedServer::Ending::KeepAlive);
+        const auto transport = makeCurlTransport();
+        Firestore db(transport, optionsFor(server.url(), 2000));
+        for (int i = 0; i < 3; ++i) {
+            QString failure;
+            std::thread worker([&] {
+                try {
+                    db.get(QStringLiteral("businesses/u1"));
+                } catch (const StoreError &error) {
+                    failure = error.code();
+                }
+            });
+            worker.join();
+            QCOMPARE(failure, QString());
+        }
+        QCOMPARE(server.connections(), 1);
+        QCOMPARE(connectionsOpened(*transport), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCurlTransport)

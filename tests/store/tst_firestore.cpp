@@ -193,8 +193,10 @@ private slots:
     {
         Owner owner;
         const QString slug = QStringLiteral("barberia-") + Firestore::newId().toLower();
-        owner.db.commit({Write::set("slugs/" + slug, {{"uid", Value::fromString(owner.uid)}})});
+        // Seeded with admin rights: the access rules let an owner claim a slug only together
+        // with booking settings that name it.
         Firestore admin(makeCurlTransport(), test::emulatorOptions(test::emulatorAdminToken));
+        admin.commit({Write::set("slugs/" + slug, {{"uid", Value::fromString(owner.uid)}})});
         Query query;
         query.collectionId = QStringLiteral("slugs");
         query.filters = {{"uid", Filter::Equal, Value::fromString(owner.uid)}};

@@ -330,6 +330,150 @@ private slots:
         QCOMPARE(told.last(), open);
     }
 
+    // Every name the store returns must be of this project and database; taking whatever follows
+    // "/documents/" would hand another tree's document out as ours.
+    void foreignDocumentNamesAreMalformed_data()
+    {
+        QTest::addColumn<QString>("rpc");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+
+        const QString ours = root + "b/u";
+        QTest::newRow("found, ours") << "batchGet" << ours << true;
+        QTest::newRow("found, another project") << "batchGet" << "projects/q/databases/(default)/documents/b/u" << false;
+        QTest::newRow("found, another database") << "batchGet" << "projects/p/databases/copy/documents/b/u" << false;
+        QTest::newRow("found, ours behind a prefix") << "batchGet" << "x/" + ours << false;
+        QTest::newRow("found, project named like a prefix of ours")
+            << "batchGet" << "projects/p2/databases/(default)/documents/b/u" << false;
+        QTest::newRow("found, no path at all") << "batchGet" << root << false;
+        QTest::newRow("missing, ours") << "batchGet/missing" << ours << true;
+        QTest::newRow("missing, another project") << "batchGet/missing" << "projects/q/databases/(default)/documents/b/u"
+                                                  << false;
+        QTest::newRow("query result, ours") << "runQuery" << ours << true;
+        QTest::newRow("query result, another project") << "runQuery" << "projects/q/databases/(default)/documents/b/u"
+                                                       << false;
+        QTest::newRow("query result, relative name") << "runQuery" << "b/u" << false;
+    }
+
+    void foreignDocumentNamesAreMalformed()
+    {
+        QFETCH(QString, rpc);
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        auto transport = std::make_shared<ScriptedTransport>();
+        transport->handler = [&](const QString &, const QJsonObject &) {
+            const QJsonObject doc{{"name", name}, {"updateTime", v1}, {"createTime", v1}};
+            QJsonObject element;
+            if (rpc == u"batchGet")
+                element = QJsonObject{{"found", doc}, {"readTime", v1}};
+            else if (rpc == u"batchGet/missing")
+                element = QJsonObject{{"missing", name}, {"readTime", v1}};
+            else
+                element = QJsonObject{{"document", doc}, {"readTime", v1}};
+            return reply(200, QJsonDocument(QJsonArray{element}).toJson());
+        };
+        Firestore db(transport, options());
+        QString code;
+        try {
+            if (rpc.startsWith(u"batchGet")) {
+                db.get(QStringLiteral("b/u"));
+            } else {
+                Query query;
+                query.collectionId = QStringLiteral("b");
+                QCOMPARE(db.runQuery(query).first().path, QStringLiteral("b/u"));
+            }
+        } catch (const StoreError &error) {
+            code = error.code();
+        }
+        QCOMPARE(code, accepted ? QString() : QStringLiteral("internal"));
+    }
+
+    // A token the store refuses is renewed once and the request sent again with the new one;
+    // before, the same token went out again on every attempt of a transaction.
+    void unauthenticatedRenewsTheTokenOnce_data()
+    {
+        QTest::addColumn<bool>("acceptsRenewed");
+        QTest::addColumn<bool>("inTransaction");
+        QTest::addColumn<bool>("canRenew");
+        QTest::addColumn<QStringList>("tokensSent");
+        QTest::addColumn<QString>("code");
+
+        QTest::newRow("read accepted with the renewed token") << true << false << true
+                                                             << QStringList{"t1", "t2"} << QString();
+        QTest::newRow("read refused again") << false << false << true << QStringList{"t1", "t2"} << "unauthenticated";
+        QTest::newRow("without a way to renew") << false << false << false << QStringList{"t1"} << "unauthenticated";
+        QTest::newRow("transaction accepted with the renewed token")
+            << true << true << true << QStringList{"t1", "t2", "t2"} << QString();
+        QTest::newRow("transaction refused again is not run again")
+            << false << true << true << QStringList{"t1", "t2"} << "unauthenticated";
+    }
+
+    void unauthenticatedRenewsTheTokenOnce()
+    {
+        QFETCH(bool, acceptsRenewed);
+        QFETCH(bool, inTransaction);
+        QFETCH(bool, canRenew);
+        QFETCH(QStringList, tokensSent);
+        QFETCH(QString, code);
+
+        QStringList sent;
+        QMutex mutex;
+        QString current = QStringLiteral("t1");
+        int renewals = 0;
+        // Records the bearer of every request; the scripted handler sees only rpc and body.
+        class BearerTransport : public HttpTransport {
+        public:
+            std::function<HttpResponse(const QString &token, const QString &rpc, const QJsonObject &body)> handler;
+            HttpResponse send(const HttpRequest &request) override
+            {
+                QString token;
+                for (const auto &[name, value] : request.headers) {
+                    if (name == "Authorization")
+                        token = QString::fromUtf8(value).section(u' ', 1);
+                }
+                return handler(token, request.url.section(u':', -1).section(u'?', 0, 0),
+                               QJsonDocument::fromJson(request.body).object());
+            }
+        };
+        auto transport = std::make_shared<BearerTransport>();
+        transport->handler = [&](const QString &token, const QString &rpc, const QJsonObject &body) {
+            {
+                QMutexLocker lock(&mutex);
+                sent.append(token);
+            }
+            if (token == u"t1" || !acceptsRenewed)
+                return reply(401, R"({"error":{"code":401,"message":"token expired","status":"UNAUTHENTICATED"}})");
+            return answerFrom({}, rpc, body);
+        };
+        FirestoreOptions o = options();
+        o.bearerToken = [&] { return current; };
+        if (canRenew) {
+            o.renewBearerToken = [&](const QString &refused) {
+                ++renewals;
+                if (refused == current)
+                    current = QStringLiteral("t2");
+                return current;
+            };
+        }
+        Firestore db(transport, o);
+        QString failure;
+        try {
+            if (inTransaction) {
+                db.runTransaction([](Transaction &tx) {
+                    if (!tx.get("b/u/slots/s1"))
+                        tx.set("b/u/slots/s1", {{"appointmentId", Value::fromString("a")}});
+                });
+            } else {
+                QVERIFY(!db.get(QStringLiteral("b/u/slots/s1")));
+            }
+        } catch (const StoreError &error) {
+            failure = error.code();
+        }
+        QCOMPARE(failure, code);
+        QCOMPARE(sent, tokensSent);
+        QCOMPARE(renewals, canRenew ? 1 : 0);
+    }
+
     void errorsOfTheTransactionFunctionAreNotRetried()
     {
         auto transport = std::make_shared<ScriptedTransport>();

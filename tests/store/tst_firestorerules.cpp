@@ -1,6 +1,7 @@
 // The access rules in firebase/firestore.rules, proved allowed and denied on the emulator: an
-// owner reaches only the tree of their own business; a booking slug is claimed by a signed-in
-// owner naming themself and then changed or released only by that owner.
+// owner reaches only the tree of their own business; a booking slug is claimed only in the
+// commit that sets the owner's booking slug to it, and then changed or released only by that
+// owner.
 
 #include "cloudtestsupport.h"
 
@@ -46,7 +47,7 @@ private slots:
         QTest::newRow("signed out lists the appointments") << int(Anonymous) << int(List) << "appointment" << 0 << false;
         QTest::newRow("signed out writes into the tree") << int(Anonymous) << int(Set) << "newAppointment" << 0 << false;
 
-        QTest::newRow("signed-in owner claims a free slug") << int(Stranger) << int(Set) << "freeSlug" << int(Stranger) << true;
+        QTest::newRow("claim alone, by an owner without a business") << int(Stranger) << int(Set) << "freeSlug" << int(Stranger) << false;
         QTest::newRow("claim naming another owner") << int(Stranger) << int(Set) << "freeSlug" << int(Holder) << false;
         QTest::newRow("signed out claims a free slug") << int(Anonymous) << int(Set) << "freeSlug" << int(Holder) << false;
         QTest::newRow("holder rewrites its claim") << int(Holder) << int(Set) << "heldSlug" << int(Holder) << true;
@@ -79,14 +80,16 @@ private slots:
 
         // Seeded with the emulator's admin bearer, which the rules do not apply to.
         Firestore admin(makeCurlTransport(), test::emulatorOptions(test::emulatorAdminToken));
-        admin.commit({Write::set(business, {{"name", Value::fromString("Barbería Central")}}),
+        const Fields booking{{"slug", Value::fromString(heldSlug.section(u'/', 1))}};
+        admin.commit({Write::set(business, {{"name", Value::fromString("Barbería Central")},
+                                            {"booking", Value::fromMap(booking)}}),
                       Write::set(paths[1], {{"status", Value::fromString("confirmed")}}),
                       Write::set(heldSlug, {{"uid", Value::fromString(uids[Holder])}})});
         const std::optional<Document> before = admin.get(path);
 
         Firestore db(makeCurlTransport(), actor == Anonymous ? test::emulatorOptions(QString())
                                                              : test::emulatorOptionsForUid(uids[actor]));
-        const Fields written = slug ? Fields{{"uid", Value::fromString(uids[claimFor])}, {"enabled", Value::fromBool(true)}}
+        const Fields written = slug ? Fields{{"uid", Value::fromString(uids[claimFor])}}
                                     : Fields{{"status", Value::fromString("cancelled")}};
         QString code;
         try {
@@ -119,6 +122,117 @@ private slots:
         } else {
             QVERIFY(after.has_value());
             QVERIFY(after->fields == written);
+        }
+    }
+
+    // Whole commits as saveBooking and a hostile client could send them. The owner has a
+    // business whose booking names `old`, which it holds; `taken` is held by another owner.
+    void slugClaimCommits_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<bool>("allowed");
+
+        QTest::newRow("first claim with the booking that names it") << "first" << true;
+        QTest::newRow("move: release the old, claim the new, booking names the new") << "move" << true;
+        QTest::newRow("claim while keeping the old claim") << "keepOld" << false;
+        QTest::newRow("claim the booking does not name") << "notNamed" << false;
+        QTest::newRow("claim holding more than the uid") << "extraField" << false;
+        QTest::newRow("claim naming another owner, booking names it") << "otherUid" << false;
+        QTest::newRow("claim without a business") << "noBusiness" << false;
+        QTest::newRow("claim with upper-case letters") << "badUpper" << false;
+        QTest::newRow("claim of two characters") << "badShort" << false;
+        QTest::newRow("claim of forty-one characters") << "badLong" << false;
+        QTest::newRow("claim with a double hyphen") << "badHyphens" << false;
+        QTest::newRow("claim ending in a hyphen") << "badEnd" << false;
+        QTest::newRow("claim of forty characters") << "long40" << true;
+        QTest::newRow("take a slug another owner holds") << "taken" << false;
+        QTest::newRow("release a claim that is already gone") << "releaseGone" << true;
+        QTest::newRow("signed out releases a claim that is gone") << "anonReleaseGone" << false;
+    }
+
+    void slugClaimCommits()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(bool, allowed);
+
+        const QString tag = Firestore::newId().toLower();
+        const QString owner = QStringLiteral("owner") + Firestore::newId();
+        const QString rival = QStringLiteral("rival") + Firestore::newId();
+        const QString business = QStringLiteral("businesses/") + owner;
+        const QString old = QStringLiteral("old-") + tag, taken = QStringLiteral("taken-") + tag;
+        const auto claimPath = [](const QString &slug) { return QStringLiteral("slugs/") + slug; };
+        const auto claim = [](const QString &uid) { return Fields{{"uid", Value::fromString(uid)}}; };
+        const auto bookingNaming = [&](const QString &slug) {
+            const Fields map{{"booking", Value::fromMap({{"slug", Value::fromString(slug)}, {"enabled", Value::fromBool(true)}})}};
+            return Write::update(business, map, {QStringLiteral("booking")});
+        };
+
+        Firestore admin(makeCurlTransport(), test::emulatorOptions(test::emulatorAdminToken));
+        QList<Write> seed{Write::set(claimPath(taken), claim(rival))};
+        const bool firstClaim = scenario == u"first" || scenario == u"long40" || scenario.startsWith(u"bad");
+        if (scenario != u"noBusiness") {
+            Fields fields{{"name", Value::fromString("Barbería")}};
+            if (!firstClaim) {
+                fields.insert("booking", Value::fromMap({{"slug", Value::fromString(old)}}));
+                seed.append(Write::set(claimPath(old), claim(owner)));
+            }
+            seed.append(Write::set(business, fields));
+        }
+        admin.commit(seed);
+
+        const QString fresh = QStringLiteral("new-") + tag;
+        const QMap<QString, QString> badSlugs{{"badUpper", "New-" + tag},
+                                              {"badShort", tag.left(2)},
+                                              {"badLong", QString(41 - tag.size(), u'a') + tag},
+                                              {"badHyphens", "new--" + tag},
+                                              {"badEnd", "new-" + tag + "-"},
+                                              {"long40", QString(40 - tag.size(), u'b') + tag}};
+        const QString target = badSlugs.value(scenario, fresh);
+        QList<Write> writes;
+        if (firstClaim) {
+            writes = {bookingNaming(target), Write::set(claimPath(target), claim(owner))};
+        } else if (scenario == u"move") {
+            writes = {Write::remove(claimPath(old)), bookingNaming(fresh), Write::set(claimPath(fresh), claim(owner))};
+        } else if (scenario == u"keepOld") {
+            writes = {bookingNaming(fresh), Write::set(claimPath(fresh), claim(owner))};
+        } else if (scenario == u"notNamed") {
+            writes = {Write::remove(claimPath(old)), Write::set(claimPath(fresh), claim(owner))};
+        } else if (scenario == u"extraField") {
+            Fields extra = claim(owner);
+            extra.insert("enabled", Value::fromBool(true));
+            writes = {Write::remove(claimPath(old)), bookingNaming(fresh), Write::set(claimPath(fresh), extra)};
+        } else if (scenario == u"otherUid") {
+            writes = {Write::remove(claimPath(old)), bookingNaming(fresh), Write::set(claimPath(fresh), claim(rival))};
+        } else if (scenario == u"noBusiness") {
+            writes = {Write::set(claimPath(fresh), claim(owner))};
+        } else if (scenario == u"taken") {
+            writes = {Write::remove(claimPath(old)), bookingNaming(taken), Write::set(claimPath(taken), claim(owner))};
+        } else if (scenario == u"releaseGone" || scenario == u"anonReleaseGone") {
+            writes = {Write::remove(claimPath(QStringLiteral("gone-") + tag))};
+        }
+        QVERIFY(!writes.isEmpty());
+        const auto before = admin.get(claimPath(target));
+
+        Firestore db(makeCurlTransport(), scenario == u"anonReleaseGone" ? test::emulatorOptions(QString())
+                                                                       : test::emulatorOptionsForUid(owner));
+        QString code;
+        try {
+            db.commit(writes);
+        } catch (const StoreError &error) {
+            code = error.code();
+        }
+        QCOMPARE(code, allowed ? QString() : QStringLiteral("permission-denied"));
+
+        // A refused commit changed nothing: the claims are as seeded.
+        const auto claimed = admin.get(claimPath(target));
+        if (allowed && scenario != u"releaseGone") {
+            QVERIFY(claimed);
+            QCOMPARE(claimed->fields, claim(owner));
+        } else if (!allowed) {
+            QCOMPARE(admin.get(claimPath(taken))->fields, claim(rival));
+            QCOMPARE(claimed.has_value(), before.has_value());
+            if (!firstClaim && scenario != u"noBusiness")
+                QVERIFY(admin.get(claimPath(old)));
         }
     }
 };

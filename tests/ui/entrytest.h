@@ -50,6 +50,8 @@ inline bool useEmulators()
     }
     qputenv("NEXT_PUBLIC_FIREBASE_EMULATOR", "1");
     qputenv("NEXT_PUBLIC_FIREBASE_PROJECT_ID", qgetenv("VORNA_PROJECT_ID"));
+    // Sign-ins of the tests are kept in memory, never in the OS keychain.
+    useCredentialStore(std::make_shared<cloud::MemoryCredentialStore>());
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "host/navigationbridge.h"
 #include "host/router.h"
 #include "host/screens.h"
+#include "store/cloud/credentialstore.h"
 #include "store/runtime.h"
 #include "ui/elements/redirect.h"
 #include "ui/elements/routes.h"
@@ -113,6 +114,8 @@ private slots:
 
 void HostTest::initTestCase()
 {
+    // Windows built here restore a saved sign-in: from memory, never from the OS keychain.
+    QVERIFY(useCredentialStore(std::make_shared<cloud::MemoryCredentialStore>()));
     app::configure(*qApp);
 }
 

@@ -10,6 +10,7 @@
 #include "store/appointmentops.h"
 #include "store/businessops.h"
 #include "store/cloud/auth.h"
+#include "store/cloud/credentialstore.h"
 #include "store/runtime.h"
 #include "storeproxy.h"
 #include "ui/elements/authwatch.h"
@@ -217,6 +218,8 @@ void WorkspaceTest::initTestCase()
     qputenv("FIRESTORE_EMULATOR_HOST", m_proxy->address().toUtf8());
     qputenv("NEXT_PUBLIC_FIREBASE_EMULATOR", "1");
     qputenv("NEXT_PUBLIC_FIREBASE_PROJECT_ID", qgetenv("VORNA_PROJECT_ID"));
+    // Sign-ins of the tests are kept in memory, never in the OS keychain.
+    QVERIFY(useCredentialStore(std::make_shared<cloud::MemoryCredentialStore>()));
     QVERIFY(getCloud().config.emulator);
     QCOMPARE(getCloud().config.firestoreEmulatorHost, m_proxy->address());
     test::installTheme();

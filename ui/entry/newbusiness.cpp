@@ -65,10 +65,9 @@ NewBusinessResult submitNewBusiness(const FormData &form, const std::optional<Se
         return result;
 
     try {
-        // The business document is written whole, so only when there is none: a second
-        // submission (another window, a double click) finds it and just goes on.
-        if (!getBusiness(*session->db, session->uid))
-            createBusiness(*session->db, session->uid, name, Instant::fromMs(QDateTime::currentMSecsSinceEpoch()));
+        // createBusiness writes only when there is no business yet: a second submission
+        // (another window, a double click) changes nothing and just goes on.
+        createBusiness(*session->db, session->uid, name, Instant::fromMs(QDateTime::currentMSecsSinceEpoch()));
         result.next = routes::kWorkspace;
     } catch (...) {
         // Whatever went wrong, the owner reads the same sentence: the name stays to try again.
