@@ -2,9 +2,12 @@
 
 #include "appointmentops.h"
 #include "businessops.h"
+#include "customerops.h"
+#include "domain/lifecycle.h"
 #include "domain/businesstime.h"
 #include "parallel.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vorna {
@@ -31,6 +34,39 @@ AgendaDay loadAgendaDay(const std::shared_ptr<cloud::Firestore> &db, const QStri
             ++persons;
     }
     data.byBarber = persons > 1;
+    return data;
+}
+
+QList<Appointment> previousVisits(const Appointment &appointment, const QList<Appointment> &all)
+{
+    QList<Appointment> out;
+    for (const Appointment &a : all) {
+        if (a.id != appointment.id && a.status == AppointmentStatus::Completed && a.startsAt < appointment.startsAt)
+            out.append(a);
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Appointment &a, const Appointment &b) { return b.startsAt < a.startsAt; });
+    if (out.size() > 3)
+        out.resize(3);
+    return out;
+}
+
+std::optional<AppointmentDetail> loadAppointmentDetail(const std::shared_ptr<cloud::Firestore> &db,
+                                                       const QString &uid, const QString &id)
+{
+    std::optional<Appointment> appointment = getAppointment(*db, uid, id);
+    if (!appointment)
+        return std::nullopt;
+    const QString customerId = appointment->customerId;
+    auto [customer, visits, staff] = readInParallel(
+        [db, uid, customerId] { return getCustomer(*db, uid, customerId); },
+        [db, uid, customerId] { return listCustomerAppointments(*db, uid, customerId); },
+        [db, uid] { return listStaff(*db, uid); });
+    AppointmentDetail data;
+    data.previous = previousVisits(*appointment, visits);
+    data.appointment = std::move(*appointment);
+    data.customer = std::move(customer);
+    data.staff = std::move(staff);
     return data;
 }
 

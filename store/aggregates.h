@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace vorna {
 
@@ -31,5 +32,23 @@ struct AgendaDay {
 // exists. Blocks; raises the first StoreError.
 AgendaDay loadAgendaDay(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, const QString &day,
                         Instant now);
+
+// What one load of the appointment detail brings back.
+struct AppointmentDetail {
+    Appointment appointment;
+    std::optional<Customer> customer;   // none when the customer record is missing
+    QList<Appointment> previous;        // attended before this one, newest first, at most 3
+    QList<Resource> staff;              // every member of staff, to name the barber
+};
+
+// The appointment `id` and, at the same time, its customer, the customer's appointments and the
+// staff: two request waves. nullopt (after one read, or none for a malformed id) when there is
+// no such appointment. Blocks; raises the first StoreError.
+std::optional<AppointmentDetail> loadAppointmentDetail(const std::shared_ptr<cloud::Firestore> &db,
+                                                       const QString &uid, const QString &id);
+
+// The attended visits shown beside an appointment: the other appointments of `all` with status
+// completed that started before `appointment`, newest first, at most 3.
+QList<Appointment> previousVisits(const Appointment &appointment, const QList<Appointment> &all);
 
 } // namespace vorna

@@ -1,0 +1,529 @@
+#include "ui/workspace/appointment/appointmentdetail.h"
+#include "ui/elements/routes.h"
+
+#include "domain/businesstime.h"
+#include "domain/identity.h"
+#include "domain/lifecycle.h"
+#include "store/runtime.h"
+#include "ui/elements/accessibility.h"
+#include "ui/elements/breakpoints.h"
+#include "ui/elements/centeredcolumn.h"
+#include "ui/elements/datefield.h"
+#include "ui/elements/expander.h"
+#include "ui/elements/field.h"
+#include "ui/elements/form.h"
+#include "ui/elements/formerror.h"
+#include "ui/elements/icons.h"
+#include "ui/elements/pageheader.h"
+#include "ui/elements/pill.h"
+#include "ui/elements/routelink.h"
+#include "ui/elements/slotpicker.h"
+#include "ui/elements/statusline.h"
+#include "ui/elements/submitbutton.h"
+#include "ui/elements/tellink.h"
+#include "ui/elements/theme.h"
+#include "ui/elements/wraplabel.h"
+#include "ui/workspace/appointment/appointmentactions.h"
+#include "ui/workspace/gate/panelgate.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace vorna {
+
+namespace {
+
+using namespace appointmentfields;
+
+// Two columns need more room than a single form.
+constexpr int kMaxWidth = 1040;
+const QString kSaveFailed = QStringLiteral("No pudimos guardar los cambios. Intenta de nuevo.");
+const QString kDepositFailed = QStringLiteral("No pudimos registrar el abono. Intenta de nuevo.");
+
+// A value submitted with a form without being shown.
+void addHidden(QWidget *form, const QString &name, const QString &value)
+{
+    auto *hidden = new QWidget(form);
+    hidden->hide();
+    hidden->setProperty(Form::kFieldName, name);
+    hidden->setProperty("fieldValue", value);
+}
+
+QFrame *card(QWidget *parent = nullptr)
+{
+    auto *frame = new QFrame(parent);
+    frame->setProperty("card", true);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(12);
+    return frame;
+}
+
+QVBoxLayout *column(QWidget *w)
+{
+    return static_cast<QVBoxLayout *>(w->layout());
+}
+
+WrapLabel *text(const QString &value, const char *style, QWidget *parent, const char *tone = nullptr)
+{
+    auto *label = new WrapLabel(value, parent);
+    if (style)
+        label->setProperty(theme::kTextStyle, QString::fromLatin1(style));
+    if (tone)
+        label->setProperty(theme::kTone, QString::fromLatin1(tone));
+    return label;
+}
+
+QString capitalised(QString s)
+{
+    if (!s.isEmpty())
+        s[0] = s[0].toUpper();
+    return s;
+}
+
+int durationMinutes(const Appointment &a)
+{
+    return qMax(0, int(msBetween(a.startsAt, a.endsAt) / 60000));
+}
+
+struct EventButton {
+    QLatin1String event;
+    QString label;
+    QString pending;
+    QString success;
+    ButtonVariant variant;
+};
+
+EventButton eventButton(QLatin1String event)
+{
+    if (event == AppointmentEvent::Complete)
+        return {event, QStringLiteral("Ya lo atendí"), QStringLiteral("Guardando…"), QStringLiteral("Cita atendida."),
+                ButtonVariant::Primary};
+    if (event == AppointmentEvent::MarkNoShow)
+        return {event, QStringLiteral("No vino"), QStringLiteral("Guardando…"),
+                QStringLiteral("Marcada como \"No vino\"."), ButtonVariant::Secondary};
+    if (event == AppointmentEvent::Cancel)
+        return {event, QStringLiteral("Sí, cancelar la cita"), QStringLiteral("Cancelando…"),
+                QStringLiteral("Cita cancelada."), ButtonVariant::Secondary};
+    return {event, QStringLiteral("Reabrir"), QStringLiteral("Reabriendo…"), QStringLiteral("Cita reabierta."),
+            ButtonVariant::Secondary};
+}
+
+// One lifecycle event as a form of its own: its banner, its success text and its button.
+Form *eventForm(const QString &id, QLatin1String event, QWidget *parent)
+{
+    const EventButton spec = eventButton(event);
+    auto *form = new Form(parent);
+    form->setAccessibleName(spec.label);
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    addHidden(form, kId, id);
+    addHidden(form, kEvent, QString(event));
+    auto *banner = new FormError(QString(), form);
+    auto *done = new StatusLine(QString(), StatusTone::Primary, form);
+    auto *button = new SubmitButton(spec.label, spec.pending, spec.variant, form);
+    layout->addWidget(banner);
+    layout->addWidget(done);
+    layout->addWidget(button);
+    form->setAction<AppointmentActionResult>(
+        QStringLiteral("appointmentEvent"), kSaveFailed,
+        [](const FormData &data) { return appointmentEvent(data, currentSession()); }, banner,
+        [done, success = spec.success](const AppointmentActionResult &result) {
+            if (!result.ok)
+                return;
+            done->setText(success);
+            notifyChanged();
+        });
+    return form;
+}
+
+// Moving the appointment to another free time of its own resource, keeping its duration.
+QWidget *moveForm(const Appointment &appointment, const Clock &clock, QWidget *parent)
+{
+    auto *form = new Form(parent);
+    form->setAccessibleName(QStringLiteral("Cambiar fecha u hora"));
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    addHidden(form, kId, appointment.id);
+    addHidden(form, kResourceId, appointment.resourceId);
+    auto *banner = new FormError(QString(), form);
+    auto *done = new StatusLine(QString(), StatusTone::Primary, form);
+    layout->addWidget(banner);
+    layout->addWidget(done);
+
+    const QString today = todayKey(clock());
+    const QString last = addDays(today, bookingHorizonDays);
+    const QString own = dayKeyOf(appointment.startsAt);
+    auto *date = new DateField(QStringLiteral("fecha"), QStringLiteral("Fecha"), form);
+    date->setRange(today, last);
+    date->setDayKey(own >= today && own <= last ? own : today);
+    // The day picks the free times; it is not part of what is submitted.
+    date->input()->setProperty(Form::kFieldName, QVariant());
+    layout->addWidget(date);
+
+    auto *picker = new SlotPicker(&loadFreeTimes, kStartsAt, form);
+    const auto request = [appointment, date] {
+        return FreeTimesRequest{durationMinutes(appointment), appointment.resourceId, date->dayKey(), appointment.id};
+    };
+    picker->setRequest(request());
+    QObject::connect(date, &DateField::dayChanged, picker, [picker, request] { picker->setRequest(request()); });
+    layout->addWidget(picker);
+    layout->addWidget(new SubmitButton(QStringLiteral("Guardar el cambio"), QStringLiteral("Guardando…"),
+                                       ButtonVariant::Primary, form));
+    form->setAction<AppointmentActionResult>(
+        QStringLiteral("moveAppointment"), kSaveFailed,
+        [clock](const FormData &data) { return submitAppointmentMove(data, currentSession(), clock()); }, banner,
+        [done, picker](const AppointmentActionResult &result) {
+            picker->setError(result.fieldErrors.startsAt.value_or(QString()));
+            done->setText(result.ok ? QStringLiteral("Cita movida.") : QString());
+            if (result.ok || result.slotTaken)
+                picker->reload();
+            if (result.ok)
+                notifyChanged();
+        });
+    return form;
+}
+
+// Noting a deposit received for a confirmed appointment without one.
+QWidget *depositEntry(const Appointment &appointment, QWidget *parent)
+{
+    auto *holder = new QWidget(parent);
+    auto *holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    auto *expander = new Expander(QStringLiteral("Anotar abono"), Expander::Tone::Normal, holder);
+    auto *done = new StatusLine(QString(), StatusTone::Primary, holder);
+    holderLayout->addWidget(expander);
+    holderLayout->addWidget(done);
+
+    auto *form = new Form(expander);
+    form->setAccessibleName(QStringLiteral("Anotar abono"));
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    addHidden(form, kAppointmentId, appointment.id);
+    auto *banner = new FormError(QString(), form);
+    auto *amount = new Field(kAmount, QStringLiteral("Monto recibido"), form);
+    amount->setType(FieldType::Number);
+    amount->setPlaceholder(QStringLiteral("10.00"));
+    amount->input()->setInputMethodHints(Qt::ImhFormattedNumbersOnly | Qt::ImhNoPredictiveText);
+    layout->addWidget(banner);
+    layout->addWidget(amount);
+    layout->addWidget(
+        new SubmitButton(QStringLiteral("Anotar abono"), QStringLiteral("Anotando…"), ButtonVariant::Primary, form));
+    expander->body()->addWidget(form);
+    form->setAction<AppointmentActionResult>(
+        QStringLiteral("recordDeposit"), kDepositFailed,
+        [](const FormData &data) {
+            return submitDeposit(data, currentSession(), Instant::fromMs(QDateTime::currentMSecsSinceEpoch()));
+        },
+        banner,
+        [expander, done, amount](const AppointmentActionResult &result) {
+            amount->setText(result.values.amount);
+            if (!result.ok) {
+                amount->input()->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+            expander->hide();
+            done->setText(QStringLiteral("Abono anotado."));
+            notifyChanged();
+        });
+    return holder;
+}
+
+QString barberName(const AppointmentDetail &data)
+{
+    for (const Resource &r : data.staff) {
+        if (r.id == data.appointment.resourceId && r.kind == QLatin1String("person"))
+            return r.name;
+    }
+    return QString();
+}
+
+} // namespace
+
+AppointmentDetailScreen::AppointmentDetailScreen(const QUrlQuery &query, Clock clock, QWidget *parent)
+    : QWidget(parent)
+    , m_clock(clock ? std::move(clock) : Clock(systemNow))
+    , m_id(query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded))
+{
+    setObjectName(QStringLiteral("appointmentDetail"));
+    auto *scroll = new QScrollArea;
+    m_view = new LoadView(scroll, this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_view);
+
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    m_pageLayout = new QVBoxLayout(content);
+    m_pageLayout->setSpacing(0);
+    auto *centred = new CenteredColumn(kMaxWidth, content);
+    m_pageLayout->addWidget(centred);
+    m_pageLayout->addStretch(1);
+    scroll->setWidget(content);
+
+    QVBoxLayout *layout = centred->content();
+    layout->setSpacing(20);
+    m_headerSlot = new QVBoxLayout;
+    m_headerSlot->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(m_headerSlot);
+    m_columns = new QGridLayout;
+    m_columns->setContentsMargins(0, 0, 0, 0);
+    m_columns->setHorizontalSpacing(20);
+    m_columns->setVerticalSpacing(12);
+    layout->addLayout(m_columns);
+
+    Breakpoints::follow(this, [this](WidthClass c) {
+        m_wide = isWide(c);
+        const int pad = screenPadding(c);
+        m_pageLayout->setContentsMargins(pad, m_wide ? 32 : 0, pad, 40);
+        placeColumns();
+    });
+}
+
+AppointmentDetailScreen::~AppointmentDetailScreen() = default;
+
+void AppointmentDetailScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_started)
+        start();
+}
+
+void AppointmentDetailScreen::start()
+{
+    m_started = true;
+    const PanelContext &context = usePanel(this);
+    m_loader = new AsyncLoader<std::optional<AppointmentDetail>>(
+        [db = context.db, uid = context.uid, id = m_id] { return loadAppointmentDetail(db, uid, id); }, {m_id}, this);
+    m_view->bind<std::optional<AppointmentDetail>>(
+        m_loader, [this](const std::optional<AppointmentDetail> &data) { return render(data); });
+}
+
+void AppointmentDetailScreen::replace(QWidget *&slot, QWidget *with)
+{
+    if (slot) {
+        m_columns->removeWidget(slot);
+        slot->hide();
+        slot->deleteLater();
+    }
+    slot = with;
+}
+
+LoadView::Page AppointmentDetailScreen::render(const std::optional<AppointmentDetail> &data)
+{
+    if (!data)
+        return LoadView::Page::NotFound;
+    const Appointment &a = data->appointment;
+    renderHeader(dayKeyOf(a.startsAt));
+    QWidget *summary = buildSummary(*data);
+    QWidget *previous = buildPrevious(*data);
+    replace(m_summary, summary);
+    replace(m_previous, previous);
+    // The action block stays while the status does, so the move form keeps its day, its
+    // success text and its free times across reloads.
+    if (!m_actions || m_actionsKey != a.status) {
+        replace(m_actions, buildActions(*data));
+        m_actionsKey = a.status;
+    }
+    placeColumns();
+    return LoadView::Page::Ready;
+}
+
+void AppointmentDetailScreen::renderHeader(const QString &day)
+{
+    const QString target = routes::agendaDay(day);
+    if (m_header && m_headerTarget == target)
+        return;
+    if (m_header) {
+        m_header->hide();
+        m_header->deleteLater();
+    }
+    m_header = new PageHeader(target, QStringLiteral("Cita"), QStringLiteral("Volver a la agenda"));
+    m_headerTarget = target;
+    m_headerSlot->addWidget(m_header);
+}
+
+void AppointmentDetailScreen::placeColumns()
+{
+    for (QWidget *w : {m_summary, m_previous, m_actions}) {
+        if (w)
+            m_columns->removeWidget(w);
+    }
+    const bool hasActions = m_actions && m_actions->layout() && m_actions->layout()->count() > 0;
+    if (m_actions)
+        m_actions->setVisible(hasActions);
+    if (m_wide && hasActions) {
+        if (m_summary)
+            m_columns->addWidget(m_summary, 0, 0);
+        if (m_previous)
+            m_columns->addWidget(m_previous, 1, 0);
+        m_columns->addWidget(m_actions, 0, 1, 3, 1, Qt::AlignTop);
+        m_columns->setColumnStretch(0, 3);
+        m_columns->setColumnStretch(1, 2);
+        m_columns->setRowStretch(2, 1);
+    } else {
+        if (m_summary)
+            m_columns->addWidget(m_summary, 0, 0);
+        if (m_actions && hasActions)
+            m_columns->addWidget(m_actions, 1, 0);
+        if (m_previous)
+            m_columns->addWidget(m_previous, 2, 0);
+        m_columns->setColumnStretch(0, 1);
+        m_columns->setColumnStretch(1, 0);
+        m_columns->setRowStretch(2, 0);
+    }
+}
+
+QWidget *AppointmentDetailScreen::buildSummary(const AppointmentDetail &data)
+{
+    const Appointment &a = data.appointment;
+    QFrame *frame = card();
+    frame->setAccessibleName(QStringLiteral("Resumen de la cita"));
+    QVBoxLayout *layout = column(frame);
+    layout->setSpacing(16);
+
+    auto *top = new QHBoxLayout;
+    top->setSpacing(12);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(4);
+    auto *name = text(a.customerName, "heading", frame);
+    a11y::setRole(name, QAccessible::Heading);
+    names->addWidget(name);
+    if (!a.description.isEmpty())
+        names->addWidget(text(a.description, nullptr, frame, "muted"));
+    top->addLayout(names, 1);
+    top->addWidget(new Pill(appointmentStatusLabel(a.status), PillTone::Primary, frame), 0, Qt::AlignTop);
+    layout->addLayout(top);
+
+    auto *tiles = new QHBoxLayout;
+    tiles->setSpacing(12);
+    const auto tile = [frame](const QString &caption, const QString &value) {
+        auto *box = new QFrame(frame);
+        box->setProperty("tile", true);
+        auto *boxLayout = new QVBoxLayout(box);
+        boxLayout->setContentsMargins(14, 12, 14, 12);
+        boxLayout->setSpacing(4);
+        boxLayout->addWidget(text(caption, "caption", box, "muted"));
+        boxLayout->addWidget(text(value, "cardTitle", box));
+        boxLayout->addStretch(1);
+        box->setAccessibleName(caption + QStringLiteral(": ") + value);
+        return box;
+    };
+    tiles->addWidget(tile(QStringLiteral("Fecha"), capitalised(dayLabel(dayKeyOf(a.startsAt)))), 1);
+    tiles->addWidget(tile(QStringLiteral("Hora · ") + durationLabel(durationMinutes(a)),
+                          timeLabel(a.startsAt) + QStringLiteral(" – ") + timeLabel(a.endsAt)),
+                     1);
+    layout->addLayout(tiles);
+
+    if (a.deposit) {
+        auto *line = new QFrame(frame);
+        line->setProperty("depositLine", true);
+        auto *lineLayout = new QHBoxLayout(line);
+        lineLayout->setContentsMargins(16, 12, 16, 12);
+        lineLayout->setSpacing(12);
+        lineLayout->addWidget(
+            text(QStringLiteral("Abono ") + depositStatusLabel(a.deposit->status).toLower(), "smallStrong", line, "accent"),
+            1);
+        auto *amount = text(formatMoney(a.deposit->amountCents), "smallStrong", line, "accent");
+        amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        lineLayout->addWidget(amount);
+        layout->addWidget(line);
+    }
+    if (a.status == AppointmentStatus::Cancelled && a.cancelReason)
+        layout->addWidget(text(cancelReasonLabel(*a.cancelReason), "small", frame, "muted"));
+    if (a.status == AppointmentStatus::Confirmed && !a.deposit)
+        layout->addWidget(depositEntry(a, frame));
+
+    if (data.customer) {
+        const QString phone = data.customer->phone;
+        layout->addWidget(new TelLink(QStringLiteral("Llamar · ") + formatMobile(phone), phone,
+                                      LinkStyle::SecondaryButton, frame));
+        const bool upcoming = m_clock() < a.startsAt;
+        if (a.status == AppointmentStatus::Confirmed && upcoming) {
+            QString business;
+            try {
+                business = usePanel(this).business.name;
+            } catch (const std::logic_error &) {
+                // Outside the gate there is no business to name.
+            }
+            const QString link = whatsAppLink(
+                phone, reminderText({a.customerName, business, dayLabel(dayKeyOf(a.startsAt)), timeLabel(a.startsAt),
+                                     barberName(data), a.description}));
+            if (!link.isEmpty())
+                layout->addWidget(new RouteLink(QStringLiteral("Recordar por WhatsApp"), link,
+                                                LinkStyle::SecondaryButton, frame));
+        }
+    }
+    return frame;
+}
+
+QWidget *AppointmentDetailScreen::buildPrevious(const AppointmentDetail &data)
+{
+    QFrame *frame = card();
+    frame->setAccessibleName(QStringLiteral("Visitas anteriores"));
+    QVBoxLayout *layout = column(frame);
+    auto *heading = text(QStringLiteral("Visitas anteriores"), "cardTitle", frame);
+    a11y::setRole(heading, QAccessible::Heading);
+    layout->addWidget(heading);
+    if (data.previous.isEmpty())
+        layout->addWidget(text(QStringLiteral("Es su primera visita."), nullptr, frame, "muted"));
+    for (const Appointment &visit : data.previous) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(12);
+        auto *what = text(visit.description, nullptr, frame);
+        what->setMaxLines(2);
+        row->addWidget(what, 1);
+        auto *when = text(dayLabel(dayKeyOf(visit.startsAt)), "small", frame, "muted");
+        when->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        row->addWidget(when, 0, Qt::AlignTop);
+        layout->addLayout(row);
+    }
+    layout->addWidget(new RouteLink(QStringLiteral("Ver ficha del cliente"),
+                                    routes::customerCard(data.appointment.customerId), LinkStyle::Text, frame),
+                      0, Qt::AlignLeft);
+    return frame;
+}
+
+QWidget *AppointmentDetailScreen::buildActions(const AppointmentDetail &data)
+{
+    const Appointment &a = data.appointment;
+    QFrame *frame = card();
+    frame->setAccessibleName(QStringLiteral("Acciones de la cita"));
+    QVBoxLayout *layout = column(frame);
+    const auto cancelBlock = [&] {
+        auto *cancel = new Expander(QStringLiteral("Cancelar la cita"), Expander::Tone::Danger, frame);
+        cancel->body()->addWidget(
+            text(QStringLiteral("¿Seguro que quieres cancelar esta cita? El horario queda libre."), nullptr, cancel));
+        cancel->body()->addWidget(eventForm(a.id, AppointmentEvent::Cancel, cancel));
+        layout->addWidget(cancel);
+    };
+    if (a.status == AppointmentStatus::Confirmed) {
+        auto *heading = text(QStringLiteral("¿Qué pasó con la cita?"), "cardTitle", frame);
+        a11y::setRole(heading, QAccessible::Heading);
+        layout->addWidget(heading);
+        layout->addWidget(eventForm(a.id, AppointmentEvent::Complete, frame));
+        layout->addWidget(eventForm(a.id, AppointmentEvent::MarkNoShow, frame));
+        auto *move = new Expander(QStringLiteral("Cambiar fecha u hora"), Expander::Tone::Normal, frame);
+        move->body()->addWidget(moveForm(a, m_clock, move));
+        layout->addWidget(move);
+        cancelBlock();
+    } else if (a.status == AppointmentStatus::PendingDeposit) {
+        cancelBlock();
+    } else if (a.status == AppointmentStatus::Completed || a.status == AppointmentStatus::NoShow) {
+        layout->addWidget(eventForm(a.id, AppointmentEvent::Reopen, frame));
+    }
+    return frame;
+}
+
+} // namespace vorna
