@@ -232,7 +232,11 @@ QString reminderText(const ReminderParts &parts)
         when += QStringLiteral(" con ") + parts.barber.trimmed();
     QStringList lines;
     lines << (firstName.isEmpty() ? QStringLiteral("¡Hola!") : QStringLiteral("¡Hola, %1!").arg(firstName));
-    lines << QStringLiteral("Te recordamos tu cita en %1 %2.").arg(parts.businessName.trimmed(), when);
+    QString sentence = QStringLiteral("Te recordamos tu cita en %1 %2").arg(parts.businessName.trimmed(), when);
+    // "a. m." already ends the sentence.
+    if (!sentence.endsWith(QLatin1Char('.')))
+        sentence += QLatin1Char('.');
+    lines << sentence;
     const QString description = parts.description.simplified();
     if (!description.isEmpty())
         lines << QStringLiteral("Servicio: %1").arg(description);
@@ -247,7 +251,8 @@ QString whatsAppLink(const QString &storedMobile, const QString &text)
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             digits += c;
     }
-    if (digits.size() == 8)
+    // A bare national number gets the country code; a number written with its own code keeps it.
+    if (digits.size() == 8 && !storedMobile.trimmed().startsWith(QLatin1Char('+')))
         digits.prepend(QStringLiteral("507"));
     if (digits.size() != 11 || !digits.startsWith(QStringLiteral("507")))
         return QString();

@@ -145,9 +145,9 @@ Form *eventForm(const QString &id, QLatin1String event, QWidget *parent)
 }
 
 // Moving the appointment to another free time of its own resource, keeping its duration.
-QWidget *moveForm(const Appointment &appointment, const Clock &clock, QWidget *parent)
+QWidget *moveForm(const Appointment &appointment, const Clock &clock, Expander *holder)
 {
-    auto *form = new Form(parent);
+    auto *form = new Form(holder);
     form->setAccessibleName(QStringLiteral("Cambiar fecha u hora"));
     auto *layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -173,8 +173,13 @@ QWidget *moveForm(const Appointment &appointment, const Clock &clock, QWidget *p
     const auto request = [appointment, date] {
         return FreeTimesRequest{durationMinutes(appointment), appointment.resourceId, date->dayKey(), appointment.id};
     };
-    picker->setRequest(request());
-    QObject::connect(date, &DateField::dayChanged, picker, [picker, request] { picker->setRequest(request()); });
+    // The free times are read once the section is first opened, not with every detail shown.
+    const auto follow = [picker, request, holder] {
+        if (holder->isExpanded() || picker->request().isComplete())
+            picker->setRequest(request());
+    };
+    QObject::connect(holder, &Expander::expandedChanged, picker, follow);
+    QObject::connect(date, &DateField::dayChanged, picker, follow);
     layout->addWidget(picker);
     layout->addWidget(new SubmitButton(QStringLiteral("Guardar el cambio"), QStringLiteral("Guardando…"),
                                        ButtonVariant::Primary, form));

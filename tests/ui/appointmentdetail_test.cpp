@@ -1,0 +1,430 @@
+// The appointment detail in the real window against the emulators: what each status offers, the
+// lifecycle events, the deposit, the move by a quarter hour, the refusals when the stored state
+// moved on meanwhile, and the not-found view. Every test signs up its own new owner and books
+// on the default station tomorrow, so the free times are real ones.
+
+#include "domain/businesstime.h"
+#include "domain/lifecycle.h"
+#include "host/mainwindow.h"
+#include "host/screens.h"
+#include "store/appointmentops.h"
+#include "store/businessops.h"
+#include "store/customerops.h"
+#include "store/cloud/auth.h"
+#include "store/cloud/credentialstore.h"
+#include "store/runtime.h"
+#include "ui/elements/authwatch.h"
+#include "ui/elements/formerror.h"
+#include "ui/elements/pill.h"
+#include "ui/elements/routelink.h"
+#include "ui/elements/slotpicker.h"
+#include "ui/elements/submitbutton.h"
+#include "ui/workspace/appointment/appointmentactions.h"
+#include "ui/workspace/workspacescreens.h"
+#include "uitest.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QTest>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace vorna;
+using vorna::test::findByAccessibleName;
+using vorna::test::findByText;
+
+namespace {
+
+constexpr int kWait = 20000;
+
+struct Owner {
+    QString uid;
+    std::shared_ptr<cloud::Firestore> db;
+};
+
+Instant now()
+{
+    return Instant::fromMs(QDateTime::currentMSecsSinceEpoch());
+}
+
+QString tomorrow()
+{
+    return addDays(todayKey(now()), 1);
+}
+
+Owner newOwner()
+{
+    const CloudHandles &cloud = getCloud();
+    const QString email = QStringLiteral("cita.") + cloud::Firestore::newId().toLower() + QStringLiteral("@example.com");
+    const cloud::AuthUser user = cloud.auth->signUp(email, QStringLiteral("secreto123"));
+    createBusiness(*cloud.db, user.uid, QStringLiteral("Barbería Ñandú"), now());
+    ensureAgendaResource(*cloud.db, user.uid, now());
+    QDeadlineTimer deadline(kWait);
+    while (AuthWatch::shared()->state().uid != user.uid) {
+        if (deadline.hasExpired())
+            throw std::runtime_error("the new owner's sign-in did not reach the interface");
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return {user.uid, cloud.db};
+}
+
+QString book(const Owner &owner, const QString &name, const char *time, std::optional<qint64> depositCents = {},
+             const QString &nationalId = QStringLiteral("8-123-4567"))
+{
+    const Customer customer{nationalId, name, QStringLiteral("+50761234567"), std::nullopt};
+    const CreateAppointmentResult result =
+        createAppointment(*owner.db, owner.uid, customer, defaultStation(), localTime(tomorrow(), QString::fromLatin1(time)),
+                          30, QStringLiteral("Corte y barba"), depositCents, now());
+    if (!result.ok)
+        throw std::runtime_error("the seeded booking was refused: " + reasonText(result.reason).toStdString());
+    return result.id;
+}
+
+std::unique_ptr<MainWindow> openDetail(const QString &id, QSize size = {1280, 820})
+{
+    ScreenRegistry registry = buildScreenRegistry();
+    registerWorkspaceScreens(registry);
+    registry.addScreen(QStringLiteral("/"), [](const QUrlQuery &) { return new QWidget; });
+    auto window = std::make_unique<MainWindow>(std::move(registry));
+    window->resize(size);
+    window->show();
+    window->router().reset(QStringLiteral("/app/agenda/cita/?id=") + QString::fromLatin1(QUrl::toPercentEncoding(id)));
+    return window;
+}
+
+// The status pill of the summary card.
+QString statusPill(QWidget *window)
+{
+    QWidget *summary = findByAccessibleName(window, QStringLiteral("Resumen de la cita"));
+    if (!summary)
+        return QString();
+    for (Pill *pill : summary->findChildren<Pill *>()) {
+        if (pill->isVisibleTo(window))
+            return pill->text();
+    }
+    return QString();
+}
+
+SubmitButton *submitButton(QWidget *window, const QString &label)
+{
+    for (SubmitButton *b : window->findChildren<SubmitButton *>()) {
+        if (b->isVisibleTo(window) && b->label() == label)
+            return b;
+    }
+    return nullptr;
+}
+
+// The banners on show, in widget order.
+QStringList banners(QWidget *window)
+{
+    QStringList out;
+    for (FormError *e : window->findChildren<FormError *>()) {
+        if (e->isVisibleTo(window) && !e->message().isEmpty())
+            out << e->message();
+    }
+    return out;
+}
+
+void click(QWidget *w)
+{
+    QVERIFY(w);
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+Appointment stored(const Owner &owner, const QString &id)
+{
+    const std::optional<Appointment> a = getAppointment(*owner.db, owner.uid, id);
+    if (!a)
+        throw std::runtime_error("the appointment is gone");
+    return *a;
+}
+
+} // namespace
+
+class AppointmentDetailTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void confirmedShowsEverything();
+    void lifecycleEvents_data();
+    void lifecycleEvents();
+    void staleStatusIsRefused();
+    void reopenRefusedWhenTimeWasTaken();
+    void moveByAQuarterHour();
+    void deposit_data();
+    void deposit();
+    void refundDone();
+    void notFound_data();
+    void notFound();
+};
+
+void AppointmentDetailTest::initTestCase()
+{
+    for (const char *name : {"FIRESTORE_EMULATOR_HOST", "FIREBASE_AUTH_EMULATOR_HOST", "VORNA_PROJECT_ID"}) {
+        if (qEnvironmentVariableIsEmpty(name))
+            QFAIL(qPrintable(QStringLiteral("%1 is not set: run the interface tests through scripts/test.sh")
+                                 .arg(QString::fromLatin1(name))));
+    }
+    qputenv("NEXT_PUBLIC_FIREBASE_EMULATOR", "1");
+    qputenv("NEXT_PUBLIC_FIREBASE_PROJECT_ID", qgetenv("VORNA_PROJECT_ID"));
+    QVERIFY(useCredentialStore(std::make_shared<cloud::MemoryCredentialStore>()));
+    test::installTheme();
+}
+
+void AppointmentDetailTest::cleanupTestCase()
+{
+    ioPool().waitForDone();
+}
+
+void AppointmentDetailTest::confirmedShowsEverything()
+{
+    const Owner owner = newOwner();
+    QString id;
+    try {
+        const CreateCustomerResult customer = createCustomer(*owner.db, owner.uid, QStringLiteral("José Ángel Núñez"),
+                                                             QStringLiteral("6123-4567"), QStringLiteral("8-123-4567"), now());
+        QVERIFY(customer.ok);
+        const QString first = book(owner, QStringLiteral("José Ángel Núñez"), "08:00");
+        applyAppointmentEvent(*owner.db, owner.uid, first, AppointmentEvent::Complete);
+        id = book(owner, QStringLiteral("José Ángel Núñez"), "10:00");
+    } catch (const std::exception &e) {
+        QFAIL(e.what());
+    }
+    auto window = openDetail(id);
+    QTRY_COMPARE_WITH_TIMEOUT(statusPill(window.get()), QStringLiteral("Confirmada"), kWait);
+    QVERIFY(findByText(window.get(), QStringLiteral("Cita")));
+    QVERIFY(findByAccessibleName(window.get(), QStringLiteral("Volver a la agenda")));
+    QVERIFY(findByText(window.get(), QStringLiteral("José Ángel Núñez")));
+    QVERIFY(findByText(window.get(), QStringLiteral("¿Qué pasó con la cita?")));
+    for (const char *label : {"Ya lo atendí", "No vino"})
+        QVERIFY2(submitButton(window.get(), QString::fromUtf8(label)), label);
+    for (const char *text : {"Cambiar fecha u hora", "Cancelar la cita", "Anotar abono", "Llamar · 6123-4567",
+                             "Ver ficha del cliente"})
+        QVERIFY2(findByText(window.get(), QString::fromUtf8(text)), text);
+    // The earlier visit is on the same day, so it is not "before" in days but it is in time.
+    QVERIFY(findByText(window.get(), dayLabel(tomorrow())));
+    QVERIFY(!findByText(window.get(), QStringLiteral("Es su primera visita.")));
+
+    auto *reminder = qobject_cast<RouteLink *>(findByText(window.get(), QStringLiteral("Recordar por WhatsApp")));
+    QVERIFY(reminder);
+    QVERIFY2(reminder->route().startsWith(QStringLiteral("https://wa.me/50761234567?text=%C2%A1Hola%2C%20Jos%C3%A9%21%0A")),
+             qPrintable(reminder->route()));
+}
+
+void AppointmentDetailTest::lifecycleEvents_data()
+{
+    QTest::addColumn<QString>("expander");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("pill");
+    QTest::addColumn<QStringList>("shownAfter");
+    QTest::addColumn<QStringList>("goneAfter");
+    QTest::newRow("attended") << QString() << "Ya lo atendí" << "Atendida" << QStringList{"Reabrir", "Abono pagado"}
+                              << QStringList{"Cambiar fecha u hora"};
+    QTest::newRow("no-show") << QString() << "No vino" << "No vino" << QStringList{"Reabrir"}
+                             << QStringList{"Cancelar la cita"};
+    QTest::newRow("cancelled with a deposit")
+        << "Cancelar la cita" << "Sí, cancelar la cita" << "Cancelada"
+        << QStringList{"Abono por devolver", "La canceló el negocio", "$10.00"}
+        << QStringList{"Reabrir", "Abono pagado", "Cambiar fecha u hora"};
+}
+
+void AppointmentDetailTest::lifecycleEvents()
+{
+    QFETCH(QString, expander);
+    QFETCH(QString, button);
+    QFETCH(QString, pill);
+    QFETCH(QStringList, shownAfter);
+    QFETCH(QStringList, goneAfter);
+
+    const Owner owner = newOwner();
+    QString id;
+    try {
+        id = book(owner, QStringLiteral("María José Castillo de Sánchez"), "11:00", 1000);
+    } catch (const std::exception &e) {
+        QFAIL(e.what());
+    }
+    auto window = openDetail(id);
+    QTRY_COMPARE_WITH_TIMEOUT(statusPill(window.get()), QStringLiteral("Confirmada"), kWait);
+    QVERIFY(findByText(window.get(), QStringLiteral("Abono pagado")));
+    // The customer has no record of its own: no call link and no reminder.
+    QVERIFY(!findByText(window.get(), QStringLiteral("Llamar · 6123-4567")));
+    QVERIFY(!findByText(window.get(), QStringLiteral("Recordar por WhatsApp")));
+    // A paid deposit leaves no entry for another one.
+    QVERIFY(!findByText(window.get(), QStringLiteral("Anotar abono")));
+    if (!expander.isEmpty())
+        click(findByText(window.get(), expander));
+    click(submitButton(window.get(), button));
+    QTRY_COMPARE_WITH_TIMEOUT(statusPill(window.get()), pill, kWait);
+    for (const QString &text : shownAfter)
+        QVERIFY2(findByText(window.get(), text) || submitButton(window.get(), text), qPrintable(text));
+    for (const QString &text : goneAfter)
+        QVERIFY2(!findByText(window.get(), text) && !submitButton(window.get(), text), qPrintable(text));
+    QVERIFY(banners(window.get()).isEmpty());
+}
+
+void AppointmentDetailTest::staleStatusIsRefused()
+{
+    const Owner owner = newOwner();
+    QString id;
+    try {
+        id = book(owner, QStringLiteral("Luis Batista"), "12:00");
+    } catch (const std::exception &e) {
+        QFAIL(e.what());
+    }
+    auto window = openDetail(id);
+    QTRY_VERIFY_WITH_TIMEOUT(submitButton(window.get(), QStringLiteral("No vino")), kWait);
+    // Attended on another device while this screen still shows it confirmed.
+    QVERIFY(applyAppointmentEvent(*owner.db, owner.uid, id, AppointmentEvent::Complete).ok);
+    click(submitButton(window.get(), QStringLiteral("No vino")));
+    QTRY_COMPARE_WITH_TIMEOUT(banners(window.get()),
+                              QStringList{QStringLiteral("Esta cita ya cambió de estado. Recarga la página.")}, kWait);
+    QCOMPARE(stored(owner, id).status, QString(AppointmentStatus::Completed));
+}
+
+void AppointmentDetailTest::reopenRefusedWhenTimeWasTaken()
+{
+    const Owner owner = newOwner();
+    QString id;
+    try {
+        id = book(owner, QStringLiteral("Roberto Méndez"), "09:00");
+        QVERIFY(applyAppointmentEvent(*owner.db, owner.uid, id, AppointmentEvent::MarkNoShow).ok);
+        book(owner, QStringLiteral("Andrés Gómez"), "09:15", std::nullopt, QStringLiteral("8-765-4321"));
+    } catch (const std::exception &e) {
+        QFAIL(e.what());
+    }
+    auto window = openDetail(id);
+    QTRY_COMPARE_WITH_TIMEOUT(statusPill(window.get()), QStringLiteral("No vino"), kWait);
+    click(submitButton(window.get(), QStringLiteral("Reabrir")));
+    QTRY_COMPARE_WITH_TIMEOUT(banners(window.get()), QStringList{QStringLiteral("Ese horario ya está ocupado")}, kWait);
+    QCOMPARE(statusPill(window.get()), QStringLiteral("No vino"));
+    QCOMPARE(stored(owner, id).status, QString(AppointmentStatus::NoShow));
+}
+
+void AppointmentDetailTest::moveByAQuarterHour()
+{
+    const Owner owner = newOwner();
+    QString id;
+    try {
+        id = book(owner, QStringLiteral("Pedro Pérez"), "14:00");
+    } catch (const std::exception &e) {
+        QFAIL(e.what());
+    }
+    auto window = openDetail(id, {390, 844});
+    QTRY_COMPARE_WITH_TIMEOUT(statusPill(window.get()), QStringLiteral("Confirmada"), kWait);
+    click(findByText(window.get(), QStringLiteral("Cambiar fecha u hora")));
+    auto *picker = window->findChild<SlotPicker *>();
+    QVERIFY(picker);
+    QTRY_COMPARE_WITH_TIMEOUT(picker->state(), SlotPicker::State::Ready, kWait);
+    // Its own quarter hours count as free: the current start is offered.
+    const Instant from = localTime(tomorrow(), QStringLiteral("14:00"));
+    const Instant to = localTime(tomorrow(), QStringLiteral("14:15"));
+    QVERIFY(findByText(picker, timeLabel(from)));
+
+    // Saving without a choice asks for one under the free times.
+    click(submitButton(window.get(), QStringLiteral("Guardar el cambio")));
+    QTRY_COMPARE_WITH_TIMEOUT(picker->error(), QStringLiteral("Elige un horario"), kWait);
+
+    click(findByText(picker, timeLabel(to)));
+    QCOMPARE(picker->value(), to.toIsoString());
+    click(submitButton(window.get(), QStringLiteral("Guardar el cambio")));
+    QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("Cita movida.")), kWait);
+    const QString tile = timeLabel(to) + QStringLiteral(" – ") + timeLabel(to.plusMinutes(30));
+    QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), tile), kWait);
+    // The form stays with its success text after the reload.
+    QVERIFY(findByText(window.get(), QStringLiteral("Cita movida.")));
+    QVERIFY(picker->error().isEmpty());
+    const Appointment moved = stored(owner, id);
+    QCOMPARE(moved.startsAt, to);
+    QCOMPARE(moved.endsAt, to.plusMinutes(30));
+}
+
+void AppointmentDetailTest::deposit_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("banner");
+    QTest::addColumn<qint64>("storedCents");
+    QTest::newRow("10 dollars") << "10" << QString() << qint64(1000);
+    QTest::newRow("zero") << "0" << "Escribe el abono en dólares, por ejemplo 10.00" << qint64(0);
+    QTest::newRow("letters") << "diez" << "Escribe el abono en dólares, por ejemplo 10.00" << qint64(0);
+}
+
+void AppointmentDetailTest::deposit()
+{
+    QFETCH(QString, amount);
+    QFETCH(QString, banner);
+    QFETCH(qint64, storedCents);
+
+    const Owner owner = newOwner();
+    QString id;
+    try {
+        id = book(owner, QStringLiteral("Ana Lucía Ríos"), "16:00");
+    } catch (const std::exception &e) {
+        QFAIL(e.what());
+    }
+    auto window = openDetail(id);
+    QTRY_COMPARE_WITH_TIMEOUT(statusPill(window.get()), QStringLiteral("Confirmada"), kWait);
+    click(findByText(window.get(), QStringLiteral("Anotar abono")));
+    auto *input = window->findChild<QLineEdit *>(QStringLiteral("amount"));
+    QVERIFY(input);
+    QTest::keyClicks(input, amount);
+    click(submitButton(window.get(), QStringLiteral("Anotar abono")));
+    if (banner.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("Abono pagado")), kWait);
+        QVERIFY(findByText(window.get(), QStringLiteral("$10.00")));
+        QVERIFY(!findByText(window.get(), QStringLiteral("Anotar abono")));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(banners(window.get()), QStringList{banner}, kWait);
+        QCOMPARE(input->text(), amount);
+    }
+    const Appointment a = stored(owner, id);
+    QCOMPARE(a.deposit ? a.deposit->amountCents : 0, storedCents);
+}
+
+void AppointmentDetailTest::refundDone()
+{
+    const Owner owner = newOwner();
+    QString id;
+    try {
+        id = book(owner, QStringLiteral("Carlos Ábrego"), "17:00", 1500);
+        QVERIFY(applyAppointmentEvent(*owner.db, owner.uid, id, AppointmentEvent::Cancel).ok);
+    } catch (const std::exception &e) {
+        QFAIL(e.what());
+    }
+    const std::optional<Session> session = Session{owner.uid, owner.db};
+    const FormData form{{QStringLiteral("paymentId"), id}};
+    const AppointmentActionResult first = submitRefundDone(form, session);
+    QVERIFY(first.ok);
+    QCOMPARE(stored(owner, id).deposit->status, QString(DepositStatus::Refunded));
+    // Marked once; a second press (another window) is told it is no longer due.
+    const AppointmentActionResult second = submitRefundDone(form, session);
+    QVERIFY(!second.ok);
+    QCOMPARE(second.error.value_or(QString()), QStringLiteral("Este abono ya no está por devolver."));
+    QCOMPARE(submitRefundDone({{QStringLiteral("paymentId"), QStringLiteral("a-b")}}, session).error.value_or(QString()),
+             QStringLiteral("Este abono ya no está por devolver."));
+    QCOMPARE(submitRefundDone(form, std::nullopt).error.value_or(QString()), sessionEndedMessage());
+}
+
+void AppointmentDetailTest::notFound_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::newRow("missing") << QString();
+    QTest::newRow("no such appointment") << QStringLiteral("abcdefghij0123456789");
+    QTest::newRow("41 characters") << QString(41, QLatin1Char('a'));
+    QTest::newRow("with a hyphen") << QStringLiteral("abc-def");
+}
+
+void AppointmentDetailTest::notFound()
+{
+    QFETCH(QString, id);
+    newOwner();
+    auto window = openDetail(id);
+    QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("No encontramos esta página")), kWait);
+    QVERIFY(!findByText(window.get(), QStringLiteral("Cita")));
+}
+
+QTEST_MAIN(AppointmentDetailTest)
+#include "appointmentdetail_test.moc"
