@@ -8,6 +8,7 @@
 #include "tour/kitgallery.h"
 #include "host/mainwindow.h"
 #include "host/screens.h"
+#include "tour/appointmenttour.h"
 #include "tour/entrytour.h"
 #include "tour/workspacetour.h"
 #include "ui/elements/brandlink.h"
@@ -228,10 +229,12 @@ QString routeFileName(const QString &route)
 
 int main(int argc, char *argv[])
 {
-    // "gallery" as a second argument renders only the element gallery (no emulators needed).
+    // "gallery" as a second argument renders only the element gallery (no emulators needed);
+    // "cita" only the appointment detail.
     const bool galleryOnly = argc == 3 && qstrcmp(argv[2], "gallery") == 0;
-    if (argc != 2 && !galleryOnly) {
-        std::fprintf(stderr, "uso: vorna_tour CARPETA [gallery]\n");
+    const bool appointmentOnly = argc == 3 && qstrcmp(argv[2], "cita") == 0;
+    if (argc != 2 && !galleryOnly && !appointmentOnly) {
+        std::fprintf(stderr, "uso: vorna_tour CARPETA [gallery|cita]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -246,6 +249,15 @@ int main(int argc, char *argv[])
         sizes.append(QSize(size.width, size.height));
     if (galleryOnly)
         return renderKitGallery(folder, sizes) ? 0 : 1;
+
+    const TourWindowFactory makeWindow = [](const std::function<void(ScreenRegistry &)> &adjust) -> QWidget * {
+        ScreenRegistry registry = buildScreenRegistry();
+        if (adjust)
+            adjust(registry);
+        return new MainWindow(std::move(registry));
+    };
+    if (appointmentOnly)
+        return renderAppointmentTour(folder, sizes, makeWindow) ? 0 : 1;
 
     bool ok = true;
     for (const Size &size : kSizes)
@@ -264,14 +276,9 @@ int main(int argc, char *argv[])
         }
     }
 
-    const TourWindowFactory makeWindow = [](const std::function<void(ScreenRegistry &)> &adjust) -> QWidget * {
-        ScreenRegistry registry = buildScreenRegistry();
-        if (adjust)
-            adjust(registry);
-        return new MainWindow(std::move(registry));
-    };
     ok &= renderKitGallery(folder, sizes);
     ok &= renderEntryTour(folder, sizes, makeWindow);
     ok &= renderWorkspaceTour(folder, sizes, makeWindow);
+    ok &= renderAppointmentTour(folder, sizes, makeWindow);
     return ok ? 0 : 1;
 }

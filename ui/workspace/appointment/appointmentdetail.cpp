@@ -291,7 +291,10 @@ AppointmentDetailScreen::AppointmentDetailScreen(const QUrlQuery &query, Clock c
     Breakpoints::follow(this, [this](WidthClass c) {
         m_wide = isWide(c);
         const int pad = screenPadding(c);
-        m_pageLayout->setContentsMargins(pad, m_wide ? 32 : 0, pad, 40);
+        // Narrow windows draw the header as a bar across the whole width; the cards keep the
+        // screen padding.
+        m_pageLayout->setContentsMargins(m_wide ? pad : 0, m_wide ? 32 : 0, m_wide ? pad : 0, 40);
+        m_columns->setContentsMargins(m_wide ? 0 : pad, 0, m_wide ? 0 : pad, 0);
         placeColumns();
     });
 }
@@ -368,12 +371,14 @@ void AppointmentDetailScreen::placeColumns()
     const bool hasActions = m_actions && m_actions->layout() && m_actions->layout()->count() > 0;
     if (m_actions)
         m_actions->setVisible(hasActions);
-    if (m_wide && hasActions) {
+    if (m_wide) {
+        // Without actions the right column stays empty, so the summary keeps its width.
         if (m_summary)
             m_columns->addWidget(m_summary, 0, 0);
         if (m_previous)
             m_columns->addWidget(m_previous, 1, 0);
-        m_columns->addWidget(m_actions, 0, 1, 3, 1, Qt::AlignTop);
+        if (m_actions)
+            m_columns->addWidget(m_actions, 0, 1, 3, 1, Qt::AlignTop);
         m_columns->setColumnStretch(0, 3);
         m_columns->setColumnStretch(1, 2);
         m_columns->setRowStretch(2, 1);
@@ -405,8 +410,11 @@ QWidget *AppointmentDetailScreen::buildSummary(const AppointmentDetail &data)
     auto *name = text(a.customerName, "heading", frame);
     a11y::setRole(name, QAccessible::Heading);
     names->addWidget(name);
-    if (!a.description.isEmpty())
-        names->addWidget(text(a.description, nullptr, frame, "muted"));
+    // The description keeps the owner's line breaks: one wrapping label per line.
+    for (const QString &line : a.description.split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty())
+            names->addWidget(text(line.trimmed(), nullptr, frame, "muted"));
+    }
     top->addLayout(names, 1);
     top->addWidget(new Pill(appointmentStatusLabel(a.status), PillTone::Primary, frame), 0, Qt::AlignTop);
     layout->addLayout(top);

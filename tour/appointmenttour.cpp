@@ -1,0 +1,260 @@
+#include "tour/appointmenttour.h"
+
+#include "domain/businesstime.h"
+#include "domain/lifecycle.h"
+#include "store/appointmentops.h"
+#include "store/businessops.h"
+#include "store/cloud/auth.h"
+#include "store/customerops.h"
+#include "store/runtime.h"
+#include "ui/elements/authwatch.h"
+#include "ui/elements/pill.h"
+#include "ui/elements/routes.h"
+#include "ui/elements/services.h"
+#include "ui/elements/slotpicker.h"
+#include "ui/elements/submitbutton.h"
+#include "ui/workspace/appointment/appointmentdetail.h"
+#include "ui/workspace/workspacescreens.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QScrollArea>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace vorna {
+
+namespace {
+
+struct Scene {
+    QString name;
+    QString id;
+    std::function<bool(QWidget *window)> prepare;   // after the screen loaded; true when ready
+    bool fullHeight = false;
+};
+
+void settle(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool waitFor(const std::function<bool()> &ready, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        if (ready())
+            return true;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return ready();
+}
+
+QAbstractButton *buttonWithText(QWidget *window, const QString &text)
+{
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+        if (b->isVisible() && b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+bool loaded(QWidget *window)
+{
+    for (Pill *pill : window->findChildren<Pill *>()) {
+        if (pill->isVisible())
+            return true;
+    }
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        if (label->isVisible() && label->text() == QStringLiteral("No encontramos esta página"))
+            return true;
+    }
+    return false;
+}
+
+void growToContent(QWidget *window)
+{
+    for (auto *screen : window->findChildren<AppointmentDetailScreen *>()) {
+        for (QScrollArea *scroll : screen->findChildren<QScrollArea *>()) {
+            if (!scroll->isVisible() || !scroll->widget())
+                continue;
+            const int extra = scroll->widget()->sizeHint().height() - scroll->viewport()->height();
+            if (extra > 0)
+                window->resize(window->width(), window->height() + extra);
+        }
+    }
+}
+
+QString book(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, const Customer &customer,
+             const Resource &resource, const QString &day, const char *time, int minutes, const char *description,
+             std::optional<qint64> deposit, Instant now, QLatin1String event = QLatin1String())
+{
+    const CreateAppointmentResult made = createAppointment(*db, uid, customer, resource,
+                                                           localTime(day, QString::fromLatin1(time)), minutes,
+                                                           QString::fromUtf8(description), deposit, now);
+    if (!made.ok)
+        throw std::runtime_error("demo booking refused: " + reasonText(made.reason).toStdString());
+    if (!event.isEmpty() && !applyAppointmentEvent(*db, uid, made.id, event).ok)
+        throw std::runtime_error("demo status change refused");
+    return made.id;
+}
+
+} // namespace
+
+bool renderAppointmentTour(const QString &folder, const QList<QSize> &sizes, const TourWindowFactory &makeWindow)
+{
+    if (!getCloud().config.emulator) {
+        std::printf("appointment screenshots skipped: they need the local emulators\n");
+        return true;
+    }
+    const Instant now = systemNow();
+    const QString today = todayKey(now);
+    const QString tomorrow = addDays(today, 1);
+    const CloudHandles &cloud = getCloud();
+    QString upcoming, paid, cancelled, attended, taken;
+    QString uid;
+    try {
+        const QString email = QStringLiteral("cita.") + cloud::Firestore::newId().toLower() + QStringLiteral("@example.com");
+        uid = cloud.auth->signUp(email, QStringLiteral("demo-vorna-2025")).uid;
+        const auto &db = cloud.db;
+        createBusiness(*db, uid, QStringLiteral("Barbería y Estética Los Hermanos Castillo"), now);
+        ensureAgendaResource(*db, uid, now);
+        Resource yaritza;
+        yaritza.weeklyHours = defaultStation().weeklyHours;
+        yaritza.name = QStringLiteral("Yaritza Córdoba de León");
+        yaritza.kind = QStringLiteral("person");
+        yaritza.id = saveResource(*db, uid, yaritza, now);
+        Resource carlos;
+        carlos.weeklyHours = defaultStation().weeklyHours;
+        carlos.name = QStringLiteral("Carlos Pérez");
+        carlos.kind = QStringLiteral("person");
+        carlos.id = saveResource(*db, uid, carlos, now);
+
+        const CreateCustomerResult made = createCustomer(*db, uid, QStringLiteral("María José Castillo de Sánchez"),
+                                                         QStringLiteral("6781-2345"), QStringLiteral("8-714-1234"), now);
+        if (!made.ok)
+            throw std::runtime_error("demo customer refused");
+        const Customer maria = *getCustomer(*db, uid, made.nationalId);
+        const Customer luis{QStringLiteral("8-222-3344"), QStringLiteral("Luis Alberto Batista"),
+                            QStringLiteral("+50762223344"), std::nullopt};
+        const Customer jose{QStringLiteral("8-555-6677"), QStringLiteral("José Ángel Quintero Rodríguez"),
+                            QStringLiteral("+50765556677"), std::nullopt};
+
+        // Earlier visits: attended ones show, the missed one does not.
+        book(db, uid, maria, yaritza, today, "07:00", 45, "Tinte y corte en capas", std::nullopt, now,
+             AppointmentEvent::Complete);
+        book(db, uid, maria, carlos, today, "08:00", 30, "Corte y peinado para evento, con lavado y secado",
+             std::nullopt, now, AppointmentEvent::Complete);
+        book(db, uid, maria, yaritza, today, "08:30", 30, "Cejas", std::nullopt, now, AppointmentEvent::MarkNoShow);
+        upcoming = book(db, uid, maria, yaritza, tomorrow, "10:00", 45,
+                        "Corte degradado con diseño y perfilado de barba\nTraer foto de referencia", std::nullopt, now);
+        paid = book(db, uid, luis, carlos, tomorrow, "15:30", 30, "Corte y barba", 1000, now);
+        cancelled = book(db, uid, jose, carlos, tomorrow, "17:00", 60, "Alisado con keratina", 1500, now,
+                         AppointmentEvent::Cancel);
+        attended = book(db, uid, luis, carlos, today, "09:00", 30, "Corte clásico", std::nullopt, now,
+                        AppointmentEvent::Complete);
+        // Its quarter hours are booked again, so reopening it is refused.
+        book(db, uid, jose, carlos, today, "09:00", 30, "Barba", std::nullopt, now);
+        taken = attended;
+    } catch (const std::exception &failure) {
+        std::printf("FAILED seeding the appointment screenshots: %s\n", failure.what());
+        return false;
+    }
+    if (!waitFor([&] { return AuthWatch::shared()->state().uid == uid; }, 20000)) {
+        std::printf("FAILED the demo owner's sign-in did not reach the interface\n");
+        return false;
+    }
+
+    const auto press = [](const QString &text) {
+        return [text](QWidget *window) {
+            QAbstractButton *b = buttonWithText(window, text);
+            if (!b)
+                return false;
+            b->click();
+            return true;
+        };
+    };
+    const QList<Scene> scenes = {
+        {QStringLiteral("confirmada"), upcoming, {}, false},
+        {QStringLiteral("confirmada-completa"), upcoming, {}, true},
+        {QStringLiteral("mover"), upcoming,
+         [press](QWidget *window) {
+             if (!press(QStringLiteral("Cambiar fecha u hora"))(window))
+                 return false;
+             auto *picker = window->findChild<SlotPicker *>();
+             return picker && waitFor([picker] { return picker->state() == SlotPicker::State::Ready; }, 20000);
+         },
+         true},
+        {QStringLiteral("abono"), paid, {}, false},
+        {QStringLiteral("anotar-abono"), upcoming,
+         [press](QWidget *window) {
+             if (!press(QStringLiteral("Anotar abono"))(window))
+                 return false;
+             for (SubmitButton *b : window->findChildren<SubmitButton *>()) {
+                 if (b->isVisible() && b->label() == QStringLiteral("Anotar abono")) {
+                     b->click();
+                     return waitFor([window] { return buttonWithText(window, QStringLiteral("Anotar abono")) != nullptr; },
+                                    2000);
+                 }
+             }
+             return false;
+         },
+         false},
+        {QStringLiteral("cancelada"), cancelled, {}, false},
+        {QStringLiteral("reabrir-ocupado"), taken,
+         [press](QWidget *window) {
+             if (!press(QStringLiteral("Reabrir"))(window))
+                 return false;
+             return waitFor(
+                 [window] {
+                     for (QLabel *l : window->findChildren<QLabel *>()) {
+                         if (l->isVisible() && l->text() == QStringLiteral("Ese horario ya está ocupado"))
+                             return true;
+                     }
+                     return false;
+                 },
+                 20000);
+         },
+         false},
+        {QStringLiteral("no-encontrada"), QStringLiteral("noexiste0000000000000"), {}, false},
+    };
+
+    bool ok = true;
+    const auto adjust = [](ScreenRegistry &registry) {
+        registerWorkspaceScreens(registry);
+        registry.addScreen(routes::kRoot, [](const QUrlQuery &) { return new QWidget; });
+    };
+    for (const QSize &size : sizes) {
+        for (const Scene &scene : scenes) {
+            std::unique_ptr<QWidget> window(makeWindow(adjust));
+            window->resize(size);
+            window->show();
+            navigateTo(routes::appointment(scene.id));
+            const QString name = QStringLiteral("cita-%1-%2x%3").arg(scene.name).arg(size.width()).arg(size.height());
+            if (!waitFor([&] { return loaded(window.get()); }, 20000) || (scene.prepare && !scene.prepare(window.get()))) {
+                std::printf("FAILED %s: the screen did not reach its state\n", qPrintable(name));
+                ok = false;
+                continue;
+            }
+            settle(300);
+            if (scene.fullHeight) {
+                growToContent(window.get());
+                settle(300);
+            }
+            const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+            const bool saved = window->grab().save(path);
+            std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
+            ok &= saved;
+        }
+    }
+    return ok;
+}
+
+} // namespace vorna
