@@ -85,7 +85,8 @@ void growToContent(QWidget *window)
         for (QScrollArea *scroll : screen->findChildren<QScrollArea *>()) {
             if (!scroll->isVisible() || !scroll->widget())
                 continue;
-            const int extra = scroll->widget()->sizeHint().height() - scroll->viewport()->height();
+            const int wanted = scroll->widget()->heightForWidth(scroll->viewport()->width());
+            const int extra = (wanted > 0 ? wanted : scroll->widget()->sizeHint().height()) - scroll->viewport()->height();
             if (extra > 0)
                 window->resize(window->width(), window->height() + extra);
         }

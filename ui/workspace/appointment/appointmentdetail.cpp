@@ -383,12 +383,13 @@ void AppointmentDetailScreen::placeColumns()
         m_columns->setColumnStretch(1, 2);
         m_columns->setRowStretch(2, 1);
     } else {
+        // One column, in reading order: the summary, the visits, then the actions.
         if (m_summary)
             m_columns->addWidget(m_summary, 0, 0);
-        if (m_actions && hasActions)
-            m_columns->addWidget(m_actions, 1, 0);
         if (m_previous)
-            m_columns->addWidget(m_previous, 2, 0);
+            m_columns->addWidget(m_previous, 1, 0);
+        if (m_actions && hasActions)
+            m_columns->addWidget(m_actions, 2, 0);
         m_columns->setColumnStretch(0, 1);
         m_columns->setColumnStretch(1, 0);
         m_columns->setRowStretch(2, 0);
@@ -403,21 +404,22 @@ QWidget *AppointmentDetailScreen::buildSummary(const AppointmentDetail &data)
     QVBoxLayout *layout = column(frame);
     layout->setSpacing(16);
 
+    // The name shares its line with the status; the description below takes the whole width.
+    auto *head = new QVBoxLayout;
+    head->setSpacing(4);
     auto *top = new QHBoxLayout;
     top->setSpacing(12);
-    auto *names = new QVBoxLayout;
-    names->setSpacing(4);
     auto *name = text(a.customerName, "heading", frame);
     a11y::setRole(name, QAccessible::Heading);
-    names->addWidget(name);
+    top->addWidget(name, 1);
+    top->addWidget(new Pill(appointmentStatusLabel(a.status), PillTone::Primary, frame), 0, Qt::AlignTop);
+    head->addLayout(top);
     // The description keeps the owner's line breaks: one wrapping label per line.
     for (const QString &line : a.description.split(QLatin1Char('\n'))) {
         if (!line.trimmed().isEmpty())
-            names->addWidget(text(line.trimmed(), nullptr, frame, "muted"));
+            head->addWidget(text(line.trimmed(), nullptr, frame, "muted"));
     }
-    top->addLayout(names, 1);
-    top->addWidget(new Pill(appointmentStatusLabel(a.status), PillTone::Primary, frame), 0, Qt::AlignTop);
-    layout->addLayout(top);
+    layout->addLayout(head);
 
     auto *tiles = new QHBoxLayout;
     tiles->setSpacing(12);
