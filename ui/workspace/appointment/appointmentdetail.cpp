@@ -118,9 +118,9 @@ EventButton eventButton(QLatin1String event)
 // One lifecycle event as a form of its own: its banner, its success text and its button.
 Form *eventForm(const QString &id, QLatin1String event, QWidget *parent)
 {
-    const EventButton spec = eventButton(event);
+    const EventButton look = eventButton(event);
     auto *form = new Form(parent);
-    form->setAccessibleName(spec.label);
+    form->setAccessibleName(look.label);
     auto *layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
@@ -128,14 +128,14 @@ Form *eventForm(const QString &id, QLatin1String event, QWidget *parent)
     addHidden(form, kEvent, QString(event));
     auto *banner = new FormError(QString(), form);
     auto *done = new StatusLine(QString(), StatusTone::Primary, form);
-    auto *button = new SubmitButton(spec.label, spec.pending, spec.variant, form);
+    auto *button = new SubmitButton(look.label, look.pending, look.variant, form);
     layout->addWidget(banner);
     layout->addWidget(done);
     layout->addWidget(button);
     form->setAction<AppointmentActionResult>(
         QStringLiteral("appointmentEvent"), kSaveFailed,
         [](const FormData &data) { return appointmentEvent(data, currentSession()); }, banner,
-        [done, success = spec.success](const AppointmentActionResult &result) {
+        [done, success = look.success](const AppointmentActionResult &result) {
             if (!result.ok)
                 return;
             done->setText(success);
