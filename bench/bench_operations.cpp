@@ -7,6 +7,7 @@
 
 #include "testsupport/seed.h"
 
+#include "domain/businesstime.h"
 #include "store/appointmentops.h"
 #include "store/businessops.h"
 #include "store/customerops.h"

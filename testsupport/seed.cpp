@@ -13,6 +13,9 @@ struct Seed::State {
     Seeded seeded;
     Instant now;
     int walkIns = 0;
+
+    cloud::Firestore &db() const { return *seeded.owner.db; }
+    const QString &uid() const { return seeded.owner.uid; }
 };
 
 QString Seeded::resource(const QString &staffName) const
@@ -28,7 +31,7 @@ Seed::Seed(Owner owner, Instant now)
 
 Seed &Seed::business(const QString &name)
 {
-    m_steps.append([name](State &state) { createBusiness(*state.seeded.owner.db, state.seeded.owner.uid, name, state.now); });
+    m_steps.append([name](State &state) { createBusiness(state.db(), state.uid(), name, state.now); });
     return *this;
 }
 
@@ -40,7 +43,7 @@ Seed &Seed::staff(const QString &name, QList<WeeklyHours> hours, StaffStatus sta
         r.kind = QStringLiteral("person");
         r.active = status == StaffStatus::Active;
         r.weeklyHours = hours;
-        r.id = saveResource(*state.seeded.owner.db, state.seeded.owner.uid, r, state.now);
+        r.id = saveResource(state.db(), state.uid(), r, state.now);
         state.seeded.staff.insert(name, r);
     });
     return *this;
@@ -49,10 +52,10 @@ Seed &Seed::staff(const QString &name, QList<WeeklyHours> hours, StaffStatus sta
 Seed &Seed::customer(const QString &name, const QString &phone, const QString &nationalId)
 {
     m_steps.append([name, phone, nationalId](State &state) {
-        const CreateCustomerResult made = createCustomer(*state.seeded.owner.db, state.seeded.owner.uid, name, phone, nationalId, state.now);
+        const CreateCustomerResult made = createCustomer(state.db(), state.uid(), name, phone, nationalId, state.now);
         if (!made.ok)
             throw std::runtime_error("seeded customer refused: " + reasonText(made.reason).toStdString());
-        state.seeded.customers.insert(name, *getCustomer(*state.seeded.owner.db, state.seeded.owner.uid, made.nationalId));
+        state.seeded.customers.insert(name, *getCustomer(state.db(), state.uid(), made.nationalId));
     });
     return *this;
 }
@@ -72,11 +75,11 @@ Seed &Seed::appointment(const Booking &b)
         if (resource.id.isEmpty())
             throw std::runtime_error("seeded booking names unknown staff: " + b.staff.toStdString());
         const CreateAppointmentResult made =
-            createAppointment(*state.seeded.owner.db, state.seeded.owner.uid, customer, resource, localTime(b.day, b.time), b.minutes,
+            createAppointment(state.db(), state.uid(), customer, resource, localTime(b.day, b.time), b.minutes,
                               b.description, b.depositCents, state.now);
         if (!made.ok)
             throw std::runtime_error("seeded booking refused: " + reasonText(made.reason).toStdString());
-        if (!b.event.isEmpty() && !applyAppointmentEvent(*state.seeded.owner.db, state.seeded.owner.uid, made.id, b.event).ok)
+        if (!b.event.isEmpty() && !applyAppointmentEvent(state.db(), state.uid(), made.id, b.event).ok)
             throw std::runtime_error("seeded status change refused: " + b.event.toStdString());
         state.seeded.appointments.append(made.id);
     });
@@ -89,7 +92,7 @@ Seed &Seed::closure(const Closure &c)
         const QString resourceId = state.seeded.resource(c.staff);
         if (resourceId.isEmpty())
             throw std::runtime_error("seeded closure names unknown staff: " + c.staff.toStdString());
-        createTimeOff(*state.seeded.owner.db, state.seeded.owner.uid, resourceId, localTime(c.day, c.from),
+        createTimeOff(state.db(), state.uid(), resourceId, localTime(c.day, c.from),
                       localTime(c.toDay.isEmpty() ? c.day : c.toDay, c.to), c.reason, state.now);
     });
     return *this;
