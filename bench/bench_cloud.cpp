@@ -4,7 +4,7 @@
 //
 //   FIRESTORE_EMULATOR_HOST=127.0.0.1:8080 build/bench/bench_cloud [repeats]
 
-#include "tests/store/cloudtestsupport.h"
+#include "testsupport/emulator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -45,13 +45,13 @@ void measure(const char *name, int repeats, const std::function<void(int)> &call
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (test::emulatorHost().isEmpty()) {
+    if (testsupport::firestoreHost().isEmpty()) {
         std::fprintf(stderr, "bench_cloud: FIRESTORE_EMULATOR_HOST is not set (scripts/bench.sh starts the emulators)\n");
         return 1;
     }
     const int repeats = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
     const QString uid = QStringLiteral("bench") + Firestore::newId();
-    Firestore db(makeCurlTransport(), test::emulatorOptionsForUid(uid));
+    Firestore db(makeCurlTransport(), testsupport::firestoreOptions(testsupport::forgedIdToken(uid)));
     const QString business = QStringLiteral("businesses/") + uid;
 
     // Eight appointments of one day, as the agenda reads them.
@@ -67,7 +67,7 @@ int main(int argc, char **argv)
     }
     db.commit(seed);
 
-    std::printf("Firestore emulator at %s, uid %s\n", qPrintable(test::emulatorHost()), qPrintable(uid));
+    std::printf("Firestore emulator at %s, uid %s\n", qPrintable(testsupport::firestoreHost()), qPrintable(uid));
     measure("get", repeats, [&](int i) { db.get(paths[i % 8]); });
     measure("batchGet of 8 documents", repeats, [&](int) { db.batchGet(paths); });
     Query day;

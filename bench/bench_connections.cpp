@@ -4,8 +4,9 @@
 //
 //   FIRESTORE_EMULATOR_HOST=127.0.0.1:8080 build/bench/bench_connections
 
-#include "tests/store/opsfixture.h"
+#include "testsupport/seed.h"
 
+#include "domain/businesstime.h"
 #include "store/appointmentops.h"
 #include "store/businessops.h"
 #include "store/customerops.h"
@@ -17,7 +18,7 @@
 #include <thread>
 
 using namespace vorna;
-using namespace vorna::testing;
+using namespace vorna::testsupport;
 
 namespace {
 
@@ -37,29 +38,27 @@ private:
     std::atomic<int> m_requests{0};
 };
 
-struct Owner {
-    QString uid = freshUid();
+struct Shop {
+    QString uid;
     Customer customer;
     Resource station;
 };
 
 // A business with its station and one customer, seeded on a transport of its own so that the
 // figures below count only the operations measured.
-Owner seed(Instant now)
+Shop seed(Instant now)
 {
-    Owner o;
-    auto db = ownerClient(o.uid);
-    createBusiness(*db, o.uid, QStringLiteral("Barbería Conexiones"), now);
-    o.station = *getResource(*db, o.uid, QStringLiteral("agenda"));
-    const auto created = createCustomer(*db, o.uid, QStringLiteral("Ana Pérez"), QStringLiteral("6123-4567"),
-                                        QStringLiteral("8-123-4567"), now);
-    o.customer = *getCustomer(*db, o.uid, created.nationalId);
-    return o;
+    const Seeded seeded = Seed(forgedOwner(), now)
+                              .business(QStringLiteral("Barbería Conexiones"))
+                              .customer(QStringLiteral("Ana Pérez"), QStringLiteral("6123-4567"),
+                                        QStringLiteral("8-123-4567"))
+                              .apply();
+    return {seeded.owner.uid, seeded.customers.value(QStringLiteral("Ana Pérez")), seeded.station};
 }
 
 // One of ten operations a screen session does, in turn: reads, an availability query (two
 // parallel listings), a booking and a cancel.
-void operation(cloud::Firestore &db, const Owner &o, int i, Instant now, const QString &day)
+void operation(cloud::Firestore &db, const Shop &o, int i, Instant now, const QString &day)
 {
     switch (i % 10) {
     case 0: getBusiness(db, o.uid); break;
@@ -86,7 +85,7 @@ void operation(cloud::Firestore &db, const Owner &o, int i, Instant now, const Q
 
 int main()
 {
-    if (test::emulatorHost().isEmpty()) {
+    if (firestoreHost().isEmpty()) {
         std::fprintf(stderr, "FIRESTORE_EMULATOR_HOST is not set\n");
         return 1;
     }
@@ -94,9 +93,9 @@ int main()
     const QString day = addDays(todayKey(now), 1);
 
     {
-        const Owner o = seed(now);
+        const Shop o = seed(now);
         auto counter = std::make_shared<CountingTransport>();
-        auto db = ownerClient(o.uid, counter);
+        auto db = ownerStore(o.uid, counter);
         for (int i = 0; i < 5; ++i)
             availableSlots(*db, o.uid, o.station.id, day, 30, now);
         std::printf("5 availableSlots calls, one after another:  requests %3d  connections opened %lld\n",
@@ -104,9 +103,9 @@ int main()
     }
 
     {
-        const Owner o = seed(now);
+        const Shop o = seed(now);
         auto counter = std::make_shared<CountingTransport>();
-        auto db = ownerClient(o.uid, counter);
+        auto db = ownerStore(o.uid, counter);
         std::thread threads[2];
         for (int t = 0; t < 2; ++t) {
             threads[t] = std::thread([&, t] {
@@ -123,9 +122,9 @@ int main()
     {
         // Threads that end after each operation, as pool threads come and go: the connections
         // stay with the transport, not with the threads.
-        const Owner o = seed(now);
+        const Shop o = seed(now);
         auto counter = std::make_shared<CountingTransport>();
-        auto db = ownerClient(o.uid, counter);
+        auto db = ownerStore(o.uid, counter);
         for (int round = 0; round < 2; ++round) {
             std::thread threads[2];
             for (int t = 0; t < 2; ++t)

@@ -5,8 +5,9 @@
 //
 //   FIRESTORE_EMULATOR_HOST=127.0.0.1:8080 build/bench/bench_operations
 
-#include "tests/store/opsfixture.h"
+#include "testsupport/seed.h"
 
+#include "domain/businesstime.h"
 #include "store/appointmentops.h"
 #include "store/businessops.h"
 #include "store/customerops.h"
@@ -20,7 +21,7 @@
 #include <thread>
 
 using namespace vorna;
-using namespace vorna::testing;
+using namespace vorna::testsupport;
 
 namespace {
 
@@ -119,24 +120,26 @@ void seedPendingBooking(cloud::Firestore &db, const QString &uid, const QString 
 
 int main()
 {
-    if (test::emulatorHost().isEmpty()) {
+    if (firestoreHost().isEmpty()) {
         std::fprintf(stderr, "FIRESTORE_EMULATOR_HOST is not set; start the emulators first\n");
         return 1;
     }
-    const Instant now = at("2025-03-10", "06:00");
+    const Instant now = localTime("2025-03-10", "06:00");
     const QString day = "2025-03-11";
     auto counter = std::make_shared<CountingTransport>();
-    const QString uid = freshUid();
-    auto db = ownerClient(uid, counter);
-    createBusiness(*db, uid, "Barbería Benchmark", now);
-    const Resource station = ensureAgendaResource(*db, uid, now);
-    const auto made = createCustomer(*db, uid, "Ana Pérez", "6123-4567", "8-123-4567", now);
-    const Customer ana = *getCustomer(*db, uid, made.nationalId);
+    const Seeded seeded = Seed(forgedOwner(counter), now)
+                              .business("Barbería Benchmark")
+                              .customer("Ana Pérez", "6123-4567", "8-123-4567")
+                              .apply();
+    const QString uid = seeded.owner.uid;
+    const auto db = seeded.owner.db;
+    const Resource station = seeded.station;
+    const Customer ana = seeded.customers.value("Ana Pérez");
     const int n = 10;
 
     QStringList ids;
     measure("createAppointment 30 min", *counter, n, [&](int i) {
-        ids << createAppointment(*db, uid, ana, station, at(day, "07:00").plusMinutes(60 * i), 30, "Corte",
+        ids << createAppointment(*db, uid, ana, station, localTime(day, "07:00").plusMinutes(60 * i), 30, "Corte",
                                  std::nullopt, now).id;
     });
     QStringList long8h;
@@ -145,7 +148,7 @@ int main()
                                     std::nullopt, now).id;
     });
     measure("moveAppointment (+15 min)", *counter, n, [&](int i) {
-        moveAppointment(*db, uid, ids[i], station, at(day, "07:15").plusMinutes(60 * i));
+        moveAppointment(*db, uid, ids[i], station, localTime(day, "07:15").plusMinutes(60 * i));
     });
     measure("recordDeposit", *counter, n, [&](int i) { recordDeposit(*db, uid, ids[i], 500, now); });
     measure("applyAppointmentEvent complete", *counter, n / 2,
@@ -205,7 +208,7 @@ int main()
         int requests[2] = {0, 0};
         auto run = [&](int i) {
             auto racerCounter = std::make_shared<CountingTransport>();
-            auto client = ownerClient(uid, racerCounter);
+            auto client = ownerStore(uid, racerCounter);
             client->get(paths::document(uid, "resources", "agenda")); // warm the connection
             racerCounter->reset();
             start.arrive_and_wait();

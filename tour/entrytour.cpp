@@ -3,6 +3,7 @@
 #include "store/cloud/auth.h"
 #include "store/cloud/firestore.h"
 #include "store/runtime.h"
+#include "testsupport/emulator.h"
 #include "ui/entry/authscreen.h"
 #include "ui/elements/authwatch.h"
 #include "ui/entry/newbusiness.h"
@@ -150,8 +151,7 @@ bool authScenes(Shooter &shot, QSize size)
 bool signedInScenes(Shooter &shot, QSize size)
 {
     const CloudHandles &cloud = getCloud();
-    const QString email = QStringLiteral("recorrido.") + cloud::Firestore::newId().toLower() + QStringLiteral("@example.com");
-    const QString uid = cloud.auth->signUp(email, QStringLiteral("secreto123")).uid;
+    const QString uid = testsupport::signUpOwner(cloud, QStringLiteral("recorrido")).uid;
     AuthWatch *watch = AuthWatch::shared();
     Shooter::settleUntil([watch, uid] { return watch->state().uid == uid; });
 

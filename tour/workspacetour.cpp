@@ -2,10 +2,9 @@
 
 #include "domain/businesstime.h"
 #include "domain/lifecycle.h"
-#include "store/appointmentops.h"
-#include "store/businessops.h"
 #include "store/cloud/auth.h"
 #include "store/runtime.h"
+#include "testsupport/seed.h"
 #include "ui/elements/authwatch.h"
 #include "ui/workspace/agenda/agendascreen.h"
 #include "ui/workspace/frame/agendaerrorview.h"
@@ -26,22 +25,11 @@ namespace vorna {
 
 namespace {
 
-struct Owner {
-    QString uid;
-    QString email;
-    std::shared_ptr<cloud::Firestore> db;
-};
+using testsupport::Booking;
+using testsupport::Owner;
+using testsupport::Seed;
 
 const QString kDemoPassword = QStringLiteral("demo-vorna-2025");
-
-struct Booking {
-    const char *time;
-    int minutes;
-    const char *customer;
-    const char *description;
-    std::optional<qint64> depositCents = std::nullopt;
-    QLatin1String event = QLatin1String(); // the status change after booking, if any
-};
 
 struct Scene {
     QString name;
@@ -53,90 +41,63 @@ struct Scene {
 
 Owner signUpOwner(const QString &businessName, Instant now)
 {
-    const CloudHandles &cloud = getCloud();
-    const QString email = QStringLiteral("demo.") + cloud::Firestore::newId().toLower() + QStringLiteral("@example.com");
-    const cloud::AuthUser user = cloud.auth->signUp(email, kDemoPassword);
-    createBusiness(*cloud.db, user.uid, businessName, now);
-    return {user.uid, email, cloud.db};
-}
-
-void book(const Owner &owner, const Resource &resource, const QString &day, const Booking &b, int index, Instant now)
-{
-    Customer customer;
-    customer.nationalId = QStringLiteral("8-%1-%2").arg(700 + index).arg(1200 + 37 * index);
-    customer.name = QString::fromUtf8(b.customer);
-    customer.phone = QStringLiteral("+5076%1").arg(1000000 + 4321 * index, 7, 10, QLatin1Char('0'));
-    const CreateAppointmentResult made =
-        createAppointment(*owner.db, owner.uid, customer, resource, localTime(day, QString::fromLatin1(b.time)),
-                          b.minutes, QString::fromUtf8(b.description), b.depositCents, now);
-    if (!made.ok)
-        throw std::runtime_error("demo booking refused: " + reasonText(made.reason).toStdString());
-    if (!b.event.isEmpty() && !applyAppointmentEvent(*owner.db, owner.uid, made.id, b.event).ok)
-        throw std::runtime_error("demo status change refused");
+    const Owner owner = testsupport::signUpOwner(getCloud(), QStringLiteral("demo"), kDemoPassword);
+    Seed(owner, now).business(businessName).apply();
+    return owner;
 }
 
 // A full day at a one-chair shop, and a lighter tomorrow.
 void seedShop(const Owner &owner, const QString &today, Instant now)
 {
-    const Resource station = ensureAgendaResource(*owner.db, owner.uid, now);
-    const QList<Booking> day = {
-        {"07:30", 30, "Carlos Alberto Jiménez", "Corte clásico", std::nullopt, AppointmentEvent::Complete},
-        {"08:00", 45, "María José Castillo de Sánchez", "Corte y peinado para evento, con lavado y secado",
-         std::nullopt, AppointmentEvent::Complete},
-        {"09:00", 60, "José Ángel Quintero Rodríguez", "Tinte, corte degradado y perfilado de barba", std::nullopt,
-         AppointmentEvent::MarkNoShow},
-        {"10:00", 30, "Luis Alberto Batista", "Corte y barba", 1000},
-        {"10:30", 45, "Roberto Méndez", "Corte degradado"},
-        {"13:00", 30, "Andrés Felipe Gómez", "Corte infantil", 500},
-        {"13:30", 60, "Ricardo Arosemena Valdés", "Alisado y corte"},
-        {"15:00", 45, "Daniela Pinzón de Herrera", "Corte y diseño de cejas"},
-        {"16:30", 30, "Pedro Pablo Pérez", "Barba con toalla caliente"},
-        {"18:00", 30, "Jorge Luis Samaniego", "Corte", std::nullopt, AppointmentEvent::Cancel},
-    };
-    for (int i = 0; i < day.size(); ++i)
-        book(owner, station, today, day[i], i, now);
-    createTimeOff(*owner.db, owner.uid, station.id, localTime(today, QStringLiteral("12:00")),
-                  localTime(today, QStringLiteral("13:00")), QStringLiteral("Almuerzo del equipo"), now);
-
     const QString yesterday = addDays(today, -1);
-    const QList<Booking> past = {
-        {"09:00", 30, "Rubén Darío Castillo", "Corte clásico", std::nullopt, AppointmentEvent::Complete},
-        {"11:00", 45, "Eduardo Arias Quiroz", "Corte y barba", 1000, AppointmentEvent::Complete},
-        {"15:30", 30, "Tomás Guardia", "Corte infantil", std::nullopt, AppointmentEvent::MarkNoShow},
-        {"17:00", 60, "Gabriela Sofía Navarro", "Alisado con keratina", std::nullopt, AppointmentEvent::Complete},
-    };
-    for (int i = 0; i < past.size(); ++i)
-        book(owner, station, yesterday, past[i], 30 + i, now);
-
     const QString tomorrow = addDays(today, 1);
-    const QList<Booking> next = {
-        {"09:00", 45, "Ana Lucía Herrera Solís", "Corte y lavado", 1500},
-        {"11:30", 30, "Marcos Vega", "Arreglo de barba"},
-    };
-    for (int i = 0; i < next.size(); ++i)
-        book(owner, station, tomorrow, next[i], 20 + i, now);
+    Seed(owner, now)
+        .appointment({today, "07:30", 30, "Carlos Alberto Jiménez", "Corte clásico", std::nullopt,
+                      AppointmentEvent::Complete})
+        .appointment({today, "08:00", 45, "María José Castillo de Sánchez",
+                      "Corte y peinado para evento, con lavado y secado", std::nullopt, AppointmentEvent::Complete})
+        .appointment({today, "09:00", 60, "José Ángel Quintero Rodríguez", "Tinte, corte degradado y perfilado de barba",
+                      std::nullopt, AppointmentEvent::MarkNoShow})
+        .appointment({today, "10:00", 30, "Luis Alberto Batista", "Corte y barba", 1000})
+        .appointment({today, "10:30", 45, "Roberto Méndez", "Corte degradado"})
+        .appointment({today, "13:00", 30, "Andrés Felipe Gómez", "Corte infantil", 500})
+        .appointment({today, "13:30", 60, "Ricardo Arosemena Valdés", "Alisado y corte"})
+        .appointment({today, "15:00", 45, "Daniela Pinzón de Herrera", "Corte y diseño de cejas"})
+        .appointment({today, "16:30", 30, "Pedro Pablo Pérez", "Barba con toalla caliente"})
+        .appointment({today, "18:00", 30, "Jorge Luis Samaniego", "Corte", std::nullopt, AppointmentEvent::Cancel})
+        .closure({today, "12:00", "13:00", QStringLiteral("Almuerzo del equipo")})
+        .appointment({yesterday, "09:00", 30, "Rubén Darío Castillo", "Corte clásico", std::nullopt,
+                      AppointmentEvent::Complete})
+        .appointment({yesterday, "11:00", 45, "Eduardo Arias Quiroz", "Corte y barba", 1000, AppointmentEvent::Complete})
+        .appointment({yesterday, "15:30", 30, "Tomás Guardia", "Corte infantil", std::nullopt,
+                      AppointmentEvent::MarkNoShow})
+        .appointment({yesterday, "17:00", 60, "Gabriela Sofía Navarro", "Alisado con keratina", std::nullopt,
+                      AppointmentEvent::Complete})
+        .appointment({tomorrow, "09:00", 45, "Ana Lucía Herrera Solís", "Corte y lavado", 1500})
+        .appointment({tomorrow, "11:30", 30, "Marcos Vega", "Arreglo de barba"})
+        .apply();
 }
 
 // A shop with three barbers (one on leave): no free rows, every booking names its barber.
 void seedTeam(const Owner &owner, const QString &today, Instant now)
 {
-    const auto person = [&](const char *name, bool active) {
-        Resource r;
-        r.name = QString::fromUtf8(name);
-        r.kind = QStringLiteral("person");
-        r.active = active;
-        r.id = saveResource(*owner.db, owner.uid, r, now);
-        return r;
+    const auto booking = [&today](const char *time, int minutes, const char *customer, const char *description,
+                                  const char *barber, std::optional<qint64> deposit = std::nullopt,
+                                  QString event = QString()) {
+        return Booking{today, time, minutes, customer, description, deposit, event, barber};
     };
-    const Resource carlos = person("Carlos Pérez", true);
-    const Resource yaritza = person("Yaritza Córdoba de León", true);
-    const Resource diego = person("Diego Ruiz", false);
-    book(owner, carlos, today, {"08:30", 30, "Rubén Darío Castillo", "Corte clásico", std::nullopt,
-                                AppointmentEvent::Complete}, 40, now);
-    book(owner, yaritza, today, {"09:00", 60, "María José Castillo de Sánchez", "Tinte y corte en capas", 2000}, 41, now);
-    book(owner, carlos, today, {"10:15", 45, "Eduardo Arias", "Corte y barba"}, 42, now);
-    book(owner, diego, today, {"11:00", 30, "Tomás Guardia", "Corte infantil"}, 43, now);
-    book(owner, yaritza, today, {"14:00", 90, "Gabriela Sofía Navarro", "Alisado con keratina"}, 44, now);
+    Seed(owner, now)
+        .staff(QStringLiteral("Carlos Pérez"))
+        .staff(QStringLiteral("Yaritza Córdoba de León"))
+        .staff(QStringLiteral("Diego Ruiz"), {}, testsupport::StaffStatus::Inactive)
+        .appointment(booking("08:30", 30, "Rubén Darío Castillo", "Corte clásico", "Carlos Pérez", std::nullopt,
+                             AppointmentEvent::Complete))
+        .appointment(booking("09:00", 60, "María José Castillo de Sánchez", "Tinte y corte en capas",
+                             "Yaritza Córdoba de León", 2000))
+        .appointment(booking("10:15", 45, "Eduardo Arias", "Corte y barba", "Carlos Pérez"))
+        .appointment(booking("11:00", 30, "Tomás Guardia", "Corte infantil", "Diego Ruiz"))
+        .appointment(booking("14:00", 90, "Gabriela Sofía Navarro", "Alisado con keratina", "Yaritza Córdoba de León"))
+        .apply();
 }
 
 void settle(int ms)

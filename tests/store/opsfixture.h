@@ -1,11 +1,12 @@
 #pragma once
 // Owners for store-operation tests: each test gets a fresh uid and a Firestore client that acts
-// as that owner on the emulator, so tests never share data.
+// as that owner on the emulator, so tests never share data. Thin names over testsupport/.
 
 #include "cloudtestsupport.h"
 
 #include "domain/businesstime.h"
-#include "store/cloud/firestore.h"
+#include "testsupport/emulator.h"
+#include "testsupport/seed.h"
 
 #include <QTest>
 
@@ -17,20 +18,18 @@ namespace vorna::testing {
 inline std::shared_ptr<cloud::Firestore> ownerClient(const QString &uid,
                                                      std::shared_ptr<cloud::HttpTransport> transport = {})
 {
-    return std::make_shared<cloud::Firestore>(transport ? transport : cloud::makeCurlTransport(),
-                                              test::emulatorOptionsForUid(uid));
+    return testsupport::ownerStore(uid, std::move(transport));
 }
 
 // A client with administrator rights on the emulator, for checks the owner may not read.
 inline std::shared_ptr<cloud::Firestore> adminClient()
 {
-    return std::make_shared<cloud::Firestore>(cloud::makeCurlTransport(),
-                                              test::emulatorOptions(test::emulatorAdminToken));
+    return testsupport::adminStore();
 }
 
 inline QString freshUid()
 {
-    return "u" + cloud::Firestore::newId();
+    return testsupport::newUid();
 }
 
 // Explicit business-time instants.

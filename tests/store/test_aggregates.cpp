@@ -99,13 +99,13 @@ void AggregatesTest::agendaDayReadsInParallel()
     QFETCH(int, waves);
     QFETCH(int, requests);
 
-    const QString uid = freshUid();
+    const testsupport::Owner owner = testsupport::forgedOwner();
+    const QString &uid = owner.uid;
     const QString day = QStringLiteral("2025-03-14");
     const Instant now = at(day, QStringLiteral("10:05"));
-    auto seeding = ownerClient(uid);
-    createBusiness(*seeding, uid, QStringLiteral("Barbería El Cangrejo"), now);
+    testsupport::Seed(owner, now).business(QStringLiteral("Barbería El Cangrejo")).apply();
     if (!stationStored)
-        seeding->commit({cloud::Write::remove(QStringLiteral("businesses/") + uid + QStringLiteral("/resources/agenda"))});
+        owner.db->commit({cloud::Write::remove(QStringLiteral("businesses/") + uid + QStringLiteral("/resources/agenda"))});
 
     auto counter = std::make_shared<WaveCounter>();
     const AgendaDay data = loadAgendaDay(ownerClient(uid, counter), uid, day, now);
@@ -121,9 +121,10 @@ void AggregatesTest::agendaDayReadsInParallel()
 
 void AggregatesTest::agendaDayRaisesAfterEveryReadAnswered()
 {
-    const QString uid = freshUid();
+    const testsupport::Owner owner = testsupport::forgedOwner();
+    const QString &uid = owner.uid;
     const Instant now = at(QStringLiteral("2025-03-14"), QStringLiteral("10:05"));
-    createBusiness(*ownerClient(uid), uid, QStringLiteral("Barbería Sin Red"), now);
+    testsupport::Seed(owner, now).business(QStringLiteral("Barbería Sin Red")).apply();
 
     // The staff query (the only one filtering on "person") gets no reply.
     auto counter = std::make_shared<WaveCounter>(QByteArray("person"));

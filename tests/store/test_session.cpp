@@ -38,11 +38,10 @@ private slots:
     void sessionFollowsSignInAndSignOut()
     {
         const CloudHandles &cloud = getCloud();
-        const QString email = "dueno." + cloud::Firestore::newId().toLower() + "@example.com";
-        const cloud::AuthUser user = cloud.auth->signUp(email, "secreto123");
+        const testsupport::Owner owner = testsupport::signUpOwner(cloud, "dueno");
         const auto session = currentSession();
         QVERIFY(session);
-        QCOMPARE(session->uid, user.uid);
+        QCOMPARE(session->uid, owner.uid);
 
         // The session's store handle acts as the owner: their business, and nobody else's.
         createBusiness(*session->db, session->uid, "Barbería de Prueba", Instant::fromMs(1741600000000));

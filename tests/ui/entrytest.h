@@ -8,6 +8,7 @@
 #include "store/cloud/auth.h"
 #include "store/cloud/firestore.h"
 #include "store/runtime.h"
+#include "testsupport/emulator.h"
 #include "ui/elements/authwatch.h"
 #include "ui/entry/entryscreens.h"
 #include "ui/workspace/gate/panelgate.h"
@@ -63,7 +64,7 @@ inline bool useEmulators()
 
 inline QString uniqueEmail(const QString &tag)
 {
-    return tag + QLatin1Char('.') + cloud::Firestore::newId().toLower() + QStringLiteral("@example.com");
+    return testsupport::uniqueEmail(tag);
 }
 
 inline Instant nowInstant()
@@ -80,7 +81,7 @@ inline bool authSettled(AuthState::Status status, const QString &uid = QString()
 
 // Signs a new owner up on the program's own authentication handle and waits until the
 // interface knows. The uid is returned; empty if the interface never heard of it.
-inline QString signUpOwner(const QString &email, const QString &password = QStringLiteral("secreto123"))
+inline QString signUpOwner(const QString &email, const QString &password = testsupport::kOwnerPassword)
 {
     const cloud::AuthUser user = getCloud().auth->signUp(email, password);
     if (!QTest::qWaitFor([&] { return authSettled(AuthState::In, user.uid); }, 10000))
@@ -141,7 +142,7 @@ class FlakyNetwork : public cloud::HttpTransport {
 public:
     FlakyNetwork()
         : m_real(cloud::makeCurlTransport())
-        , m_emulator(QStringLiteral("http://") + qEnvironmentVariable("FIRESTORE_EMULATOR_HOST"))
+        , m_emulator(QStringLiteral("http://") + testsupport::firestoreHost())
         , m_closed(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()))
     {
     }
@@ -211,9 +212,7 @@ public:
     // A store handle acting as whoever is signed in on the program's authentication handle.
     static std::shared_ptr<cloud::Firestore> storeOver(std::shared_ptr<FlakyNetwork> network)
     {
-        cloud::FirestoreOptions options;
-        options.baseUrl = QStringLiteral("http://") + qEnvironmentVariable("FIRESTORE_EMULATOR_HOST");
-        options.projectId = qEnvironmentVariable("VORNA_PROJECT_ID");
+        cloud::FirestoreOptions options = testsupport::firestoreOptions(QString());
         options.bearerToken = [] { return getCloud().auth->idToken(); };
         options.timeoutMs = 5000;
         return std::make_shared<cloud::Firestore>(std::move(network), options);

@@ -6,6 +6,7 @@
 #include "store/appointmentops.h"
 #include "ui/elements/slotpicker.h"
 #include "entrytest.h"
+#include "testsupport/seed.h"
 
 #include <QSignalSpy>
 
@@ -45,18 +46,13 @@ void FreeTimesTest::initTestCase()
     ENTRY_REQUIRE_EMULATORS();
     test::installTheme();
     const Instant now = test::nowInstant();
-    const CloudHandles &cloud = getCloud();
-    const cloud::AuthUser user = cloud.auth->signUp(test::uniqueEmail(QStringLiteral("horas")), QStringLiteral("secreto123"));
-    createBusiness(*cloud.db, user.uid, QStringLiteral("Barbería El Corte Fino"), now);
-    const Resource station = ensureAgendaResource(*cloud.db, user.uid, now);
     m_tomorrow = addDays(todayKey(now), 1);
-    Customer customer{QStringLiteral("8-123-4567"), QStringLiteral("María José Castillo de Sánchez"),
-                      QStringLiteral("+50761234567"), std::nullopt};
-    const CreateAppointmentResult booked = createAppointment(*cloud.db, user.uid, customer, station,
-                                                             localTime(m_tomorrow, QStringLiteral("09:00")), 45,
-                                                             QStringLiteral("Corte y barba"), std::nullopt, now);
-    QVERIFY(booked.ok);
-    m_appointmentId = booked.id;
+    const testsupport::Seeded seeded =
+        testsupport::Seed(testsupport::signUpOwner(getCloud(), QStringLiteral("horas")), now)
+            .business(QStringLiteral("Barbería El Corte Fino"))
+            .appointment({m_tomorrow, "09:00", 45, "María José Castillo de Sánchez", "Corte y barba"})
+            .apply();
+    m_appointmentId = seeded.appointments.first();
 }
 
 void FreeTimesTest::cleanupTestCase()

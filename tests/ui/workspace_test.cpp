@@ -12,6 +12,7 @@
 #include "store/cloud/auth.h"
 #include "store/cloud/credentialstore.h"
 #include "store/runtime.h"
+#include "testsupport/seed.h"
 #include "storeproxy.h"
 #include "ui/elements/authwatch.h"
 #include "ui/workspace/gate/panelgate.h"
@@ -40,80 +41,41 @@ constexpr int kWait = 20000;
 const QString kToday = QStringLiteral("2025-03-10");
 const Instant kNow = localTime(kToday, QStringLiteral("10:05"));
 
-struct Owner {
-    QString uid;
-    std::shared_ptr<cloud::Firestore> db;
-};
-
-using Seed = std::function<void(const Owner &)>;
+using testsupport::Booking;
+using testsupport::Closure;
+using testsupport::Owner;
+// The data a case adds to its owner's new business.
+using Steps = std::function<void(testsupport::Seed &)>;
 
 // A newly signed-up owner, signed in, with a business of that name unless it is empty.
 Owner newOwner(const QString &businessName)
 {
-    const CloudHandles &cloud = getCloud();
-    const QString email = QStringLiteral("agenda.") + cloud::Firestore::newId().toLower() + QStringLiteral("@example.com");
-    const cloud::AuthUser user = cloud.auth->signUp(email, QStringLiteral("secreto123"));
+    const Owner owner = testsupport::signUpOwner(getCloud(), QStringLiteral("agenda"));
     if (!businessName.isEmpty())
-        createBusiness(*cloud.db, user.uid, businessName, kNow);
+        testsupport::Seed(owner, kNow).business(businessName).apply();
     // The sign-in reaches the interface as a posted report; a window opened before it arrived
     // would start with the previous owner.
     QDeadlineTimer deadline(kWait);
-    while (AuthWatch::shared()->state().uid != user.uid) {
+    while (AuthWatch::shared()->state().uid != owner.uid) {
         if (deadline.hasExpired())
             throw std::runtime_error("the new owner's sign-in did not reach the interface");
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
-    return {user.uid, cloud.db};
-}
-
-Instant at(const QString &day, const char *time)
-{
-    return localTime(day, QString::fromLatin1(time));
-}
-
-QString book(const Owner &owner, const Resource &resource, const QString &name, const QString &day, const char *time,
-             int minutes, const QString &description, std::optional<qint64> depositCents = std::nullopt)
-{
-    Customer customer;
-    customer.nationalId = QStringLiteral("8-%1-%2").arg(100 + name.size()).arg(1000 + qHash(name) % 9000);
-    customer.name = name;
-    customer.phone = QStringLiteral("+50761234567");
-    const CreateAppointmentResult result = createAppointment(*owner.db, owner.uid, customer, resource, at(day, time),
-                                                             minutes, description, depositCents, kNow);
-    if (!result.ok)
-        throw std::runtime_error("the seeded booking was refused: " + reasonText(result.reason).toStdString());
-    return result.id;
-}
-
-void applyEvent(const Owner &owner, const QString &id, QLatin1String event)
-{
-    if (!applyAppointmentEvent(*owner.db, owner.uid, id, event).ok)
-        throw std::runtime_error("the seeded status change was refused");
-}
-
-Resource barber(const Owner &owner, const QString &name, bool active)
-{
-    Resource r;
-    r.name = name;
-    r.kind = QStringLiteral("person");
-    r.active = active;
-    r.id = saveResource(*owner.db, owner.uid, r, kNow);
-    return r;
+    return owner;
 }
 
 // A busy Monday: attended, paid, missed and cancelled bookings, a lunch closure and the gaps
 // between them (10:35-11:05 is long enough, 12:05-12:30 is not).
-void seedBusyToday(const Owner &o)
+void seedBusyToday(testsupport::Seed &seed)
 {
-    const Resource station = defaultStation();
-    applyEvent(o, book(o, station, "María José Castillo de Sánchez", kToday, "09:00", 45, "Corte y barba"),
-               AppointmentEvent::Complete);
-    book(o, station, "Luis Alberto Batista", kToday, "10:05", 30, "Corte clásico", 1000);
-    book(o, station, "Roberto Méndez", kToday, "11:05", 60, "Tinte y corte");
-    book(o, station, "José Ángel Quintero", kToday, "12:30", 30, "Barba");
-    createTimeOff(*o.db, o.uid, station.id, at(kToday, "13:00"), at(kToday, "14:00"), QStringLiteral("Almuerzo"), kNow);
-    applyEvent(o, book(o, station, "Andrés Gómez", kToday, "15:00", 30, "Corte"), AppointmentEvent::MarkNoShow);
-    applyEvent(o, book(o, station, "Pedro Pérez", kToday, "16:00", 30, "Corte"), AppointmentEvent::Cancel);
+    seed.appointment({kToday, "09:00", 45, "María José Castillo de Sánchez", "Corte y barba", std::nullopt,
+                      AppointmentEvent::Complete})
+        .appointment({kToday, "10:05", 30, "Luis Alberto Batista", "Corte clásico", 1000})
+        .appointment({kToday, "11:05", 60, "Roberto Méndez", "Tinte y corte"})
+        .appointment({kToday, "12:30", 30, "José Ángel Quintero", "Barba"})
+        .closure({kToday, "13:00", "14:00", QStringLiteral("Almuerzo")})
+        .appointment({kToday, "15:00", 30, "Andrés Gómez", "Corte", std::nullopt, AppointmentEvent::MarkNoShow})
+        .appointment({kToday, "16:00", 30, "Pedro Pérez", "Corte", std::nullopt, AppointmentEvent::Cancel});
 }
 
 // The visible rows of the agenda's list, each as the texts a person reads on it, in order.
@@ -180,7 +142,7 @@ QWidget *standIn(const QString &text)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Seed)
+Q_DECLARE_METATYPE(Steps)
 
 class WorkspaceTest : public QObject {
     Q_OBJECT
@@ -324,7 +286,7 @@ void WorkspaceTest::businessNameFollowsSettings()
 
 void WorkspaceTest::agendaDay_data()
 {
-    QTest::addColumn<Seed>("seed");
+    QTest::addColumn<Steps>("steps");
     QTest::addColumn<QString>("dia");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("dayText");
@@ -333,7 +295,7 @@ void WorkspaceTest::agendaDay_data()
     QTest::addColumn<QString>("summary");
 
     QTest::newRow("today: bookings, a closure, free stretches and the present moment")
-        << Seed(seedBusyToday) << "" << "Hoy" << "lunes 10 de marzo" << false
+        << Steps(seedBusyToday) << "" << "Hoy" << "lunes 10 de marzo" << false
         << QStringList{
                "9:00 a. m. | María José Castillo de Sánchez | Corte y barba · 45 min | Atendida",
                "Ahora 10:05 a. m.",
@@ -348,33 +310,33 @@ void WorkspaceTest::agendaDay_data()
         << "5 citas · hay horas libres";
 
     QTest::newRow("a past day: no free rows, no present moment")
-        << Seed([](const Owner &o) {
-               book(o, defaultStation(), "Luis Alberto Batista", "2025-03-09", "16:00", 30, "Corte");
+        << Steps([](testsupport::Seed &seed) {
+               seed.appointment({"2025-03-09", "16:00", 30, "Luis Alberto Batista", "Corte"});
            })
         << "2025-03-09" << "Domingo" << "domingo 9 de marzo" << true
         << QStringList{"4:00 p. m. | Luis Alberto Batista | Corte · 30 min"} << "1 cita";
 
     QTest::newRow("tomorrow: free from 07:00")
-        << Seed([](const Owner &) {}) << "2025-03-11" << "Mañana" << "martes 11 de marzo" << true
+        << Steps([](testsupport::Seed &) {}) << "2025-03-11" << "Mañana" << "martes 11 de marzo" << true
         << QStringList{"7:00 a. m. | Libre hasta las 9:00 p. m."} << "0 citas · hay horas libres";
 
     QTest::newRow("a closure from yesterday evening to tomorrow morning")
-        << Seed([](const Owner &o) {
-               createTimeOff(*o.db, o.uid, QStringLiteral("agenda"), at("2025-03-09", "18:00"),
-                             at("2025-03-11", "09:00"), std::nullopt, kNow);
+        << Steps([](testsupport::Seed &seed) {
+               seed.closure({.day = "2025-03-09", .from = "18:00", .to = "09:00", .toDay = "2025-03-11"});
            })
         << "" << "Hoy" << "lunes 10 de marzo" << false
         << QStringList{"12:00 a. m. | Cerrado | Hasta las medianoche", "Ahora 10:05 a. m."} << "0 citas";
 
     QTest::newRow("two barbers, one inactive: no free rows, each booking names its barber")
-        << Seed([](const Owner &o) {
-               const Resource carlos = barber(o, QStringLiteral("Carlos Pérez"), true);
-               const Resource diego = barber(o, QStringLiteral("Diego Ruiz"), false);
-               book(o, carlos, "Ana Lucía Herrera", "2025-03-12", "09:00", 30, "Corte");
-               book(o, diego, "Marcos Vega", "2025-03-12", "10:00", 45, "Corte y barba");
-               // A barber's own day off is not a closure of the business.
-               createTimeOff(*o.db, o.uid, carlos.id, at("2025-03-12", "12:00"), at("2025-03-12", "13:00"),
-                             QStringLiteral("Médico"), kNow);
+        << Steps([](testsupport::Seed &seed) {
+               seed.staff("Carlos Pérez")
+                   .staff("Diego Ruiz", {}, testsupport::StaffStatus::Inactive)
+                   .appointment({.day = "2025-03-12", .time = "09:00", .minutes = 30, .customer = "Ana Lucía Herrera",
+                                 .description = "Corte", .staff = "Carlos Pérez"})
+                   .appointment({.day = "2025-03-12", .time = "10:00", .minutes = 45, .customer = "Marcos Vega",
+                                 .description = "Corte y barba", .staff = "Diego Ruiz"})
+                   // A barber's own day off is not a closure of the business.
+                   .closure({"2025-03-12", "12:00", "13:00", QStringLiteral("Médico"), "Carlos Pérez"});
            })
         << "2025-03-12" << "Miércoles" << "miércoles 12 de marzo" << true
         << QStringList{"9:00 a. m. | Ana Lucía Herrera | Carlos Pérez · Corte · 30 min",
@@ -382,13 +344,13 @@ void WorkspaceTest::agendaDay_data()
         << "2 citas";
 
     QTest::newRow("30 February shows today")
-        << Seed([](const Owner &) {}) << "2025-02-30" << "Hoy" << "lunes 10 de marzo" << false
+        << Steps([](testsupport::Seed &) {}) << "2025-02-30" << "Hoy" << "lunes 10 de marzo" << false
         << QStringList{"Ahora 10:05 a. m.", "10:15 a. m. | Libre hasta las 9:00 p. m."} << "0 citas · hay horas libres";
 }
 
 void WorkspaceTest::agendaDay()
 {
-    QFETCH(Seed, seed);
+    QFETCH(Steps, steps);
     QFETCH(QString, dia);
     QFETCH(QString, title);
     QFETCH(QString, dayText);
@@ -398,7 +360,9 @@ void WorkspaceTest::agendaDay()
 
     const Owner owner = newOwner(QStringLiteral("Barbería Bella Vista"));
     try {
-        seed(owner);
+        testsupport::Seed seed(owner, kNow);
+        steps(seed);
+        seed.apply();
     } catch (const std::exception &e) {
         QFAIL(e.what());
     }
@@ -427,7 +391,10 @@ void WorkspaceTest::agendaLinks()
     const Owner owner = newOwner(QStringLiteral("Barbería San Francisco"));
     QString id;
     try {
-        id = book(owner, defaultStation(), "María José Castillo de Sánchez", kToday, "16:00", 30, "Corte");
+        id = testsupport::Seed(owner, kNow)
+                 .appointment({kToday, "16:00", 30, "María José Castillo de Sánchez", "Corte"})
+                 .apply()
+                 .appointments.first();
     } catch (const std::exception &e) {
         QFAIL(e.what());
     }
@@ -532,7 +499,7 @@ void WorkspaceTest::newBusinessRouteHasNoGate()
     QVERIFY(brand && brand->isVisible());
 
     // Once the business exists, the workspace starts its own gate, which reads it.
-    createBusiness(*owner.db, owner.uid, QStringLiteral("Barbería Recién Abierta"), kNow);
+    testsupport::Seed(owner, kNow).business(QStringLiteral("Barbería Recién Abierta")).apply();
     window->router().push(QStringLiteral("/app/agenda/"));
     QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("Barbería Recién Abierta")), kWait);
     QCOMPARE(window->findChildren<PanelGate *>().size(), 1);
