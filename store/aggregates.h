@@ -32,4 +32,10 @@ struct AgendaDay {
 AgendaDay loadAgendaDay(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, const QString &day,
                         Instant now);
 
+// Who can be booked on the new-appointment form: the active members of staff in the staff
+// list's order, or, when none is active, the default station alone (created with `now` when it
+// has to be written). The staff and the station are read at the same time: one request wave
+// when the station exists. Blocks; raises the first StoreError.
+QList<Resource> loadNewAppointment(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, Instant now);
+
 } // namespace vorna

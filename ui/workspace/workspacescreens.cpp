@@ -1,6 +1,7 @@
 #include "ui/workspace/workspacescreens.h"
 #include "ui/elements/routes.h"
 
+#include "ui/workspace/appointment/newappointmentscreen.h"
 #include "ui/workspace/frame/agendaerrorview.h"
 #include "ui/workspace/frame/workspaceframe.h"
 
@@ -24,6 +25,8 @@ void registerWorkspaceScreens(ScreenRegistry &registry, Clock clock)
                         });
     registry.addScreen(routes::kAgenda,
                        [clock](const QUrlQuery &query) { return new AgendaScreen(query, clock); });
+    registry.addScreen(routes::kNewAppointment,
+                       [clock](const QUrlQuery &query) { return new NewAppointmentScreen(query, clock); });
 }
 
 } // namespace vorna
