@@ -136,6 +136,9 @@ vorna--BrandLink { qproperty-dotColor: {accent}; }
 QFrame[card="true"] {
     background: {surface}; border: 1px solid {border}; border-radius: 16px;
 }
+QFrame[tint="primary"] {
+    background: {primary-soft}; border: 1px solid {primary/25}; border-radius: 12px;
+}
 QFrame#formError {
     background: {danger-soft}; border: 1px solid {danger/40}; border-radius: 12px;
 }

@@ -35,6 +35,8 @@ namespace vorna {
 namespace {
 
 constexpr int kQuickDurations[] = {30, 45, 60};
+// Two columns side by side need more room than one: the free times keep four full chips a row.
+constexpr int kTwoColumnWidth = 880;
 
 bool isQuick(int minutes)
 {
@@ -119,8 +121,8 @@ NewAppointmentForm::NewAppointmentForm(const QList<Resource> &resources, const Q
     right->setSpacing(12);
     m_columns = new QBoxLayout(QBoxLayout::LeftToRight);
     m_columns->setSpacing(12);
-    m_columns->addLayout(left, 1);
-    m_columns->addLayout(right, 1);
+    m_columns->addLayout(left, 4);
+    m_columns->addLayout(right, 5);
     outer->addLayout(m_columns);
 
     // 1. The customer.
@@ -149,6 +151,7 @@ NewAppointmentForm::NewAppointmentForm(const QList<Resource> &resources, const Q
 
     m_existing = new QFrame(this);
     m_existing->setObjectName(QStringLiteral("existingCustomer"));
+    m_existing->setProperty("tint", QStringLiteral("primary"));
     a11y::setRole(m_existing, QAccessible::StatusBar);
     auto *existingLayout = new QHBoxLayout(m_existing);
     existingLayout->setContentsMargins(14, 12, 14, 12);
@@ -406,11 +409,15 @@ NewAppointmentScreen::NewAppointmentScreen(const QUrlQuery &query, Clock clock, 
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->setSpacing(0);
 
-    auto *headerColumn = new CenteredColumn(theme::kFormMaxWidth, page);
+    // The header stays above the scrolling form: on narrow windows it is the screen's top bar.
+    auto *headerBox = new QWidget(page);
+    auto *headerBoxLayout = new QVBoxLayout(headerBox);
+    auto *headerColumn = new CenteredColumn(kTwoColumnWidth, headerBox);
     auto *header = new PageHeader(routes::agendaDay(m_day), QStringLiteral("Nueva cita"),
                                   QStringLiteral("Volver a la agenda"), headerColumn->inner());
     headerColumn->content()->addWidget(header);
-    pageLayout->addWidget(headerColumn);
+    headerBoxLayout->addWidget(headerColumn);
+    pageLayout->addWidget(headerBox);
 
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -418,7 +425,7 @@ NewAppointmentScreen::NewAppointmentScreen(const QUrlQuery &query, Clock clock, 
     auto *content = new QWidget;
     m_pageLayout = new QVBoxLayout(content);
     m_pageLayout->setSpacing(0);
-    auto *column = new CenteredColumn(theme::kFormMaxWidth, content);
+    auto *column = new CenteredColumn(kTwoColumnWidth, content);
     m_formSlot = column->content();
     m_pageLayout->addWidget(column);
     m_pageLayout->addStretch(1);
@@ -430,10 +437,10 @@ NewAppointmentScreen::NewAppointmentScreen(const QUrlQuery &query, Clock clock, 
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_view);
 
-    Breakpoints::follow(this, [this, headerColumn](WidthClass c) {
+    Breakpoints::follow(this, [this, headerBoxLayout](WidthClass c) {
         const bool wide = isWide(c);
         const int pad = screenPadding(c);
-        headerColumn->setContentsMargins(wide ? pad : 0, wide ? 32 : 0, wide ? pad : 0, wide ? 20 : 0);
+        headerBoxLayout->setContentsMargins(wide ? pad : 0, wide ? 28 : 0, wide ? pad + 12 : 0, wide ? 16 : 0);
         m_pageLayout->setContentsMargins(pad, wide ? 0 : pad, pad, 40);
     });
 }
