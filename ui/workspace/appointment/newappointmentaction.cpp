@@ -193,8 +193,13 @@ NewAppointmentResult createPanelAppointment(const FormData &form, const std::opt
                 errors.phone = mobileMessage.toString();
                 return result;
             }
-            // Also after "already taken": another device may have created this customer meanwhile.
-            customer = getCustomer(db, uid, *nationalId);
+            if (created.ok) {
+                // Stored as given: no need to read it back.
+                customer = Customer{created.nationalId, name, *mobile, std::nullopt};
+            } else {
+                // Any other refusal: another device may have created this customer meanwhile.
+                customer = getCustomer(db, uid, *nationalId);
+            }
             if (!customer) {
                 errors.nationalId = nationalIdMessage.toString();
                 return result;
