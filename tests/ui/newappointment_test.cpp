@@ -191,6 +191,8 @@ private slots:
     void startingDay();
     void agendaOpensFormOnItsDay();
     void durationChoices();
+    void refusalsWhileSaving_data();
+    void refusalsWhileSaving();
 };
 
 void NewAppointmentTest::initTestCase()
@@ -524,6 +526,79 @@ void NewAppointmentTest::durationChoices()
     for (const FreeTimesRequest &request : asked)
         durations << request.durationMinutes;
     QCOMPARE(durations, (QList<int>{30, 45, 90, 60}));
+}
+
+using Setup = std::function<std::optional<Session>(const Owner &, FormData &)>;
+Q_DECLARE_METATYPE(Setup)
+
+void NewAppointmentTest::refusalsWhileSaving_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("field");      // empty: the banner
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("barber deactivated since the form loaded")
+        << Setup([](const Owner &o, FormData &form) -> std::optional<Session> {
+               Resource ana{QString(), QStringLiteral("Ana"), QStringLiteral("person"), true, {}, {}};
+               ana.id = saveResource(*o.db, o.uid, ana, nowInstant());
+               ana.active = false;
+               saveResource(*o.db, o.uid, ana, nowInstant());
+               form[QStringLiteral("resourceId")] = ana.id;
+               return Session{o.uid, o.db};
+           })
+        << "resourceId" << "Elige quién atiende";
+    QTest::newRow("mobile of another customer")
+        << Setup([](const Owner &o, FormData &) -> std::optional<Session> {
+               createCustomer(*o.db, o.uid, QStringLiteral("Ana Pérez"), QStringLiteral("6123-4567"),
+                              QStringLiteral("8-1-1"), nowInstant());
+               return Session{o.uid, o.db};
+           })
+        << "phone" << "Ese celular ya es de otro cliente";
+    QTest::newRow("store unreachable")
+        << Setup([](const Owner &o, FormData &) -> std::optional<Session> {
+               cloud::FirestoreOptions options;
+               options.baseUrl = QStringLiteral("http://127.0.0.1:1");
+               options.projectId = qEnvironmentVariable("VORNA_PROJECT_ID");
+               options.bearerToken = [] { return getCloud().auth->idToken(); };
+               options.timeoutMs = 2000;
+               return Session{o.uid, std::make_shared<cloud::Firestore>(cloud::makeCurlTransport(), options)};
+           })
+        << "" << "No pudimos guardar los cambios. Intenta de nuevo.";
+    QTest::newRow("signed out")
+        << Setup([](const Owner &, FormData &) -> std::optional<Session> { return std::nullopt; })
+        << "" << "Tu sesión terminó. Vuelve a ingresar.";
+}
+
+void NewAppointmentTest::refusalsWhileSaving()
+{
+    QFETCH(Setup, setup);
+    QFETCH(QString, field);
+    QFETCH(QString, message);
+    const Owner owner = newOwner();
+    const Resource station = ensureAgendaResource(*owner.db, owner.uid, nowInstant());
+    const QString day = tomorrow();
+    FormData form{{"nationalId", "8-2-2"},       {"name", "Beto Ruiz"},     {"phone", "6123-4567"},
+                  {"description", "Corte"},      {"durationMinutes", "30"}, {"resourceId", station.id},
+                  {"day", day},                  {"startsAt", localTime(day, QStringLiteral("09:00")).toIsoString()},
+                  {"deposit", ""}};
+    const std::optional<Session> session = setup(owner, form);
+
+    const NewAppointmentResult result = createPanelAppointment(form, session);
+    QVERIFY(!result.next);
+    if (field.isEmpty()) {
+        QCOMPARE(result.error.value_or(QString()), message);
+    } else {
+        QVERIFY(!result.error);
+        const std::optional<QString> got = field == QLatin1String("resourceId") ? result.fieldErrors.resourceId
+                                                                                 : result.fieldErrors.phone;
+        QCOMPARE(got.value_or(QString()), message);
+    }
+    // A store failure is logged under the form's op; nothing was booked and no customer made.
+    QCOMPARE(result.logged ? result.logged->op : QString(),
+             QTest::currentDataTag() == QByteArray("store unreachable") ? QStringLiteral("createPanelAppointment")
+                                                                       : QString());
+    QVERIFY(bookedOn(owner, day).isEmpty());
+    QVERIFY(!getCustomer(*owner.db, owner.uid, QStringLiteral("8-2-2")));
 }
 
 QTEST_MAIN(NewAppointmentTest)
