@@ -179,8 +179,8 @@ NewAppointmentForm::NewAppointmentForm(const QList<Resource> &resources, const Q
 
     // 3. How long.
     right->addWidget(block(QStringLiteral("3. ¿Cuánto dura?"), &body, this));
-    auto *durationRow = new QHBoxLayout;
-    durationRow->setSpacing(8);
+    m_durationRow = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_durationRow->setSpacing(8);
     m_quick = new ToggleGroup(QStringLiteral("Duración"), ToggleMode::Single, this);
     for (int minutes : kQuickDurations)
         m_quick->addOption(durationLabel(minutes), QString::number(minutes));
@@ -190,9 +190,9 @@ NewAppointmentForm::NewAppointmentForm(const QList<Resource> &resources, const Q
     m_otherDuration->addOption(QStringLiteral("Otra"), QString());
     for (int minutes : durationChoices)
         m_otherDuration->addOption(durationLabel(minutes), QString::number(minutes));
-    durationRow->addWidget(m_quick, 3);
-    durationRow->addWidget(m_otherDuration, 2);
-    body->addLayout(durationRow);
+    m_durationRow->addWidget(m_quick, 3);
+    m_durationRow->addWidget(m_otherDuration, 2);
+    body->addLayout(m_durationRow);
     m_durationValue = new QWidget(this);
     m_durationValue->setProperty(Form::kFieldName, QStringLiteral("durationMinutes"));
     m_durationValue->hide();
@@ -258,6 +258,8 @@ NewAppointmentForm::NewAppointmentForm(const QList<Resource> &resources, const Q
 void NewAppointmentForm::setWide(bool wide)
 {
     m_columns->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    // On a phone the three quick choices take the whole row and "Otra" stands under them.
+    m_durationRow->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
 QString NewAppointmentForm::resourceId() const

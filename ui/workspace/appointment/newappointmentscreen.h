@@ -86,6 +86,7 @@ private:
     QLabel *m_existingName;
     QLabel *m_existingPhone;
     TextArea *m_description;
+    QBoxLayout *m_durationRow;
     ToggleGroup *m_quick;
     SelectField *m_otherDuration;
     QWidget *m_durationValue;
