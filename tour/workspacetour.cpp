@@ -10,6 +10,7 @@
 #include "ui/workspace/agenda/agendascreen.h"
 #include "ui/workspace/appointment/newappointmentscreen.h"
 #include "ui/elements/field.h"
+#include "ui/elements/formerror.h"
 #include "ui/elements/selectfield.h"
 #include "ui/elements/slotpicker.h"
 #include "ui/elements/submitbutton.h"
@@ -21,6 +22,7 @@
 #include "ui/elements/services.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QComboBox>
@@ -270,6 +272,37 @@ bool submitEmpty(QWidget *window)
     return waitFor([&] { return !form->isSubmitting() && !form->nationalIdField()->error().isEmpty(); }, 20000);
 }
 
+// A start chosen, then booked from elsewhere before the form is sent: the banner and fresh times.
+bool submitTakenStart(QWidget *window, const Owner &owner)
+{
+    NewAppointmentForm *form = shownForm(window);
+    form->nationalIdField()->setText(QStringLiteral("8-456-7890"));
+    for (Field *field : form->findChildren<Field *>()) {
+        if (field->name() == QLatin1String("name"))
+            field->setText(QStringLiteral("Roberto Méndez"));
+        if (field->name() == QLatin1String("phone"))
+            field->setText(QStringLiteral("6555-1212"));
+    }
+    form->findChild<TextArea *>()->setText(QStringLiteral("Tinte y corte"));
+    const QList<FreeTime> times = form->picker()->choices();
+    if (times.size() < 4 || !form->picker()->setValue(times[3].value))
+        return false;
+    try {
+        const Instant start =
+            Instant::fromMs(QDateTime::fromString(times[3].value, Qt::ISODateWithMs).toMSecsSinceEpoch());
+        const Customer walkIn{QStringLiteral("8-1-1"), QStringLiteral("Pedro Pérez"), QStringLiteral("+50761112222"), {}};
+        const Instant now = Instant::fromMs(QDateTime::currentMSecsSinceEpoch());
+        createAppointment(*owner.db, owner.uid, walkIn, ensureAgendaResource(*owner.db, owner.uid, now), start, 30,
+                          QStringLiteral("Barba"), std::nullopt, now);
+    } catch (const std::exception &) {
+        return false;
+    }
+    form->submit();
+    return waitFor([&] { return !form->isSubmitting() && !form->formError()->message().isEmpty()
+                                && form->picker()->state() == SlotPicker::State::Ready; },
+                   20000);
+}
+
 // A new customer typed in and the form on its way to the store.
 bool fillNewAndSubmitPending(QWidget *window)
 {
@@ -390,7 +423,9 @@ bool renderWorkspaceTour(const QString &folder, const QList<QSize> &sizes, const
             {QStringLiteral("nueva-completa"), formDay, withClock, formShown, true},
             {QStringLiteral("nueva-cliente"), formDay, withClock, formShown, false, fillForKnownCustomer},
             {QStringLiteral("nueva-errores"), formDay, withClock, formShown, false, submitEmpty},
-            {QStringLiteral("nueva-guardando"), formDay, withClock, formShown, true, fillNewAndSubmitPending}},
+            {QStringLiteral("nueva-guardando"), formDay, withClock, formShown, true, fillNewAndSubmitPending},
+            {QStringLiteral("nueva-ocupado"), formDay, withClock, formShown, false,
+             [&shop](QWidget *window) { return submitTakenStart(window, shop); }}},
            QStringLiteral("workspace-agenda"));
 
     // The team's day, signed in as its owner.
