@@ -70,4 +70,19 @@ std::optional<AppointmentDetail> loadAppointmentDetail(const std::shared_ptr<clo
     return data;
 }
 
+QList<Resource> loadNewAppointment(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, Instant now)
+{
+    auto [staff, station] = readInParallel(
+        [db, uid] { return listStaff(*db, uid); },
+        [db, uid] { return getResource(*db, uid, QString::fromLatin1(agendaResourceId)); });
+    QList<Resource> active;
+    for (const Resource &person : staff) {
+        if (person.active)
+            active.append(person);
+    }
+    if (!active.isEmpty())
+        return active;
+    return {station ? *station : ensureAgendaResource(*db, uid, now)};
+}
+
 } // namespace vorna

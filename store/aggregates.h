@@ -50,5 +50,10 @@ std::optional<AppointmentDetail> loadAppointmentDetail(const std::shared_ptr<clo
 // The attended visits shown beside an appointment: the other appointments of `all` with status
 // completed that started before `appointment`, newest first, at most 3.
 QList<Appointment> previousVisits(const Appointment &appointment, const QList<Appointment> &all);
+// Who can be booked on the new-appointment form: the active members of staff in the staff
+// list's order, or, when none is active, the default station alone (created with `now` when it
+// has to be written). The staff and the station are read at the same time: one request wave
+// when the station exists. Blocks; raises the first StoreError.
+QList<Resource> loadNewAppointment(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, Instant now);
 
 } // namespace vorna

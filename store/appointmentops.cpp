@@ -205,15 +205,15 @@ QList<Instant> availableSlots(cloud::Firestore &db, const QString &uid, const QS
         return {};
     if (durationMinutes <= 0 || durationMinutes > maxDurationMinutes)
         return {};
-    const auto resource = getResource(db, uid, resourceId);
+    const DayRange range = dayRange(dayKey);
+    // The resource and its day's two listings are independent: one wave of reads. The listings
+    // of a resource that turns out to be missing or inactive are simply not used.
+    const auto [timeOff, appointments, resource] =
+        readInParallel([&] { return listTimeOff(db, uid, range, resourceId); },
+                       [&] { return listAppointments(db, uid, range, resourceId); },
+                       [&] { return getResource(db, uid, resourceId); });
     if (!resource || !resource->active)
         return {};
-
-    const DayRange range = dayRange(dayKey);
-    // The two listings are independent: run them at the same time.
-    const auto [timeOff, appointments] =
-        readInParallel([&] { return listTimeOff(db, uid, range, resource->id); },
-                       [&] { return listAppointments(db, uid, range, resource->id); });
 
     QList<Interval> blocked;
     for (const TimeOff &t : timeOff)

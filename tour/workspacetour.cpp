@@ -7,15 +7,29 @@
 #include "testsupport/seed.h"
 #include "ui/elements/authwatch.h"
 #include "ui/workspace/agenda/agendascreen.h"
+#include "ui/workspace/appointment/newappointmentscreen.h"
+#include "ui/elements/field.h"
+#include "ui/elements/formerror.h"
+#include "ui/elements/selectfield.h"
+#include "ui/elements/slotpicker.h"
+#include "ui/elements/submitbutton.h"
+#include "ui/elements/textarea.h"
+#include "store/appointmentops.h"
+#include "store/businessops.h"
+#include "store/customerops.h"
 #include "ui/workspace/frame/agendaerrorview.h"
 #include "ui/workspace/workspacescreens.h"
 #include "ui/elements/routes.h"
 #include "ui/elements/services.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 
 #include <cstdio>
@@ -37,6 +51,8 @@ struct Scene {
     std::function<void(ScreenRegistry &)> adjust;
     std::function<bool(QWidget *window)> ready;
     bool fullHeight = false;
+    // What a person does on the loaded screen before the picture; false when it did not work.
+    std::function<bool(QWidget *window)> act = {};
 };
 
 Owner signUpOwner(const QString &businessName, Instant now)
@@ -149,21 +165,132 @@ bool save(QWidget *window, const QString &folder, const QString &name)
     return ok;
 }
 
-// Grows the window to the height of the agenda's whole list, to see every row at once.
+// Grows the window to the height of the screen's whole content, to see it all at once.
 void growToContent(QWidget *window)
 {
-    for (AgendaScreen *screen : window->findChildren<AgendaScreen *>()) {
+    QList<QWidget *> screens;
+    for (AgendaScreen *screen : window->findChildren<AgendaScreen *>())
+        screens.append(screen);
+    for (NewAppointmentScreen *screen : window->findChildren<NewAppointmentScreen *>())
+        screens.append(screen);
+    for (QWidget *screen : screens) {
         if (!screen->isVisible())
             continue;
         for (QScrollArea *scroll : screen->findChildren<QScrollArea *>()) {
             if (!scroll->isVisible() || !scroll->widget())
                 continue;
-            const int content = scroll->widget()->heightForWidth(scroll->viewport()->width());
+            const int content = qMax(scroll->widget()->heightForWidth(scroll->viewport()->width()),
+                                     scroll->widget()->sizeHint().height());
             const int extra = content - scroll->viewport()->height();
             if (extra > 0)
                 window->resize(window->width(), window->height() + extra);
         }
     }
+}
+
+
+// The new-appointment form once its free times are on screen.
+NewAppointmentForm *shownForm(QWidget *window)
+{
+    for (NewAppointmentForm *form : window->findChildren<NewAppointmentForm *>()) {
+        if (form->isVisible() && form->picker()->state() == SlotPicker::State::Ready)
+            return form;
+    }
+    return nullptr;
+}
+
+bool formShown(QWidget *window)
+{
+    return shownForm(window) != nullptr;
+}
+
+const QString kKnownCedula = QStringLiteral("8-888-1234");
+
+// A known customer looked up, the work described, 90 minutes from "Otra" and a start chosen.
+bool fillForKnownCustomer(QWidget *window)
+{
+    NewAppointmentForm *form = shownForm(window);
+    QLineEdit *cedula = form->nationalIdField()->input();
+    cedula->setFocus();
+    cedula->setText(kKnownCedula);
+    form->findChild<TextArea *>()->input()->setFocus();
+    form->findChild<TextArea *>()->setText(QStringLiteral("Corte degradado bajo y arreglo de barba con navaja"));
+    for (QComboBox *box : form->findChildren<QComboBox *>()) {
+        if (box->accessibleName() == QStringLiteral("Otra duración")) {
+            box->setCurrentIndex(box->findData(QStringLiteral("90")));
+            emit box->activated(box->currentIndex());
+        }
+    }
+    if (!waitFor([&] { return form->lookup() && form->picker()->state() == SlotPicker::State::Ready; }, 20000))
+        return false;
+    const QList<FreeTime> times = form->picker()->choices();
+    return times.size() > 6 && form->picker()->setValue(times[6].value);
+}
+
+// The form sent empty: every message at once.
+bool submitEmpty(QWidget *window)
+{
+    NewAppointmentForm *form = shownForm(window);
+    form->submit();
+    return waitFor([&] { return !form->isSubmitting() && !form->nationalIdField()->error().isEmpty(); }, 20000);
+}
+
+// A start chosen, then booked from elsewhere before the form is sent: the banner and fresh times.
+bool submitTakenStart(QWidget *window, const Owner &owner)
+{
+    NewAppointmentForm *form = shownForm(window);
+    form->nationalIdField()->setText(QStringLiteral("8-456-7890"));
+    for (Field *field : form->findChildren<Field *>()) {
+        if (field->name() == QLatin1String("name"))
+            field->setText(QStringLiteral("Roberto Méndez"));
+        if (field->name() == QLatin1String("phone"))
+            field->setText(QStringLiteral("6555-1212"));
+    }
+    form->findChild<TextArea *>()->setText(QStringLiteral("Tinte y corte"));
+    const QList<FreeTime> times = form->picker()->choices();
+    if (times.size() < 4 || !form->picker()->setValue(times[3].value))
+        return false;
+    try {
+        const Instant start =
+            Instant::fromMs(QDateTime::fromString(times[3].value, Qt::ISODateWithMs).toMSecsSinceEpoch());
+        const Customer walkIn{QStringLiteral("8-1-1"), QStringLiteral("Pedro Pérez"), QStringLiteral("+50761112222"), {}};
+        const Instant now = Instant::fromMs(QDateTime::currentMSecsSinceEpoch());
+        createAppointment(*owner.db, owner.uid, walkIn, ensureAgendaResource(*owner.db, owner.uid, now), start, 30,
+                          QStringLiteral("Barba"), std::nullopt, now);
+    } catch (const std::exception &) {
+        return false;
+    }
+    form->submit();
+    return waitFor([&] { return !form->isSubmitting() && !form->formError()->message().isEmpty()
+                                && form->picker()->state() == SlotPicker::State::Ready; },
+                   20000);
+}
+
+// A new customer typed in and the form on its way to the store.
+bool fillNewAndSubmitPending(QWidget *window)
+{
+    NewAppointmentForm *form = shownForm(window);
+    QLineEdit *cedula = form->nationalIdField()->input();
+    cedula->setFocus();
+    cedula->setText(QStringLiteral("PE-12-345"));
+    form->findChild<TextArea *>()->input()->setFocus();
+    form->findChild<TextArea *>()->setText(QStringLiteral("Corte clásico"));
+    if (!waitFor([&] { return form->lookup().has_value(); }, 20000))
+        return false;
+    for (Field *field : form->findChildren<Field *>()) {
+        if (field->name() == QLatin1String("name"))
+            field->setText(QStringLiteral("José Ángel Quintero"));
+        if (field->name() == QLatin1String("phone"))
+            field->setText(QStringLiteral("6543-2100"));
+        if (field->name() == QLatin1String("deposit"))
+            field->setText(QStringLiteral("10.00"));
+    }
+    const QList<FreeTime> times = form->picker()->choices();
+    if (times.size() < 3 || !form->picker()->setValue(times[2].value))
+        return false;
+    // The picture shows the pending button: the button is held pending, nothing is sent.
+    form->submitButton()->setPending(true);
+    return true;
 }
 
 } // namespace
@@ -189,6 +316,8 @@ bool renderWorkspaceTour(const QString &folder, const QList<QSize> &sizes, const
         // Signed in last: the shop is the owner the windows show first.
         shop = signUpOwner(QStringLiteral("Barbería y Estética Los Hermanos Castillo"), now);
         seedShop(shop, today, now);
+        createCustomer(*shop.db, shop.uid, QStringLiteral("María José Castillo de Sánchez"), QStringLiteral("6677-8899"),
+                       kKnownCedula, now);
     } catch (const std::exception &failure) {
         std::printf("FAILED seeding the workspace screenshots: %s\n", failure.what());
         return false;
@@ -232,6 +361,11 @@ bool renderWorkspaceTour(const QString &folder, const QList<QSize> &sizes, const
                     ok = false;
                     continue;
                 }
+                if (scene.act && !scene.act(window.get())) {
+                    std::printf("FAILED %s-%s: the scene could not be set up\n", qPrintable(prefix), qPrintable(scene.name));
+                    ok = false;
+                    continue;
+                }
                 settle(250);
                 if (scene.fullHeight) {
                     growToContent(window.get());
@@ -247,6 +381,15 @@ bool renderWorkspaceTour(const QString &folder, const QList<QSize> &sizes, const
         return false;
     }
     render(shopScenes, QStringLiteral("workspace-agenda"));
+    const QString formDay = routes::newAppointment(addDays(today, 1));
+    render({{QStringLiteral("nueva"), formDay, withClock, formShown, false},
+            {QStringLiteral("nueva-completa"), formDay, withClock, formShown, true},
+            {QStringLiteral("nueva-cliente"), formDay, withClock, formShown, false, fillForKnownCustomer},
+            {QStringLiteral("nueva-errores"), formDay, withClock, formShown, false, submitEmpty},
+            {QStringLiteral("nueva-guardando"), formDay, withClock, formShown, true, fillNewAndSubmitPending},
+            {QStringLiteral("nueva-ocupado"), formDay, withClock, formShown, false,
+             [&shop](QWidget *window) { return submitTakenStart(window, shop); }}},
+           QStringLiteral("workspace-agenda"));
 
     // The team's day, signed in as its owner.
     try {
@@ -259,7 +402,8 @@ bool renderWorkspaceTour(const QString &folder, const QList<QSize> &sizes, const
         std::printf("FAILED the team owner's sign-in did not reach the interface\n");
         return false;
     }
-    render({{QStringLiteral("barberos"), routes::kAgenda, withClock, agendaShown, false}},
+    render({{QStringLiteral("barberos"), routes::kAgenda, withClock, agendaShown, false},
+            {QStringLiteral("nueva-barberos"), routes::newAppointment(addDays(today, 1)), withClock, formShown, false}},
            QStringLiteral("workspace-agenda"));
     return ok;
 }

@@ -139,6 +139,9 @@ QFrame[card="true"] {
 QFrame[tile="true"] { background: {background}; border: 1px solid {border}; border-radius: 12px; }
 QFrame[depositLine="true"] { background: {accent-soft}; border: none; border-radius: 12px; }
 QLabel[tone="accent"] { color: {accent-foreground}; }
+QFrame[tint="primary"] {
+    background: {primary-soft}; border: 1px solid {primary/25}; border-radius: 12px;
+}
 QFrame#formError {
     background: {danger-soft}; border: 1px solid {danger/40}; border-radius: 12px;
 }

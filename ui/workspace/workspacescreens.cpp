@@ -2,6 +2,7 @@
 #include "ui/elements/routes.h"
 
 #include "ui/workspace/appointment/appointmentdetail.h"
+#include "ui/workspace/appointment/newappointmentscreen.h"
 #include "ui/workspace/frame/agendaerrorview.h"
 #include "ui/workspace/frame/workspaceframe.h"
 
@@ -27,6 +28,8 @@ void registerWorkspaceScreens(ScreenRegistry &registry, Clock clock)
                        [clock](const QUrlQuery &query) { return new AgendaScreen(query, clock); });
     registry.addScreen(routes::kAppointment,
                        [clock](const QUrlQuery &query) { return new AppointmentDetailScreen(query, clock); });
+    registry.addScreen(routes::kNewAppointment,
+                       [clock](const QUrlQuery &query) { return new NewAppointmentScreen(query, clock); });
 }
 
 } // namespace vorna

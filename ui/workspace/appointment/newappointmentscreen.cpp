@@ -1,0 +1,479 @@
+#include "ui/workspace/appointment/newappointmentscreen.h"
+
+#include "domain/businesstime.h"
+#include "domain/identity.h"
+#include "store/aggregates.h"
+#include "ui/elements/accessibility.h"
+#include "ui/elements/async.h"
+#include "ui/elements/breakpoints.h"
+#include "ui/elements/centeredcolumn.h"
+#include "ui/elements/datefield.h"
+#include "ui/elements/field.h"
+#include "ui/elements/formerror.h"
+#include "ui/elements/initialsbadge.h"
+#include "ui/elements/loadview.h"
+#include "ui/elements/pageheader.h"
+#include "ui/elements/routes.h"
+#include "ui/elements/selectfield.h"
+#include "ui/elements/submitbutton.h"
+#include "ui/elements/textarea.h"
+#include "ui/elements/theme.h"
+#include "ui/elements/togglegroup.h"
+#include "ui/elements/wraplabel.h"
+#include "ui/workspace/gate/panelgate.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace vorna {
+
+namespace {
+
+constexpr int kQuickDurations[] = {30, 45, 60};
+// Two columns side by side need more room than one: the free times keep four full chips a row.
+constexpr int kTwoColumnWidth = 880;
+
+bool isQuick(int minutes)
+{
+    return std::find(std::begin(kQuickDurations), std::end(kQuickDurations), minutes) != std::end(kQuickDurations);
+}
+
+// A numbered block of the form: a card with its heading.
+QFrame *block(const QString &heading, QVBoxLayout **body, QWidget *parent, const QString &aside = QString())
+{
+    auto *card = new QFrame(parent);
+    card->setProperty("card", true);
+    a11y::setRole(card, QAccessible::Grouping);
+    card->setAccessibleName(heading);
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(20, 18, 20, 20);
+    layout->setSpacing(14);
+    auto *title = new QHBoxLayout;
+    title->setSpacing(6);
+    QLabel *label = theme::makeLabel(heading, "cardTitle", card);
+    a11y::setRole(label, QAccessible::Heading);
+    title->addWidget(label);
+    if (!aside.isEmpty())
+        title->addWidget(theme::makeLabel(aside, "small", card, "muted"), 0, Qt::AlignBaseline);
+    title->addStretch(1);
+    layout->addLayout(title);
+    *body = layout;
+    return card;
+}
+
+// The "⚠ message" line of a control that is not a Field.
+QWidget *errorLine(const QString &name, WrapLabel **text, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    QLabel *warning = theme::makeLabel(QStringLiteral("⚠"), "small", row, "danger");
+    a11y::hide(warning);
+    *text = new WrapLabel(QString(), row);
+    (*text)->setObjectName(name + QStringLiteral("-error"));
+    (*text)->setProperty(theme::kTextStyle, QStringLiteral("small"));
+    (*text)->setProperty(theme::kTone, QStringLiteral("danger"));
+    layout->addWidget(warning, 0, Qt::AlignTop);
+    layout->addWidget(*text, 1);
+    row->hide();
+    return row;
+}
+
+void setErrorLine(QWidget *row, WrapLabel *text, const std::optional<QString> &error)
+{
+    text->setText(error.value_or(QString()));
+    row->setVisible(error.has_value());
+}
+
+} // namespace
+
+QString newAppointmentDay(const QString &dia, Instant now)
+{
+    const QString today = todayKey(now);
+    if (validDayKey(dia) && dia >= today && dia <= addDays(today, bookingHorizonDays))
+        return dia;
+    return today;
+}
+
+// --- the form ---------------------------------------------------------------------------------
+
+NewAppointmentForm::NewAppointmentForm(const QList<Resource> &resources, const QString &firstDay,
+                                       const QString &lastDay, const QString &day, FreeTimesLoader loader,
+                                       QWidget *parent)
+    : Form(parent)
+    , m_error(new FormError(QString(), this))
+{
+    setObjectName(QStringLiteral("newAppointmentForm"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(16);
+    outer->addWidget(m_error);
+
+    auto *left = new QVBoxLayout;
+    left->setSpacing(12);
+    auto *right = new QVBoxLayout;
+    right->setSpacing(12);
+    m_columns = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_columns->setSpacing(12);
+    m_columns->addLayout(left, 4);
+    m_columns->addLayout(right, 5);
+    outer->addLayout(m_columns);
+
+    // 1. The customer.
+    QVBoxLayout *body = nullptr;
+    left->addWidget(block(QStringLiteral("1. Cliente"), &body, this));
+    m_nationalId = new Field(QStringLiteral("nationalId"), QStringLiteral("Cédula"), this);
+    m_nationalId->setPlaceholder(QStringLiteral("8-123-4567"));
+    m_nationalId->input()->setMaxLength(24);
+    m_nationalId->input()->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhPreferUppercase);
+    m_nationalId->input()->installEventFilter(this);
+    body->addWidget(m_nationalId);
+
+    m_newCustomer = new QWidget(this);
+    auto *newLayout = new QVBoxLayout(m_newCustomer);
+    newLayout->setContentsMargins(0, 0, 0, 0);
+    newLayout->setSpacing(14);
+    m_name = new Field(QStringLiteral("name"), QStringLiteral("Nombre"), m_newCustomer);
+    m_name->input()->setMaxLength(60);
+    m_name->input()->setInputMethodHints(Qt::ImhNoPredictiveText);
+    m_phone = new Field(QStringLiteral("phone"), QStringLiteral("Celular"), m_newCustomer);
+    m_phone->setType(FieldType::Phone);
+    m_phone->setPlaceholder(QStringLiteral("6123-4567"));
+    newLayout->addWidget(m_name);
+    newLayout->addWidget(m_phone);
+    body->addWidget(m_newCustomer);
+
+    m_existing = new QFrame(this);
+    m_existing->setObjectName(QStringLiteral("existingCustomer"));
+    m_existing->setProperty("tint", QStringLiteral("primary"));
+    a11y::setRole(m_existing, QAccessible::StatusBar);
+    auto *existingLayout = new QHBoxLayout(m_existing);
+    existingLayout->setContentsMargins(14, 12, 14, 12);
+    existingLayout->setSpacing(12);
+    m_badge = new InitialsBadge(QString(), 44, m_existing);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_existingName = theme::makeLabel(QString(), "strong", m_existing);
+    m_existingName->setWordWrap(true);
+    m_existingPhone = theme::makeLabel(QString(), "small", m_existing, "muted");
+    texts->addWidget(m_existingName);
+    texts->addWidget(m_existingPhone);
+    existingLayout->addWidget(m_badge, 0, Qt::AlignVCenter);
+    existingLayout->addLayout(texts, 1);
+    m_existing->hide();
+    body->addWidget(m_existing);
+
+    // 2. The work.
+    left->addWidget(block(QStringLiteral("2. Descripción"), &body, this));
+    m_description = new TextArea(QStringLiteral("description"), QString(), maxDescriptionLength, 3, this);
+    m_description->input()->setAccessibleName(QStringLiteral("Descripción"));
+    m_description->setPlaceholder(QStringLiteral("Ej.: corte y barba, degradado bajo"));
+    body->addWidget(m_description);
+    left->addStretch(1);
+
+    // 3. How long.
+    right->addWidget(block(QStringLiteral("3. ¿Cuánto dura?"), &body, this));
+    m_durationRow = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_durationRow->setSpacing(8);
+    m_quick = new ToggleGroup(QStringLiteral("Duración"), ToggleMode::Single, this);
+    for (int minutes : kQuickDurations)
+        m_quick->addOption(durationLabel(minutes), QString::number(minutes));
+    m_otherDuration = new SelectField(QStringLiteral("otherDuration"), QString(), this, QStringLiteral("Otra duración"));
+    // Only the chosen duration is submitted, under its own name.
+    m_otherDuration->comboBox()->setProperty(Form::kFieldName, QVariant());
+    m_otherDuration->addOption(QStringLiteral("Otra"), QString());
+    for (int minutes : durationChoices)
+        m_otherDuration->addOption(durationLabel(minutes), QString::number(minutes));
+    m_durationRow->addWidget(m_quick, 3);
+    m_durationRow->addWidget(m_otherDuration, 2);
+    body->addLayout(m_durationRow);
+    m_durationValue = new QWidget(this);
+    m_durationValue->setProperty(Form::kFieldName, QStringLiteral("durationMinutes"));
+    m_durationValue->hide();
+    m_durationError = errorLine(QStringLiteral("durationMinutes"), &m_durationErrorText, this);
+    body->addWidget(m_durationError);
+
+    // 4. Who and when.
+    right->addWidget(block(QStringLiteral("4. Fecha y hora"), &body, this));
+    m_resource = new SelectField(QStringLiteral("resourceId"), QStringLiteral("Barbero"), this);
+    body->addWidget(m_resource);
+    m_day = new DateField(QStringLiteral("day"), QStringLiteral("Fecha"), this);
+    m_day->setRange(firstDay, lastDay);
+    m_day->setDayKey(day);
+    body->addWidget(m_day);
+    m_picker = new SlotPicker(std::move(loader), QStringLiteral("startsAt"), this);
+    body->addWidget(m_picker);
+    // The resource's error stands under the free times, so it shows also without the drop-down.
+    m_resourceError = errorLine(QStringLiteral("resourceId"), &m_resourceErrorText, this);
+    body->addWidget(m_resourceError);
+
+    // 5. The deposit already paid.
+    right->addWidget(block(QStringLiteral("5. Abono"), &body, this, QStringLiteral("(opcional)")));
+    m_deposit = new Field(QStringLiteral("deposit"), QStringLiteral("Monto recibido"), this);
+    m_deposit->setPlaceholder(QStringLiteral("0.00"));
+    m_deposit->setHint(QStringLiteral("Si el cliente ya pagó un abono por Yappy o en efectivo."));
+    m_deposit->input()->setInputMethodHints(Qt::ImhFormattedNumbersOnly | Qt::ImhNoPredictiveText);
+    body->addWidget(m_deposit);
+    right->addStretch(1);
+
+    m_submit = new SubmitButton(QStringLiteral("Guardar cita"), QStringLiteral("Guardando…"), ButtonVariant::Primary,
+                                this);
+    outer->addSpacing(4);
+    outer->addWidget(m_submit);
+
+    setResources(resources);
+    setDuration(kInitialDuration);
+
+    connect(m_quick, &ToggleGroup::selectionChanged, this, [this](const QStringList &selected) {
+        // A quick choice cannot be switched off by clicking it again: a duration stays chosen.
+        setDuration(selected.isEmpty() ? m_duration : selected.first().toInt());
+    });
+    connect(m_otherDuration, &SelectField::activated, this, [this](const QString &value) {
+        if (!value.isEmpty())
+            setDuration(value.toInt());
+        else
+            setDuration(m_duration);
+    });
+    connect(m_resource, &SelectField::valueChanged, this, &NewAppointmentForm::refreshRequest);
+    connect(m_day, &DateField::dayChanged, this, &NewAppointmentForm::refreshRequest);
+
+    setTabOrder(m_nationalId->input(), m_name->input());
+    setTabOrder(m_name->input(), m_phone->input());
+    setTabOrder(m_phone->input(), m_description->input());
+
+    setAction<NewAppointmentResult>(
+        QStringLiteral("createPanelAppointment"), QStringLiteral("No pudimos guardar los cambios. Intenta de nuevo."),
+        [](const FormData &form) { return createPanelAppointment(form); }, m_error,
+        [this](const NewAppointmentResult &result) { showFields(result); });
+
+    Breakpoints::follow(this, [this](WidthClass c) { setWide(isWide(c)); });
+}
+
+void NewAppointmentForm::setWide(bool wide)
+{
+    m_columns->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    // On a phone the three quick choices take the whole row and "Otra" stands under them.
+    m_durationRow->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+QString NewAppointmentForm::resourceId() const
+{
+    return m_resource->value();
+}
+
+QString NewAppointmentForm::day() const
+{
+    return m_day->dayKey();
+}
+
+void NewAppointmentForm::setResources(const QList<Resource> &resources)
+{
+    const QString chosen = m_resource->value();
+    const QSignalBlocker quiet(m_resource);
+    m_resource->clearOptions();
+    for (const Resource &r : resources)
+        m_resource->addOption(r.name, r.id);
+    if (chosen.isEmpty() || !m_resource->setValue(chosen))
+        m_resource->comboBox()->setCurrentIndex(0);
+    m_resource->setVisible(resources.size() > 1);
+    refreshRequest();
+}
+
+void NewAppointmentForm::setDuration(int minutes)
+{
+    m_duration = minutes;
+    m_durationValue->setProperty("fieldValue", QString::number(minutes));
+    {
+        const QSignalBlocker quietQuick(m_quick);
+        m_quick->setSelected(isQuick(minutes) ? QStringList{QString::number(minutes)} : QStringList{});
+    }
+    {
+        const QSignalBlocker quietOther(m_otherDuration);
+        m_otherDuration->setValue(isQuick(minutes) ? QString() : QString::number(minutes));
+    }
+    m_otherDuration->setChosenLook(!isQuick(minutes));
+    refreshRequest();
+}
+
+void NewAppointmentForm::refreshRequest()
+{
+    // The picker loads again (and forgets the chosen start) only when the request changed.
+    FreeTimesRequest request{m_duration, m_resource->value(), m_day->dayKey(), QString()};
+    if (!(request == m_picker->request()))
+        m_picker->setRequest(request);
+}
+
+bool NewAppointmentForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_nationalId->input() && event->type() == QEvent::FocusOut)
+        runLookup();
+    return Form::eventFilter(watched, event);
+}
+
+void NewAppointmentForm::runLookup()
+{
+    const QString text = m_nationalId->text();
+    const quint64 ticket = ++m_lookupTicket;
+    if (text.trimmed().isEmpty()) {
+        setLookup(std::nullopt);
+        return;
+    }
+    runAsync(this, [text] { return lookupCustomer(text); },
+             [this, ticket](AsyncResult<CustomerLookup> answer) {
+                 // Only the answer for the text last left in the field counts.
+                 if (ticket != m_lookupTicket)
+                     return;
+                 setLookup(answer.ok() ? answer.value() : CustomerLookup{});
+             });
+}
+
+void NewAppointmentForm::setLookup(const std::optional<CustomerLookup> &lookup)
+{
+    m_lookup = lookup;
+    const bool existing = lookup && lookup->kind == CustomerLookup::Kind::Existing;
+    m_newCustomer->setVisible(!existing);
+    // A customer found is used as stored: the typed name and mobile are not submitted.
+    m_name->input()->setProperty(Form::kFieldName, existing ? QVariant() : QVariant(QStringLiteral("name")));
+    m_phone->input()->setProperty(Form::kFieldName, existing ? QVariant() : QVariant(QStringLiteral("phone")));
+    m_name->setHint(lookup && lookup->kind == CustomerLookup::Kind::New ? QStringLiteral("Cliente nuevo") : QString());
+    if (existing) {
+        m_badge->setName(lookup->name);
+        m_existingName->setText(lookup->name);
+        m_existingPhone->setText(QStringLiteral("Cliente de antes · cel. ****") + lookup->phoneLast4);
+        m_existing->setAccessibleName(lookup->name + QStringLiteral(", ") + m_existingPhone->text());
+    }
+    m_existing->setVisible(existing);
+}
+
+void NewAppointmentForm::showResult(const NewAppointmentResult &result)
+{
+    m_error->setMessage(result.error.value_or(QString()));
+    showFields(result);
+}
+
+void NewAppointmentForm::showFields(const NewAppointmentResult &result)
+{
+    const NewAppointmentValues &v = result.values;
+    const NewAppointmentFieldErrors &e = result.fieldErrors;
+    m_nationalId->setText(v.nationalId);
+    if (m_newCustomer->isVisibleTo(this)) {
+        m_name->setText(v.name);
+        m_phone->setText(v.phone);
+    }
+    m_description->setText(v.description);
+    m_deposit->setText(v.deposit);
+
+    m_nationalId->setError(e.nationalId.value_or(QString()));
+    m_name->setError(e.name.value_or(QString()));
+    m_phone->setError(e.phone.value_or(QString()));
+    m_description->setError(e.description.value_or(QString()));
+    setErrorLine(m_durationError, m_durationErrorText, e.durationMinutes);
+    setErrorLine(m_resourceError, m_resourceErrorText, e.resourceId);
+    m_deposit->setError(e.deposit.value_or(QString()));
+    // A start taken meanwhile: fresh free times, and the choice is gone.
+    if (result.slotTaken)
+        m_picker->reload();
+    m_picker->setError(e.startsAt.value_or(QString()));
+
+    // The caret goes to the first field to correct.
+    if (e.nationalId)
+        m_nationalId->input()->setFocus(Qt::OtherFocusReason);
+    else if (e.name && m_newCustomer->isVisible())
+        m_name->input()->setFocus(Qt::OtherFocusReason);
+    else if (e.phone && m_newCustomer->isVisible())
+        m_phone->input()->setFocus(Qt::OtherFocusReason);
+    else if (e.description)
+        m_description->input()->setFocus(Qt::OtherFocusReason);
+    else if (e.deposit)
+        m_deposit->input()->setFocus(Qt::OtherFocusReason);
+}
+
+// --- the screen -------------------------------------------------------------------------------
+
+NewAppointmentScreen::NewAppointmentScreen(const QUrlQuery &query, Clock clock, QWidget *parent)
+    : QWidget(parent)
+    , m_clock(clock ? std::move(clock) : Clock(systemNow))
+    , m_scroll(new QScrollArea)
+{
+    setObjectName(QStringLiteral("newAppointment"));
+    const Instant now = m_clock();
+    m_today = todayKey(now);
+    m_day = newAppointmentDay(query.queryItemValue(QStringLiteral("dia"), QUrl::FullyDecoded), now);
+
+    auto *page = new QWidget;
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+
+    // The header stays above the scrolling form: on narrow windows it is the screen's top bar.
+    auto *headerBox = new QWidget(page);
+    auto *headerBoxLayout = new QVBoxLayout(headerBox);
+    auto *headerColumn = new CenteredColumn(kTwoColumnWidth, headerBox);
+    auto *header = new PageHeader(routes::agendaDay(m_day), QStringLiteral("Nueva cita"),
+                                  QStringLiteral("Volver a la agenda"), headerColumn->inner());
+    headerColumn->content()->addWidget(header);
+    headerBoxLayout->addWidget(headerColumn);
+    pageLayout->addWidget(headerBox);
+
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    m_pageLayout = new QVBoxLayout(content);
+    m_pageLayout->setSpacing(0);
+    auto *column = new CenteredColumn(kTwoColumnWidth, content);
+    m_formSlot = column->content();
+    m_pageLayout->addWidget(column);
+    m_pageLayout->addStretch(1);
+    m_scroll->setWidget(content);
+    pageLayout->addWidget(m_scroll, 1);
+
+    m_view = new LoadView(page, this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_view);
+
+    Breakpoints::follow(this, [this, headerBoxLayout](WidthClass c) {
+        const bool wide = isWide(c);
+        const int pad = screenPadding(c);
+        headerBoxLayout->setContentsMargins(wide ? pad : 0, wide ? 28 : 0, wide ? pad + 12 : 0, wide ? 16 : 0);
+        m_pageLayout->setContentsMargins(pad, wide ? 0 : pad, pad, 40);
+    });
+}
+
+NewAppointmentScreen::~NewAppointmentScreen() = default;
+
+void NewAppointmentScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_started)
+        start();
+}
+
+void NewAppointmentScreen::start()
+{
+    // The gate's context is reachable once the screen stands inside the gate.
+    m_started = true;
+    const PanelContext &context = usePanel(this);
+    m_loader = new AsyncLoader<QList<Resource>>(
+        [db = context.db, uid = context.uid, clock = m_clock] { return loadNewAppointment(db, uid, clock()); }, {},
+        this);
+    m_view->bind<QList<Resource>>(m_loader, [this](const QList<Resource> &resources) {
+        if (!m_form) {
+            m_form = new NewAppointmentForm(resources, m_today, addDays(m_today, bookingHorizonDays), m_day,
+                                            loadFreeTimes, m_scroll->widget());
+            m_formSlot->addWidget(m_form);
+        } else {
+            m_form->setResources(resources);
+        }
+        return LoadView::Page::Ready;
+    });
+}
+
+} // namespace vorna

@@ -1,0 +1,132 @@
+#pragma once
+// The new-appointment form, /app/agenda/nueva/ with the optional query key "dia": the owner
+// books a customer at the counter or on the phone in five numbered blocks (customer, work,
+// duration, who and when, deposit) and lands back on the agenda of the appointment's day.
+
+#include "store/schema.h"
+#include "ui/elements/asyncloader.h"
+#include "ui/elements/clock.h"
+#include "ui/elements/form.h"
+#include "ui/elements/slotpicker.h"
+#include "ui/workspace/appointment/newappointmentaction.h"
+
+#include <QList>
+#include <QUrlQuery>
+#include <QWidget>
+
+class QBoxLayout;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace vorna {
+
+class DateField;
+class Field;
+class FormError;
+class InitialsBadge;
+class LoadView;
+class SelectField;
+class SubmitButton;
+class TextArea;
+class ToggleGroup;
+class WrapLabel;
+
+// The day the form starts on: `dia` when it is a real day from today to the last bookable day,
+// otherwise today.
+QString newAppointmentDay(const QString &dia, Instant now);
+
+class NewAppointmentForm : public Form {
+    Q_OBJECT
+
+public:
+    static constexpr int kInitialDuration = 30;
+
+    NewAppointmentForm(const QList<Resource> &resources, const QString &firstDay, const QString &lastDay,
+                       const QString &day, FreeTimesLoader loader, QWidget *parent = nullptr);
+
+    // A fresh resource list (after a data change): the chosen one stays when it is still offered.
+    void setResources(const QList<Resource> &resources);
+    void showResult(const NewAppointmentResult &result);
+
+    // The lookup result on screen; nullopt before any lookup or after the field was emptied.
+    std::optional<CustomerLookup> lookup() const { return m_lookup; }
+    int duration() const { return m_duration; }
+    QString resourceId() const;
+    QString day() const;
+
+    Field *nationalIdField() const { return m_nationalId; }
+    SlotPicker *picker() const { return m_picker; }
+    FormError *formError() const { return m_error; }
+    SubmitButton *submitButton() const { return m_submit; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void setDuration(int minutes);
+    void setLookup(const std::optional<CustomerLookup> &lookup);
+    void runLookup();
+    void refreshRequest();
+    void showFields(const NewAppointmentResult &result);
+    void setWide(bool wide);
+
+    int m_duration = kInitialDuration;
+    std::optional<CustomerLookup> m_lookup;
+    quint64 m_lookupTicket = 0;
+
+    FormError *m_error;
+    QBoxLayout *m_columns;
+    Field *m_nationalId;
+    QWidget *m_newCustomer;
+    Field *m_name;
+    Field *m_phone;
+    QFrame *m_existing;
+    InitialsBadge *m_badge;
+    QLabel *m_existingName;
+    QLabel *m_existingPhone;
+    TextArea *m_description;
+    QBoxLayout *m_durationRow;
+    ToggleGroup *m_quick;
+    SelectField *m_otherDuration;
+    QWidget *m_durationValue;
+    QWidget *m_durationError;
+    WrapLabel *m_durationErrorText;
+    SelectField *m_resource;
+    DateField *m_day;
+    SlotPicker *m_picker;
+    QWidget *m_resourceError;
+    WrapLabel *m_resourceErrorText;
+    Field *m_deposit;
+    SubmitButton *m_submit;
+};
+
+class NewAppointmentScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit NewAppointmentScreen(const QUrlQuery &query, Clock clock = systemNow, QWidget *parent = nullptr);
+    ~NewAppointmentScreen() override;
+
+    QString defaultDay() const { return m_day; }
+    NewAppointmentForm *form() const { return m_form; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void start();
+
+    Clock m_clock;
+    QString m_today;
+    QString m_day;
+    bool m_started = false;
+    AsyncLoader<QList<Resource>> *m_loader = nullptr;
+    QScrollArea *m_scroll;
+    LoadView *m_view;
+    QVBoxLayout *m_pageLayout;
+    QVBoxLayout *m_formSlot;
+    NewAppointmentForm *m_form = nullptr;
+};
+
+} // namespace vorna
