@@ -97,8 +97,9 @@ public:
     // it with the last report at once, so it hears every state from the current one on, in
     // order. With a context object, `delivery` says how: Qt::QueuedConnection brings every call
     // (the first one included) to the context's thread and ends with the context; without one,
-    // calls are direct, on the reporting thread. A direct receiver must not sign in or out from
-    // inside the call (post that instead). Disconnect the returned connection to stop.
+    // calls are direct, on the reporting thread; a direct receiver may follow or disconnect from
+    // inside its call, and must not wait for another thread there (post to it instead).
+    // Disconnect the returned connection to stop.
     QMetaObject::Connection follow(QObject *context,
                                    std::function<void(AuthState, const AuthUser &)> apply,
                                    Qt::ConnectionType delivery = Qt::QueuedConnection);
@@ -152,8 +153,9 @@ private:
     std::mutex m_storeMutex;           // keeps credential-store writes in the order of the sessions
 
     // Held while a report is worked out and emitted, so that reports never overtake each other
-    // and follow() sees no report half made. Guards the last report below.
-    std::mutex m_reportMutex;
+    // and follow() sees no report half made. Guards the last report below. Recursive, since a
+    // direct receiver may call follow() from inside a report.
+    std::recursive_mutex m_reportMutex;
     bool m_reported = false;
     AuthState m_lastState = AuthState::Loading;
     AuthUser m_lastUser;
