@@ -119,13 +119,21 @@ Precondition Transaction::preconditionFor(const QString &path) const
     return precondition;
 }
 
+Write Transaction::guarded(Write write) const
+{
+    write.precondition = preconditionFor(write.path);
+    return write;
+}
+
+void Transaction::buffer(Write write)
+{
+    m_written.append(write.path);
+    m_writes.append(std::move(write));
+}
+
 void Transaction::set(const QString &path, const Fields &fields)
 {
-    const QString key = trimmedDocumentPath(path);
-    Write write = Write::set(key, fields);
-    write.precondition = preconditionFor(key);
-    m_writes.append(write);
-    m_written.append(key);
+    buffer(guarded(Write::set(trimmedDocumentPath(path), fields)));
 }
 
 void Transaction::update(const QString &path, const Fields &fields, const QStringList &fieldPaths)
@@ -137,28 +145,20 @@ void Transaction::update(const QString &path, const Fields &fields, const QStrin
         throw StoreError(ErrorCode::NotFound, QStringLiteral("cannot update a missing document: ") + key);
     if (!read.updateTime.isEmpty())
         write.precondition = read;
-    m_writes.append(write);
-    m_written.append(key);
+    buffer(std::move(write));
 }
 
 void Transaction::remove(const QString &path)
 {
-    const QString key = trimmedDocumentPath(path);
-    Write write = Write::remove(key);
-    write.precondition = preconditionFor(key);
-    m_writes.append(write);
-    m_written.append(key);
+    buffer(guarded(Write::remove(trimmedDocumentPath(path))));
 }
 
 void Transaction::create(const QString &path, const Fields &fields)
 {
-    const QString key = trimmedDocumentPath(path);
-    Write write = Write::set(key, fields);
-    write.precondition = preconditionFor(key);
-    if (!m_readVersions.contains(key))
+    Write write = guarded(Write::set(trimmedDocumentPath(path), fields));
+    if (!m_readVersions.contains(write.path))
         write.precondition.exists = false;
-    m_writes.append(write);
-    m_written.append(key);
+    buffer(std::move(write));
 }
 
 void Transaction::commitNow()

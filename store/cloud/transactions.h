@@ -53,6 +53,10 @@ private:
     QList<std::optional<Document>> read(const QStringList &paths);
     void record(const QString &path, const std::optional<Document> &doc);
     Precondition preconditionFor(const QString &path) const;
+    // The write with the precondition of the version read for its document, if any.
+    Write guarded(Write write) const;
+    // Adds the write to the commit and marks its document written.
+    void buffer(Write write);
     void commit();
 
     Firestore &m_db;
