@@ -120,6 +120,16 @@ bool isCents(qint64 amount)
     return amount >= 1 && amount <= maxCents;
 }
 
+// The entries of `list` that `removed` does not hold, in their order.
+QStringList without(const QStringList &list, const QStringList &removed)
+{
+    QStringList kept;
+    for (const QString &entry : list)
+        if (!removed.contains(entry))
+            kept.append(entry);
+    return kept;
+}
+
 QList<Appointment> sortedByStartDescending(QList<Appointment> list)
 {
     std::stable_sort(list.begin(), list.end(),
@@ -298,14 +308,8 @@ OpResult moveAppointment(cloud::Firestore &db, const QString &uid, const QString
 
         const Instant endsAt = startsAt.plusMs(msBetween(a.startsAt, a.endsAt));
         const QStringList newIds = slotIdsFor(target.id, startsAt, endsAt);
-        QStringList release;
-        for (const QString &s : a.slotIds)
-            if (!newIds.contains(s))
-                release.append(s);
-        QStringList take;
-        for (const QString &s : newIds)
-            if (!a.slotIds.contains(s))
-                take.append(s);
+        const QStringList release = without(a.slotIds, newIds);
+        const QStringList take = without(newIds, a.slotIds);
 
         const Fields fields{
             {QStringLiteral("resourceId"), Value::fromString(target.id)},

@@ -11,8 +11,6 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <map>
-#include <vector>
 
 namespace vorna::cloud {
 
@@ -176,25 +174,12 @@ QString AuthError::code() const
 
 // --- Auth -----------------------------------------------------------------------------------
 
-// Listeners are kept apart from Auth so that an unsubscribe called after Auth is gone is
-// harmless. Reports are delivered with `mutex` held, so they never overtake each other and an
-// unsubscribe waits for a report in progress on another thread.
-struct Auth::Listeners {
-    std::recursive_mutex mutex;
-    std::map<quint64, std::function<void(AuthState)>> byId;
-    quint64 nextId = 0;
-    bool reported = false;
-    AuthState lastState = AuthState::Loading;
-    QString lastUid;
-};
-
 Auth::Auth(std::shared_ptr<HttpTransport> transport, AuthOptions options,
            std::shared_ptr<CredentialStore> credentials, NowMs nowMs)
     : m_transport(std::move(transport)),
       m_options(std::move(options)),
       m_credentials(std::move(credentials)),
-      m_nowMs(nowMs ? std::move(nowMs) : NowMs(&QDateTime::currentMSecsSinceEpoch)),
-      m_listeners(std::make_shared<Listeners>())
+      m_nowMs(nowMs ? std::move(nowMs) : NowMs(&QDateTime::currentMSecsSinceEpoch))
 {
 }
 
@@ -446,53 +431,43 @@ AuthState Auth::state() const
 
 void Auth::report()
 {
-    Listeners &listeners = *m_listeners;
-    std::lock_guard delivering(listeners.mutex);
+    std::lock_guard reporting(m_reportMutex);
     AuthState state = AuthState::Loading;
-    QString uid;
+    AuthUser user;
     {
         std::lock_guard lock(m_mutex);
         if (!m_restored)
             return;
         state = m_state;
-        uid = m_session ? m_session->user.uid : QString();
+        if (m_session)
+            user = m_session->user;
     }
-    if (listeners.reported && state == listeners.lastState && uid == listeners.lastUid)
+    if (m_reported && state == m_lastState && user.uid == m_lastUser.uid)
         return;
-    listeners.reported = true;
-    listeners.lastState = state;
-    listeners.lastUid = uid;
-
-    // A listener may unsubscribe itself or others, or subscribe anew, while this runs; each id is
-    // looked up again before its call and listeners added meanwhile have had their own call.
-    std::vector<quint64> ids;
-    for (const auto &entry : listeners.byId)
-        ids.push_back(entry.first);
-    for (const quint64 id : ids) {
-        const auto it = listeners.byId.find(id);
-        if (it == listeners.byId.end())
-            continue;
-        const std::function<void(AuthState)> listener = it->second;
-        listener(state);
-    }
+    m_reported = true;
+    m_lastState = state;
+    m_lastUser = user;
+    emit stateChanged(state, user);
 }
 
-std::function<void()> Auth::onStateChanged(std::function<void(AuthState)> listener)
+QMetaObject::Connection Auth::follow(QObject *context, std::function<void(AuthState, const AuthUser &)> apply,
+                                     Qt::ConnectionType delivery)
 {
-    Listeners &listeners = *m_listeners;
-    std::lock_guard delivering(listeners.mutex);
-    const quint64 id = listeners.nextId++;
-    listeners.byId.emplace(id, listener);
-    if (listeners.reported)
-        listener(listeners.lastState);
-
-    std::weak_ptr<Listeners> weak = m_listeners;
-    return [weak, id] {
-        if (const auto alive = weak.lock()) {
-            std::lock_guard delivering(alive->mutex);
-            alive->byId.erase(id);
+    std::lock_guard reporting(m_reportMutex);
+    const QMetaObject::Connection connection =
+        context ? connect(this, &Auth::stateChanged, context, apply, delivery)
+                : connect(this, &Auth::stateChanged, apply);
+    if (m_reported) {
+        if (context && delivery == Qt::QueuedConnection) {
+            // Posted now, under the report lock, so it arrives before any later report.
+            QMetaObject::invokeMethod(
+                context, [apply, state = m_lastState, user = m_lastUser] { apply(state, user); },
+                Qt::QueuedConnection);
+        } else {
+            apply(m_lastState, m_lastUser);
         }
-    };
+    }
+    return connection;
 }
 
 } // namespace vorna::cloud

@@ -6,6 +6,7 @@
 #include "credentialstore.h"
 #include "http.h"
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -48,17 +49,18 @@ enum class AuthState { Loading, SignedIn, SignedOut };
 
 // The authentication client. All members are thread-safe: Firestore requests on pool threads ask
 // for the ID token concurrently. Every call that talks to the service blocks; keep it off the UI
-// thread.
-class Auth {
+// thread. Changes of the state are reported by the stateChanged signal, emitted from the thread
+// that made the change: a receiver on the UI thread follows it through a queued connection.
+class Auth : public QObject {
+    Q_OBJECT
+
 public:
     using NowMs = std::function<qint64()>;   // milliseconds since the Unix epoch
 
     // `nowMs` is the clock that token expiry is measured with; the system clock by default.
     Auth(std::shared_ptr<HttpTransport> transport, AuthOptions options,
          std::shared_ptr<CredentialStore> credentials, NowMs nowMs = {});
-    ~Auth();
-    Auth(const Auth &) = delete;
-    Auth &operator=(const Auth &) = delete;
+    ~Auth() override;
 
     // Creates the account and signs it in at once, replacing any current user; the sign-in is
     // saved. Throws AuthError ("auth/email-already-in-use", "auth/invalid-email",
@@ -91,12 +93,21 @@ public:
 
     // Loading until restore() has finished, then SignedIn or SignedOut.
     AuthState state() const;
-    // Calls `listener` with the new state on every change of the state or of the signed-in user,
-    // from the thread that made the change; the first call comes when restore() finishes, or at
-    // once, from this call, if it already has. Returns the unsubscribe operation; once that
-    // returns, the listener is not called again. Both may be called from inside a listener; a
-    // listener must not wait for another thread (post to it instead).
-    std::function<void()> onStateChanged(std::function<void(AuthState)> listener);
+    // Connects `apply` to stateChanged and, when the first report has already been made, calls
+    // it with the last report at once, so it hears every state from the current one on, in
+    // order. With a context object, `delivery` says how: Qt::QueuedConnection brings every call
+    // (the first one included) to the context's thread and ends with the context; without one,
+    // calls are direct, on the reporting thread; a direct receiver may follow or disconnect from
+    // inside its call, and must not wait for another thread there (post to it instead).
+    // Disconnect the returned connection to stop.
+    QMetaObject::Connection follow(QObject *context,
+                                   std::function<void(AuthState, const AuthUser &)> apply,
+                                   Qt::ConnectionType delivery = Qt::QueuedConnection);
+
+signals:
+    // The state or the signed-in user changed (`user` is empty while not SignedIn). The first
+    // report comes when restore() finishes; reports never overtake each other.
+    void stateChanged(vorna::cloud::AuthState state, const vorna::cloud::AuthUser &user);
 
 private:
     struct Session {
@@ -111,7 +122,6 @@ private:
         qint64 expiresAtMs = 0;
     };
     enum class StoreAction { None, Save, Clear };
-    struct Listeners;
 
     AuthUser signInWith(const QString &endpoint, const QString &email, const QString &password);
     Tokens refreshTokens(const QString &refreshToken);
@@ -124,7 +134,7 @@ private:
     // (always when nullopt), then applies `action` to the credential store. Reports nothing; the
     // caller calls report() once it holds no lock. Returns whether `next` was installed.
     bool commit(std::optional<Session> next, std::optional<quint64> expected, StoreAction action);
-    // Tells the listeners about a change of state or user since the last report.
+    // Emits stateChanged when the state or the user changed since the last report.
     void report();
 
     const std::shared_ptr<HttpTransport> m_transport;
@@ -132,7 +142,7 @@ private:
     const std::shared_ptr<CredentialStore> m_credentials;
     const NowMs m_nowMs;
 
-    // Lock order, outermost first: listeners, m_refreshMutex, m_storeMutex, m_mutex.
+    // Lock order, outermost first: m_reportMutex, m_refreshMutex, m_storeMutex, m_mutex.
     mutable std::mutex m_mutex;        // guards the four members below
     std::optional<Session> m_session;
     AuthState m_state = AuthState::Loading;
@@ -141,7 +151,14 @@ private:
 
     std::mutex m_refreshMutex;         // one refresh at a time, shared by concurrent idToken() calls
     std::mutex m_storeMutex;           // keeps credential-store writes in the order of the sessions
-    const std::shared_ptr<Listeners> m_listeners;
+
+    // Held while a report is worked out and emitted, so that reports never overtake each other
+    // and follow() sees no report half made. Guards the last report below. Recursive, since a
+    // direct receiver may call follow() from inside a report.
+    std::recursive_mutex m_reportMutex;
+    bool m_reported = false;
+    AuthState m_lastState = AuthState::Loading;
+    AuthUser m_lastUser;
 };
 
 } // namespace vorna::cloud

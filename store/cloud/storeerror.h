@@ -1,6 +1,7 @@
 #pragma once
 // The one error type of the store's cloud calls: a canonical Firestore code and a message for
-// logs. Shared by the Firestore client and the JSON-over-HTTP helper under it.
+// logs, and the mapping of replies to codes. Shared by the Firestore client and the
+// JSON-over-HTTP helper under it.
 
 #include <QString>
 
@@ -59,5 +60,9 @@ private:
 // 403 permission-denied, 404 not-found, 409 aborted, 429 resource-exhausted, 500 unknown,
 // 503 unavailable, 504 deadline-exceeded, other 4xx failed-precondition, other 5xx internal).
 ErrorCode errorCodeForReply(int httpStatus, const QString &errorStatus);
+
+// Throws StoreError("internal") with "malformed reply: " and `what`: the reply was received but
+// does not say what the call expects.
+[[noreturn]] void throwMalformedReply(const QString &what);
 
 } // namespace vorna::cloud

@@ -336,7 +336,7 @@ void TestAuth::refreshOfInvalidatedAccountSignsOut()
     Client c;
     c.auth->restore();
     QList<AuthState> reports;
-    c.auth->onStateChanged([&](AuthState s) { reports.append(s); });
+    c.auth->follow(nullptr, [&](AuthState s, const AuthUser &) { reports.append(s); });
     const qint64 signedInAt = c.now->load();
     const AuthUser user = c.auth->signUp(uniqueEmail(), QStringLiteral("secret1"));
     deleted ? deleteAccount(user.uid) : disableAccount(user.uid);
@@ -396,7 +396,7 @@ void TestAuth::restore()
     const QString hostPort = before == Before::Offline ? closedHostPort() : emulatorHost();
     std::unique_ptr<Auth> next = first.clientOn(hostPort, first.store);
     QList<AuthState> reports;
-    next->onStateChanged([&](AuthState s) { reports.append(s); });
+    QObject::connect(next.get(), &Auth::stateChanged, [&](AuthState s) { reports.append(s); });
     QCOMPARE(next->state(), AuthState::Loading);
     QVERIFY(reports.isEmpty());
 

@@ -147,7 +147,7 @@ struct Fixture {
 
     void listen()
     {
-        auth->onStateChanged([this](AuthState s) {
+        QObject::connect(auth.get(), &Auth::stateChanged, [this](AuthState s) {
             std::lock_guard lock(reportsMutex);
             reports.append(s);
         });
@@ -425,7 +425,7 @@ void TestAuthProtocol::stateReports()
     Fixture f;
     f.scriptSignIn();
     QList<AuthState> early;
-    f.auth->onStateChanged([&](AuthState s) { early.append(s); });
+    QObject::connect(f.auth.get(), &Auth::stateChanged, [&](AuthState s) { early.append(s); });
     QCOMPARE(f.auth->state(), AuthState::Loading);
     QVERIFY(early.isEmpty());
 
@@ -437,22 +437,23 @@ void TestAuthProtocol::stateReports()
 
     // A listener that comes after the first report hears the current state at once.
     QList<AuthState> late;
-    const auto unsubscribeLate = f.auth->onStateChanged([&](AuthState s) { late.append(s); });
+    const QMetaObject::Connection lateConnection =
+        f.auth->follow(nullptr, [&](AuthState s, const AuthUser &) { late.append(s); });
     QCOMPARE(late, QList{AuthState::SignedIn});
 
     // Signing in again as the same user changes nothing worth a report.
     f.auth->signIn(f.email, QStringLiteral("secret1"));
     QCOMPARE(late.size(), 1);
 
-    unsubscribeLate();
+    QObject::disconnect(lateConnection);
     f.auth->signOut();
     QCOMPARE(late, QList{AuthState::SignedIn});
     QCOMPARE(early, (QList{AuthState::SignedOut, AuthState::SignedIn, AuthState::SignedOut}));
 
     // An unsubscribe that outlives the client is harmless.
-    std::function<void()> dangling = f.auth->onStateChanged([](AuthState) {});
+    const QMetaObject::Connection dangling = QObject::connect(f.auth.get(), &Auth::stateChanged, [](AuthState) {});
     f.auth.reset();
-    dangling();
+    QObject::disconnect(dangling);
 }
 
 void TestAuthProtocol::noServerListening()

@@ -33,7 +33,6 @@ public:
     // Follows `auth` from now on; the state is Loading until its first report arrives here.
     // Lives on the interface thread.
     explicit AuthWatch(std::shared_ptr<cloud::Auth> auth, QObject *parent = nullptr);
-    ~AuthWatch() override;
 
     // The watch of the program's own authentication handle (getCloud().auth). The first call
     // subscribes and then starts restoring the saved sign-in on the I/O pool, once, so the first
@@ -54,7 +53,6 @@ private:
     void apply(const AuthState &state);
 
     AuthState m_state;
-    std::function<void()> m_unsubscribe;
 };
 
 } // namespace vorna
