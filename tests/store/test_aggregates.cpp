@@ -38,7 +38,9 @@ public:
             ++m_requests;
             m_mostInFlight = std::max(m_mostInFlight, m_inFlight);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        // Long enough that reads started together overlap even when a busy machine starts the pool
+        // threads late; sequential reads never overlap however long the hold.
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
         cloud::HttpResponse response;
         if (!m_failing.isEmpty() && request.body.contains(m_failing))
             response.error = QStringLiteral("connection refused");
