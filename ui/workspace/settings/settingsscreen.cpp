@@ -275,7 +275,9 @@ QWidget *SettingsScreen::buildBlocks(const SettingsData &data)
         auto *rowLayout = new QVBoxLayout(row);
         rowLayout->setContentsMargins(16, 12, 12, 12);
         rowLayout->setSpacing(8);
-        auto *line = new QHBoxLayout;
+        // The button stands beside the label from 640 wide and under it below, so the label
+        // keeps the width of the row on a phone.
+        auto *line = new QBoxLayout(QBoxLayout::LeftToRight);
         line->setSpacing(12);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -290,9 +292,16 @@ QWidget *SettingsScreen::buildBlocks(const SettingsData &data)
         formLayout->setContentsMargins(0, 0, 0, 0);
         addHidden(form, kId, t.id);
         addHidden(form, kResourceId, t.resourceId);
-        formLayout->addWidget(
-            new SubmitButton(QStringLiteral("Quitar"), QStringLiteral("Quitando…"), ButtonVariant::Secondary, form));
-        line->addWidget(form, 0, Qt::AlignTop);
+        auto *remove =
+            new SubmitButton(QStringLiteral("Quitar"), QStringLiteral("Quitando…"), ButtonVariant::Secondary, form);
+        // The label gets the room; the button keeps to its text.
+        remove->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        form->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+        formLayout->addWidget(remove);
+        line->addWidget(form, 0, Qt::AlignTop | Qt::AlignLeft);
+        Breakpoints::follow(row, [line](WidthClass c) {
+            line->setDirection(c == WidthClass::Phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        });
         rowLayout->addLayout(line);
         // A failed removal is told beside its own row, which stays listed.
         auto *banner = new FormError(QString(), row);
@@ -336,8 +345,12 @@ QWidget *SettingsScreen::buildCloseHours()
     auto group = [form, layout, &options](const QString &heading, const QString &dayName, const QString &timeName,
                                           bool end) {
         layout->addWidget(text(heading, "label", form));
-        auto *row = new QHBoxLayout;
+        // Side by side from 640 wide; stacked below, where both would be too narrow to read.
+        auto *row = new QBoxLayout(QBoxLayout::LeftToRight);
         row->setSpacing(12);
+        Breakpoints::follow(form, [row](WidthClass c) {
+            row->setDirection(c == WidthClass::Phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        });
         auto *day = new DateField(dayName, QStringLiteral("Día"), form);
         auto *time = new SelectField(timeName, QStringLiteral("Hora"), form);
         day->input()->setAccessibleName(heading + QStringLiteral(": día"));
@@ -449,6 +462,7 @@ QWidget *SettingsScreen::buildBusinessForm()
     auto *name = new Field(kName, QStringLiteral("Nombre del negocio"), form);
     name->input()->setMaxLength(80);
     name->setText(business.name);
+    name->input()->setCursorPosition(0);
     auto *phone = new Field(kPhone, QStringLiteral("Teléfono (opcional)"), form);
     phone->setType(FieldType::Phone);
     phone->setPlaceholder(QStringLiteral("Ej.: 6123-4567 o 223-4567"));
@@ -458,6 +472,7 @@ QWidget *SettingsScreen::buildBusinessForm()
     address->input()->setMaxLength(200);
     address->setPlaceholder(QStringLiteral("Ej.: Calle 50, local 3"));
     address->setText(business.address.value_or(QString()));
+    address->input()->setCursorPosition(0);
     layout->addWidget(name);
     layout->addWidget(phone);
     layout->addWidget(address);
