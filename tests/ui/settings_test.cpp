@@ -30,6 +30,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
@@ -158,6 +159,7 @@ private slots:
     void blockLabels_data();
     void blockLabels();
     void refundLeavesTheList();
+    void signOut();   // last: it ends the session the other tests share
 };
 
 void SettingsTest::initTestCase()
@@ -400,6 +402,23 @@ void SettingsTest::refundLeavesTheList()
     QTRY_VERIFY_WITH_TIMEOUT(!submitButton(window.get(), QStringLiteral("Marcar devuelto")), kWait);
     QVERIFY(!findByAccessibleName(window.get(), QStringLiteral("Abonos por devolver")));
     QCOMPARE(getAppointment(*owner.db, owner.uid, id)->deposit->status, QString(DepositStatus::Refunded));
+}
+
+void SettingsTest::signOut()
+{
+    newOwner();
+    auto window = openSettings();
+    QTRY_VERIFY_WITH_TIMEOUT(submitButton(window.get(), QStringLiteral("Guardar cambios")), kWait);
+    QPushButton *button = nullptr;
+    for (QPushButton *b : window->findChildren<QPushButton *>()) {
+        if (b->isVisibleTo(window.get()) && b->text() == QStringLiteral("Cerrar sesión"))
+            button = b;
+    }
+    QVERIFY(button);
+    click(button);
+    QTRY_COMPARE_WITH_TIMEOUT(window->router().history().value(window->router().history().size() - 1),
+                              QStringLiteral("/ingresar/"), kWait);
+    QVERIFY(!getCloud().auth->currentUser());
 }
 
 QTEST_MAIN(SettingsTest)
