@@ -86,3 +86,25 @@ QList<Resource> loadNewAppointment(const std::shared_ptr<cloud::Firestore> &db, 
 }
 
 } // namespace vorna
+
+namespace vorna {
+
+SettingsData loadSettings(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, Instant now)
+{
+    const Resource station = ensureAgendaResource(*db, uid, now);
+    const DayRange range{now, dayStart(addDays(todayKey(now), 90))};
+    auto [blocks, refunds] = readInParallel(
+        [db, uid, range, id = station.id] { return listTimeOff(*db, uid, range, id); },
+        [db, uid] { return listRefundsDue(*db, uid); });
+    SettingsData data;
+    data.stationId = station.id;
+    // The listing holds every block touching the range; one that has ended is no longer a day off.
+    for (TimeOff &t : blocks) {
+        if (now < t.endsAt && t.startsAt < range.end)
+            data.timeOff.append(std::move(t));
+    }
+    data.refundsDue = std::move(refunds);
+    return data;
+}
+
+} // namespace vorna

@@ -57,3 +57,19 @@ QList<Appointment> previousVisits(const Appointment &appointment, const QList<Ap
 QList<Resource> loadNewAppointment(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, Instant now);
 
 } // namespace vorna
+
+namespace vorna {
+
+// What one load of the business settings brings back.
+struct SettingsData {
+    QString stationId;              // the default station, created when it was missing
+    QList<TimeOff> timeOff;         // its blocks ending after now and starting before the 90-day limit
+    QList<Appointment> refundsDue;  // deposits to give back, latest appointment start first
+};
+
+// The business settings at `now`: makes sure the default station exists, then reads its blocks
+// from now to 00:00 (business time) of the day 90 days after today and the refunds due at the
+// same time: two request waves when the station exists. Blocks; raises the first StoreError.
+SettingsData loadSettings(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, Instant now);
+
+} // namespace vorna

@@ -136,6 +136,7 @@ vorna--BrandLink { qproperty-dotColor: {accent}; }
 QFrame[card="true"] {
     background: {surface}; border: 1px solid {border}; border-radius: 16px;
 }
+QFrame[card="true"][tone="accent"] { background: {accent-soft}; border: 1px solid {accent}; }
 QFrame[tile="true"] { background: {background}; border: 1px solid {border}; border-radius: 12px; }
 QFrame[depositLine="true"] { background: {accent-soft}; border: none; border-radius: 12px; }
 QLabel[tone="accent"] { color: {accent-foreground}; }

@@ -5,6 +5,7 @@
 #include "ui/workspace/appointment/newappointmentscreen.h"
 #include "ui/workspace/frame/agendaerrorview.h"
 #include "ui/workspace/frame/workspaceframe.h"
+#include "ui/workspace/settings/settingsscreen.h"
 
 namespace vorna {
 
@@ -30,6 +31,8 @@ void registerWorkspaceScreens(ScreenRegistry &registry, Clock clock)
                        [clock](const QUrlQuery &query) { return new AppointmentDetailScreen(query, clock); });
     registry.addScreen(routes::kNewAppointment,
                        [clock](const QUrlQuery &query) { return new NewAppointmentScreen(query, clock); });
+    registry.addScreen(routes::kSettings,
+                       [clock](const QUrlQuery &query) { return new SettingsScreen(query, clock); });
 }
 
 } // namespace vorna

@@ -1,0 +1,222 @@
+#include "tour/settingstour.h"
+
+#include "domain/businesstime.h"
+#include "domain/lifecycle.h"
+#include "store/appointmentops.h"
+#include "store/businessops.h"
+#include "store/cloud/auth.h"
+#include "store/customerops.h"
+#include "store/runtime.h"
+#include "ui/elements/authwatch.h"
+#include "ui/elements/datefield.h"
+#include "ui/elements/expander.h"
+#include "ui/elements/field.h"
+#include "ui/elements/routes.h"
+#include "ui/elements/selectfield.h"
+#include "ui/elements/services.h"
+#include "ui/elements/statusline.h"
+#include "ui/elements/submitbutton.h"
+#include "ui/workspace/settings/settingsscreen.h"
+#include "ui/workspace/workspacescreens.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QScrollArea>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace vorna {
+
+namespace {
+
+struct Scene {
+    QString name;
+    std::function<bool(QWidget *window)> prepare;   // after the screen loaded; true when ready
+    bool fullHeight = false;
+};
+
+void settle(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool waitFor(const std::function<bool()> &ready, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        if (ready())
+            return true;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return ready();
+}
+
+SubmitButton *submitButton(QWidget *window, const QString &label)
+{
+    for (SubmitButton *b : window->findChildren<SubmitButton *>()) {
+        if (b->isVisible() && b->label() == label)
+            return b;
+    }
+    return nullptr;
+}
+
+void growToContent(QWidget *window)
+{
+    for (auto *screen : window->findChildren<SettingsScreen *>()) {
+        for (QScrollArea *scroll : screen->findChildren<QScrollArea *>()) {
+            if (!scroll->isVisible() || !scroll->widget())
+                continue;
+            const int wanted = scroll->widget()->heightForWidth(scroll->viewport()->width());
+            const int extra = (wanted > 0 ? wanted : scroll->widget()->sizeHint().height()) - scroll->viewport()->height();
+            if (extra > 0)
+                window->resize(window->width(), window->height() + extra);
+        }
+    }
+}
+
+template <typename T>
+T *named(QWidget *window, const QString &name)
+{
+    for (T *w : window->findChildren<T *>()) {
+        if (w->name() == name)
+            return w;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool renderSettingsTour(const QString &folder, const QList<QSize> &sizes, const TourWindowFactory &makeWindow)
+{
+    if (!getCloud().config.emulator) {
+        std::printf("settings screenshots skipped: they need the local emulators\n");
+        return true;
+    }
+    const Instant now = systemNow();
+    const QString today = todayKey(now);
+    const QString tomorrow = addDays(today, 1);
+    const CloudHandles &cloud = getCloud();
+    try {
+        const QString email = QStringLiteral("ajustes.") + cloud::Firestore::newId().toLower() + QStringLiteral("@example.com");
+        const QString uid = cloud.auth->signUp(email, QStringLiteral("demo-vorna-2025")).uid;
+        const auto &db = cloud.db;
+        createBusiness(*db, uid, QStringLiteral("Barbería y Estética Los Hermanos Castillo"), now);
+        updateBusinessSettings(*db, uid, QStringLiteral("Barbería y Estética Los Hermanos Castillo"),
+                               QStringLiteral("+5072234567"),
+                               QStringLiteral("Calle 50 y Vía España, edificio Plaza Obarrio, local 3"));
+        const Resource station = ensureAgendaResource(*db, uid, now);
+        const Customer maria{QStringLiteral("8-765-4321"), QStringLiteral("María José Castillo de Sánchez"),
+                             QStringLiteral("+50761234567"), std::nullopt};
+        const Customer luis{QStringLiteral("8-123-4567"), QStringLiteral("Luis Ábrego"), QStringLiteral("+50762223344"),
+                            std::nullopt};
+        const auto book = [&](const Customer &c, const QString &day, const char *time, std::optional<qint64> deposit) {
+            const CreateAppointmentResult made = createAppointment(*db, uid, c, station, localTime(day, QString::fromLatin1(time)),
+                                                                   30, QStringLiteral("Corte y barba"), deposit, now);
+            if (!made.ok)
+                throw std::runtime_error("demo booking refused");
+            return made.id;
+        };
+        applyAppointmentEvent(*db, uid, book(maria, addDays(today, 3), "10:00", 1500), AppointmentEvent::Cancel);
+        applyAppointmentEvent(*db, uid, book(luis, addDays(today, 4), "15:30", 1000), AppointmentEvent::Cancel);
+        book(maria, tomorrow, "09:30", std::nullopt);
+        book(luis, tomorrow, "11:00", std::nullopt);
+        createTimeOff(*db, uid, station.id, localTime(addDays(today, 9), QStringLiteral("00:00")),
+                      localTime(addDays(today, 9), QStringLiteral("24:00")), QStringLiteral("Feriado nacional"), now);
+        createTimeOff(*db, uid, station.id, localTime(addDays(today, 15), QStringLiteral("22:00")),
+                      localTime(addDays(today, 16), QStringLiteral("02:00")), std::nullopt, now);
+        createTimeOff(*db, uid, station.id, localTime(addDays(today, 20), QStringLiteral("13:00")),
+                      localTime(addDays(today, 20), QStringLiteral("15:30")),
+                      QStringLiteral("Capacitación del equipo en la academia de barbería de la ciudad"), now);
+        QElapsedTimer timer;
+        timer.start();
+        while (AuthWatch::shared()->state().uid != uid && timer.elapsed() < 20000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    } catch (const std::exception &e) {
+        std::printf("FAILED settings demo data: %s\n", e.what());
+        return false;
+    }
+
+    const QList<Scene> scenes = {
+        {QStringLiteral("inicio"), {}, false},
+        {QStringLiteral("completa"), {}, true},
+        {QStringLiteral("cerrar-horas"),
+         [tomorrow](QWidget *window) {
+             for (Expander *e : window->findChildren<Expander *>())
+                 e->setExpanded(true);
+             named<DateField>(window, QStringLiteral("startDay"))->setDayKey(tomorrow);
+             named<DateField>(window, QStringLiteral("endDay"))->setDayKey(tomorrow);
+             SubmitButton *button = submitButton(window, QStringLiteral("Cerrar estas horas"));
+             if (!button)
+                 return false;
+             button->click();
+             return waitFor(
+                 [window] {
+                     for (StatusLine *s : window->findChildren<StatusLine *>()) {
+                         if (s->isVisible() && s->text().startsWith(QStringLiteral("Listo")))
+                             return true;
+                     }
+                     return false;
+                 },
+                 20000);
+         },
+         true},
+        {QStringLiteral("negocio-rechazado"),
+         [](QWidget *window) {
+             for (Expander *e : window->findChildren<Expander *>())
+                 e->setExpanded(false);
+             named<Field>(window, QStringLiteral("name"))->setText(QStringLiteral("B"));
+             named<Field>(window, QStringLiteral("phone"))->setText(QStringLiteral("6123-abcd"));
+             SubmitButton *button = submitButton(window, QStringLiteral("Guardar cambios"));
+             if (!button)
+                 return false;
+             button->click();
+             Field *name = named<Field>(window, QStringLiteral("name"));
+             if (!waitFor([name] { return !name->error().isEmpty(); }, 20000))
+                 return false;
+             window->findChildren<SettingsScreen *>().first()->findChild<QScrollArea *>()->ensureWidgetVisible(
+                 submitButton(window, QStringLiteral("Guardar cambios")));
+             return true;
+         },
+         false},
+    };
+
+    bool ok = true;
+    const auto adjust = [](ScreenRegistry &registry) {
+        registerWorkspaceScreens(registry);
+        registry.addScreen(routes::kRoot, [](const QUrlQuery &) { return new QWidget; });
+    };
+    for (const QSize &size : sizes) {
+        for (const Scene &scene : scenes) {
+            std::unique_ptr<QWidget> window(makeWindow(adjust));
+            window->resize(size);
+            window->show();
+            navigateTo(routes::kSettings);
+            const QString name = QStringLiteral("ajustes-%1-%2x%3").arg(scene.name).arg(size.width()).arg(size.height());
+            const bool ready = waitFor([&] { return submitButton(window.get(), QStringLiteral("Marcar devuelto")); }, 20000);
+            settle(300);
+            if (!ready || (scene.prepare && !scene.prepare(window.get()))) {
+                std::printf("FAILED %s: the screen did not reach its state\n", qPrintable(name));
+                ok = false;
+                continue;
+            }
+            settle(400);
+            if (scene.fullHeight) {
+                growToContent(window.get());
+                settle(300);
+            }
+            const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+            const bool saved = window->grab().save(path);
+            std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
+            ok &= saved;
+        }
+    }
+    return ok;
+}
+
+} // namespace vorna

@@ -1,0 +1,526 @@
+#include "ui/workspace/settings/settingsscreen.h"
+
+#include "domain/businesstime.h"
+#include "domain/identity.h"
+#include "store/runtime.h"
+#include "store/cloud/auth.h"
+#include "ui/elements/async.h"
+#include "ui/elements/breakpoints.h"
+#include "ui/elements/centeredcolumn.h"
+#include "ui/elements/datefield.h"
+#include "ui/elements/expander.h"
+#include "ui/elements/field.h"
+#include "ui/elements/form.h"
+#include "ui/elements/formerror.h"
+#include "ui/elements/linkcard.h"
+#include "ui/elements/routelink.h"
+#include "ui/elements/routes.h"
+#include "ui/elements/selectfield.h"
+#include "ui/elements/statusline.h"
+#include "ui/elements/submitbutton.h"
+#include "ui/elements/theme.h"
+#include "ui/elements/wraplabel.h"
+#include "ui/workspace/appointment/appointmentactions.h"
+#include "ui/workspace/gate/panelgate.h"
+#include "ui/workspace/settings/settingsactions.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace vorna {
+
+namespace {
+
+using namespace settingsfields;
+
+const QString kSaveFailed = QStringLiteral("No pudimos guardar los cambios. Intenta de nuevo.");
+const QString kDefaultStart = QStringLiteral("09:00");
+const QString kDefaultEnd = QStringLiteral("18:00");
+// How far ahead the day inputs let the owner pick.
+constexpr int kPickableDays = 5 * 366;
+
+void addHidden(QWidget *form, const QString &name, const QString &value, QWidget **out = nullptr)
+{
+    auto *hidden = new QWidget(form);
+    hidden->hide();
+    hidden->setProperty(Form::kFieldName, name);
+    hidden->setProperty("fieldValue", value);
+    if (out)
+        *out = hidden;
+}
+
+QFrame *card(QWidget *parent = nullptr)
+{
+    auto *frame = new QFrame(parent);
+    frame->setProperty("card", true);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(12);
+    return frame;
+}
+
+QVBoxLayout *column(QWidget *w)
+{
+    return static_cast<QVBoxLayout *>(w->layout());
+}
+
+WrapLabel *text(const QString &value, const char *style, QWidget *parent, const char *tone = nullptr)
+{
+    auto *label = new WrapLabel(value, parent);
+    if (style)
+        label->setProperty(theme::kTextStyle, QString::fromLatin1(style));
+    if (tone)
+        label->setProperty(theme::kTone, QString::fromLatin1(tone));
+    return label;
+}
+
+// A section: its card-title heading above, named for assistive technology.
+QFrame *section(const QString &title, QWidget *parent = nullptr)
+{
+    QFrame *frame = card(parent);
+    frame->setAccessibleName(title);
+    auto *heading = text(title, "cardTitle", frame);
+    heading->setAccessibleName(title);
+    column(frame)->addWidget(heading);
+    return frame;
+}
+
+QString upperFirst(QString s)
+{
+    if (!s.isEmpty())
+        s[0] = s[0].toUpper();
+    return s;
+}
+
+void setInvalid(QWidget *input, bool invalid)
+{
+    input->setProperty(theme::kInvalid, invalid);
+    input->style()->unpolish(input);
+    input->style()->polish(input);
+}
+
+QString overlapText(int count)
+{
+    const QString done = QStringLiteral("Listo: esas horas quedan cerradas.");
+    if (count == 1)
+        return done + QStringLiteral(" Ya hay 1 cita en esas horas; revísala en la agenda");
+    if (count >= 2)
+        return done + QStringLiteral(" Ya hay %1 citas en esas horas; revísalas en la agenda").arg(count);
+    return done;
+}
+
+} // namespace
+
+SettingsScreen::SettingsScreen(const QUrlQuery &, Clock clock, QWidget *parent)
+    : QWidget(parent)
+    , m_clock(clock ? std::move(clock) : Clock(systemNow))
+{
+    setObjectName(QStringLiteral("settingsScreen"));
+    auto *scroll = new QScrollArea;
+    m_view = new LoadView(scroll, this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_view);
+
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    m_pageLayout = new QVBoxLayout(content);
+    m_pageLayout->setSpacing(0);
+    auto *centred = new CenteredColumn(theme::kFormMaxWidth, content);
+    m_pageLayout->addWidget(centred);
+    m_pageLayout->addStretch(1);
+    scroll->setWidget(content);
+    m_column = centred->content();
+    m_column->setSpacing(12);
+
+    Breakpoints::follow(this, [this](WidthClass c) {
+        const int pad = screenPadding(c);
+        m_pageLayout->setContentsMargins(pad, isWide(c) ? 32 : 20, pad, 40);
+    });
+}
+
+SettingsScreen::~SettingsScreen() = default;
+
+void SettingsScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_started)
+        start();
+}
+
+void SettingsScreen::start()
+{
+    m_started = true;
+    const PanelContext &context = usePanel(this);
+    buildFixedSections();
+    if (PanelGate *gate = enclosingGate(this))
+        connect(gate, &PanelGate::contextChanged, this, &SettingsScreen::refreshBookingState);
+    m_loader = new AsyncLoader<SettingsData>(
+        [db = context.db, uid = context.uid, clock = m_clock] { return loadSettings(db, uid, clock()); }, {}, this);
+    m_view->bind<SettingsData>(m_loader, [this](const SettingsData &data) { return render(data); });
+}
+
+void SettingsScreen::buildFixedSections()
+{
+    auto *title = text(QStringLiteral("Ajustes"), "screenTitle", this);
+    title->setAccessibleName(QStringLiteral("Ajustes"));
+    m_column->addWidget(title);
+    m_column->addSpacing(8);
+    // The refunds section goes in front of the days off when there are any (index 2).
+    QFrame *days = section(QStringLiteral("Días libres"));
+    column(days)->addWidget(text(QStringLiteral("Días u horas en que no se atiende, como un feriado. Esas horas no "
+                                                "salen como libres. Las citas que ya existen no se cancelan."),
+                                 "small", days, "muted"));
+    m_blocksSlot = new QVBoxLayout;
+    m_blocksSlot->setContentsMargins(0, 0, 0, 0);
+    column(days)->addLayout(m_blocksSlot);
+    column(days)->addWidget(buildCloseHours());
+    m_column->addWidget(days);
+    m_column->addWidget(buildBookingLinks());
+    m_column->addWidget(buildBusinessForm());
+    m_column->addWidget(buildSignOut());
+}
+
+LoadView::Page SettingsScreen::render(const SettingsData &data)
+{
+    if (m_stationField)
+        m_stationField->setProperty("fieldValue", data.stationId);
+    QWidget *refunds = buildRefunds(data);
+    if (m_refunds) {
+        m_refunds->hide();
+        m_refunds->deleteLater();
+    }
+    m_refunds = refunds;
+    if (m_refunds)
+        m_column->insertWidget(2, m_refunds);
+
+    QWidget *blocks = buildBlocks(data);
+    if (m_blocks) {
+        m_blocks->hide();
+        m_blocks->deleteLater();
+    }
+    m_blocks = blocks;
+    m_blocksSlot->addWidget(m_blocks);
+    refreshBookingState();
+    return LoadView::Page::Ready;
+}
+
+QWidget *SettingsScreen::buildRefunds(const SettingsData &data)
+{
+    if (data.refundsDue.isEmpty())
+        return nullptr;
+    QFrame *frame = section(QStringLiteral("Abonos por devolver"));
+    frame->setProperty(theme::kTone, QStringLiteral("accent"));
+    column(frame)->addWidget(text(QStringLiteral("Devuélvelos al cliente (por Yappy o en efectivo) y luego márcalos aquí."),
+                                  "small", frame, "muted"));
+    for (const Appointment &a : data.refundsDue) {
+        auto *item = new QWidget(frame);
+        auto *layout = new QVBoxLayout(item);
+        layout->setContentsMargins(0, 4, 0, 4);
+        layout->setSpacing(8);
+        const QString amount = formatMoney(a.deposit ? a.deposit->amountCents : 0);
+        auto *link = new LinkCard(amount + QStringLiteral(" · ") + a.customerName, routes::appointment(a.id), item);
+        link->setDetail(QStringLiteral("Cita del ") + upperFirst(dayLabel(dayKeyOf(a.startsAt))) + QStringLiteral(", ") +
+                        timeLabel(a.startsAt));
+        layout->addWidget(link);
+
+        auto *form = new Form(item);
+        form->setAccessibleName(QStringLiteral("Marcar devuelto"));
+        auto *formLayout = new QVBoxLayout(form);
+        formLayout->setContentsMargins(0, 0, 0, 0);
+        formLayout->setSpacing(8);
+        addHidden(form, appointmentfields::kPaymentId, a.id);
+        auto *banner = new FormError(QString(), form);
+        auto *button = new SubmitButton(QStringLiteral("Marcar devuelto"), QStringLiteral("Guardando…"),
+                                        ButtonVariant::Secondary, form);
+        formLayout->addWidget(banner);
+        formLayout->addWidget(button, 0, Qt::AlignLeft);
+        form->setAction<AppointmentActionResult>(
+            QStringLiteral("markRefunded"), kSaveFailed,
+            [](const FormData &values) { return submitRefundDone(values, currentSession()); }, banner,
+            [](const AppointmentActionResult &result) {
+                if (result.ok)
+                    notifyChanged();
+            });
+        layout->addWidget(form);
+        column(frame)->addWidget(item);
+    }
+    return frame;
+}
+
+QWidget *SettingsScreen::buildBlocks(const SettingsData &data)
+{
+    auto *holder = new QWidget;
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->setSpacing(8);
+    if (data.timeOff.isEmpty()) {
+        layout->addWidget(text(QStringLiteral("No hay días libres en los próximos 90 días."), nullptr, holder));
+        return holder;
+    }
+    for (const TimeOff &t : data.timeOff) {
+        auto *row = new QFrame(holder);
+        row->setProperty("tile", true);
+        const QString label = timeOffLabel(t.startsAt, t.endsAt);
+        row->setAccessibleName(label);
+        auto *rowLayout = new QVBoxLayout(row);
+        rowLayout->setContentsMargins(16, 12, 12, 12);
+        rowLayout->setSpacing(8);
+        // The button stands beside the label from 640 wide and under it below, so the label
+        // keeps the width of the row on a phone.
+        auto *line = new QBoxLayout(QBoxLayout::LeftToRight);
+        line->setSpacing(12);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(text(label, "strong", row));
+        if (t.reason)
+            texts->addWidget(text(*t.reason, "small", row, "muted"));
+        line->addLayout(texts, 1);
+
+        auto *form = new Form(row);
+        form->setAccessibleName(QStringLiteral("Quitar ") + label);
+        auto *formLayout = new QVBoxLayout(form);
+        formLayout->setContentsMargins(0, 0, 0, 0);
+        addHidden(form, kId, t.id);
+        addHidden(form, kResourceId, t.resourceId);
+        auto *remove =
+            new SubmitButton(QStringLiteral("Quitar"), QStringLiteral("Quitando…"), ButtonVariant::Secondary, form);
+        // The label gets the room; the button keeps to its text.
+        remove->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        form->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+        formLayout->addWidget(remove);
+        line->addWidget(form, 0, Qt::AlignTop | Qt::AlignLeft);
+        Breakpoints::follow(row, [line](WidthClass c) {
+            line->setDirection(c == WidthClass::Phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        });
+        rowLayout->addLayout(line);
+        // A failed removal is told beside its own row, which stays listed.
+        auto *banner = new FormError(QString(), row);
+        rowLayout->addWidget(banner);
+        form->setAction<RemoveResult>(
+            QStringLiteral("deleteTimeOff"), kSaveFailed,
+            [](const FormData &values) { return removeTimeOff(values, currentSession()); }, banner,
+            [](const RemoveResult &result) {
+                if (result.ok)
+                    notifyChanged();
+            });
+        layout->addWidget(row);
+    }
+    return holder;
+}
+
+QWidget *SettingsScreen::buildCloseHours()
+{
+    auto *expander = new Expander(QStringLiteral("Cerrar un día u horas"));
+    auto *form = new Form(expander);
+    form->setAccessibleName(QStringLiteral("Cerrar un día u horas"));
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    addHidden(form, kResourceId, QString(), &m_stationField);
+    auto *banner = new FormError(QString(), form);
+    layout->addWidget(banner);
+
+    auto *done = new QFrame(form);
+    auto *doneLayout = new QVBoxLayout(done);
+    doneLayout->setContentsMargins(0, 0, 0, 0);
+    doneLayout->setSpacing(4);
+    auto *status = new StatusLine(QString(), StatusTone::Primary, done);
+    doneLayout->addWidget(status);
+    doneLayout->addWidget(new RouteLink(QStringLiteral("Ir a la agenda"), routes::kAgenda, LinkStyle::Text, done), 0,
+                          Qt::AlignLeft);
+    done->hide();
+    layout->addWidget(done);
+
+    const QList<TimeOption> options = quarterHourOptions();
+    auto group = [form, layout, &options](const QString &heading, const QString &dayName, const QString &timeName,
+                                          bool end) {
+        layout->addWidget(text(heading, "label", form));
+        // Side by side from 640 wide; stacked below, where both would be too narrow to read.
+        auto *row = new QBoxLayout(QBoxLayout::LeftToRight);
+        row->setSpacing(12);
+        Breakpoints::follow(form, [row](WidthClass c) {
+            row->setDirection(c == WidthClass::Phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        });
+        auto *day = new DateField(dayName, QStringLiteral("Día"), form);
+        auto *time = new SelectField(timeName, QStringLiteral("Hora"), form);
+        day->input()->setAccessibleName(heading + QStringLiteral(": día"));
+        time->comboBox()->setAccessibleName(heading + QStringLiteral(": hora"));
+        for (qsizetype i = 0; i < options.size() - (end ? 0 : 1); ++i)
+            time->addOption(options[i].label, options[i].value);
+        row->addWidget(day, 1);
+        row->addWidget(time, 1);
+        layout->addLayout(row);
+        return std::pair{day, time};
+    };
+    auto [startDay, startTime] = group(QStringLiteral("Desde"), kStartDay, kStartTime, false);
+    auto [endDay, endTime] = group(QStringLiteral("Hasta"), kEndDay, kEndTime, true);
+    auto *rangeError = text(QString(), "small", form, "danger");
+    rangeError->setObjectName(QStringLiteral("end-error"));
+    rangeError->hide();
+    layout->addWidget(rangeError);
+    auto *reason = new Field(kReason, QStringLiteral("Motivo (opcional)"), form);
+    reason->setPlaceholder(QStringLiteral("Ej.: Feriado"));
+    reason->input()->setMaxLength(120);
+    layout->addWidget(reason);
+    layout->addWidget(new SubmitButton(QStringLiteral("Cerrar estas horas"), QStringLiteral("Guardando…"),
+                                       ButtonVariant::Primary, form));
+    expander->body()->addWidget(form);
+
+    const auto reset = [this, startDay, startTime, endDay, endTime, reason] {
+        const QString today = todayKey(m_clock());
+        for (DateField *d : {startDay, endDay}) {
+            d->setRange(today, addDays(today, kPickableDays));
+            d->setDayKey(today);
+        }
+        startTime->setValue(kDefaultStart);
+        endTime->setValue(kDefaultEnd);
+        reason->setText(QString());
+    };
+    reset();
+
+    const auto showErrors = [startDay, startTime, endDay, endTime, reason, rangeError](const TimeOffFieldErrors &e) {
+        startDay->setError(e.startDay.value_or(QString()));
+        startTime->setError(e.startTime.value_or(QString()));
+        endDay->setError(e.endDay.value_or(QString()));
+        endTime->setError(e.endTime.value_or(QString()));
+        reason->setError(e.reason.value_or(QString()));
+        rangeError->setText(e.end ? QStringLiteral("⚠ ") + *e.end : QString());
+        rangeError->setVisible(bool(e.end));
+        if (e.end) {
+            setInvalid(endDay->input(), true);
+            setInvalid(endTime->comboBox(), true);
+        } else {
+            setInvalid(endDay->input(), bool(e.endDay));
+            setInvalid(endTime->comboBox(), bool(e.endTime));
+        }
+    };
+    connect(form, &Form::submittingChanged, done, [done](bool submitting) {
+        if (submitting)
+            done->hide();
+    });
+    form->setAction<TimeOffResult>(
+        QStringLiteral("createTimeOff"), kSaveFailed,
+        [clock = m_clock](const FormData &values) { return submitTimeOff(values, currentSession(), clock()); }, banner,
+        [reset, showErrors, done, status](const TimeOffResult &result) {
+            showErrors(result.fieldErrors);
+            if (!result.ok)
+                return;
+            status->setText(overlapText(result.overlapping));
+            status->setTone(result.overlapping > 0 ? StatusTone::Danger : StatusTone::Primary);
+            done->show();
+            reset();
+            notifyChanged();
+        });
+    return expander;
+}
+
+QWidget *SettingsScreen::buildBookingLinks()
+{
+    QFrame *frame = section(QStringLiteral("Reservas por internet"));
+    m_bookingLink = new LinkCard(QStringLiteral("Página de reservas"), routes::kBookingSettings, frame);
+    m_bookingState = text(QString(), "small", nullptr, "muted");
+    m_bookingLink->setTrailing(m_bookingState);
+    column(frame)->addWidget(m_bookingLink);
+    column(frame)->addWidget(new LinkCard(QStringLiteral("Barberos"), routes::kStaff, frame));
+    return frame;
+}
+
+void SettingsScreen::refreshBookingState()
+{
+    const PanelContext *context = enclosingGate(this) ? enclosingGate(this)->context() : nullptr;
+    if (!context || !m_bookingState)
+        return;
+    const bool on = context->business.booking && context->business.booking->enabled;
+    m_bookingState->setText(on ? QStringLiteral("Activa") : QStringLiteral("Apagada"));
+    // The card reads as one link named by its texts; set the detail again so the name follows.
+    m_bookingLink->setDetail(QString());
+}
+
+QWidget *SettingsScreen::buildBusinessForm()
+{
+    QFrame *frame = section(QStringLiteral("Mi negocio"));
+    auto *form = new Form(frame);
+    form->setAccessibleName(QStringLiteral("Mi negocio"));
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    auto *banner = new FormError(QString(), form);
+    layout->addWidget(banner);
+    layout->addWidget(text(QStringLiteral("Tu negocio"), "label", form, "muted"));
+
+    const Business &business = usePanel(this).business;
+    auto *name = new Field(kName, QStringLiteral("Nombre del negocio"), form);
+    name->input()->setMaxLength(80);
+    name->setText(business.name);
+    name->input()->setCursorPosition(0);
+    auto *phone = new Field(kPhone, QStringLiteral("Teléfono (opcional)"), form);
+    phone->setType(FieldType::Phone);
+    phone->setPlaceholder(QStringLiteral("Ej.: 6123-4567 o 223-4567"));
+    phone->setHint(QStringLiteral("Fijo o celular."));
+    phone->setText(formatBusinessPhone(business.phone));
+    auto *address = new Field(kAddress, QStringLiteral("Dirección (opcional)"), form);
+    address->input()->setMaxLength(200);
+    address->setPlaceholder(QStringLiteral("Ej.: Calle 50, local 3"));
+    address->setText(business.address.value_or(QString()));
+    address->input()->setCursorPosition(0);
+    layout->addWidget(name);
+    layout->addWidget(phone);
+    layout->addWidget(address);
+    auto *saved = new StatusLine(QString(), StatusTone::Primary, form);
+    saved->hide();
+    layout->addWidget(saved);
+    layout->addWidget(new SubmitButton(QStringLiteral("Guardar cambios"), QStringLiteral("Guardando…"),
+                                       ButtonVariant::Primary, form));
+    column(frame)->addWidget(form);
+
+    connect(form, &Form::submittingChanged, saved, [saved](bool submitting) {
+        if (submitting)
+            saved->hide();
+    });
+    form->setAction<BusinessResult>(
+        QStringLiteral("updateBusinessSettings"), kSaveFailed,
+        [](const FormData &values) { return submitBusinessSettings(values, currentSession()); }, banner,
+        [this, name, phone, address, saved](const BusinessResult &result) {
+            name->setError(result.fieldErrors.name.value_or(QString()));
+            phone->setError(result.fieldErrors.phone.value_or(QString()));
+            if (!result.fieldErrors.phone)
+                phone->setHint(QStringLiteral("Fijo o celular."));
+            address->setError(result.fieldErrors.address.value_or(QString()));
+            if (!result.ok)
+                return;
+            saved->setText(QStringLiteral("Cambios guardados"));
+            saved->show();
+            // The gate's business is read again before the screens reload, so the header and
+            // the booking entry see the new details.
+            usePanel(this).reloadBusiness(this, [](std::exception_ptr) { notifyChanged(); });
+        });
+    return frame;
+}
+
+QWidget *SettingsScreen::buildSignOut()
+{
+    auto *button = new QPushButton(QStringLiteral("Cerrar sesión"));
+    button->setProperty(theme::kVariant, QStringLiteral("secondary"));
+    button->setMinimumHeight(theme::kControlHeight);
+    button->setCursor(Qt::PointingHandCursor);
+    connect(button, &QPushButton::clicked, this, [this, button] {
+        button->setEnabled(false);
+        button->setText(QStringLiteral("Cerrando sesión…"));
+        // Whatever the service answers, the owner ends up on the sign-in screen.
+        runAsync(
+            this, [] { getCloud().auth->signOut(); }, [](AsyncResult<std::monostate>) { navigateTo(routes::kSignIn); });
+    });
+    return button;
+}
+
+} // namespace vorna

@@ -1,0 +1,57 @@
+#pragma once
+// The business settings, /app/ajustes/: deposits to give back, days off of the default station,
+// the entrances to the booking page and staff settings, the business's own details and signing
+// out.
+
+#include "store/aggregates.h"
+#include "ui/elements/asyncloader.h"
+#include "ui/elements/clock.h"
+#include "ui/elements/loadview.h"
+
+#include <QUrlQuery>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace vorna {
+
+class LinkCard;
+class WrapLabel;
+
+class SettingsScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SettingsScreen(const QUrlQuery &query, Clock clock = systemNow, QWidget *parent = nullptr);
+    ~SettingsScreen() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void start();
+    LoadView::Page render(const SettingsData &data);
+    void buildFixedSections();
+    QWidget *buildRefunds(const SettingsData &data);
+    QWidget *buildBlocks(const SettingsData &data);
+    QWidget *buildCloseHours();
+    QWidget *buildBookingLinks();
+    QWidget *buildBusinessForm();
+    QWidget *buildSignOut();
+    void refreshBookingState();
+
+    Clock m_clock;
+    bool m_started = false;
+    AsyncLoader<SettingsData> *m_loader = nullptr;
+    LoadView *m_view;
+    QVBoxLayout *m_pageLayout;
+    QVBoxLayout *m_column;
+    QWidget *m_refunds = nullptr;
+    QVBoxLayout *m_blocksSlot = nullptr;
+    QWidget *m_blocks = nullptr;
+    QWidget *m_stationField = nullptr;   // the close-hours form's hidden station id
+    LinkCard *m_bookingLink = nullptr;
+    WrapLabel *m_bookingState = nullptr;
+};
+
+} // namespace vorna
