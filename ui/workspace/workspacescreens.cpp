@@ -5,6 +5,8 @@
 #include "ui/workspace/appointment/newappointmentscreen.h"
 #include "ui/workspace/frame/agendaerrorview.h"
 #include "ui/workspace/frame/workspaceframe.h"
+#include "ui/workspace/staff/staffscreen.h"
+#include "ui/workspace/bookingsettings/bookingsettingsscreen.h"
 
 namespace vorna {
 
@@ -30,6 +32,8 @@ void registerWorkspaceScreens(ScreenRegistry &registry, Clock clock)
                        [clock](const QUrlQuery &query) { return new AppointmentDetailScreen(query, clock); });
     registry.addScreen(routes::kNewAppointment,
                        [clock](const QUrlQuery &query) { return new NewAppointmentScreen(query, clock); });
+    registry.addScreen(routes::kStaff, [](const QUrlQuery &) { return new StaffScreen; });
+    registry.addScreen(routes::kBookingSettings, [](const QUrlQuery &) { return new BookingSettingsScreen; });
 }
 
 } // namespace vorna
