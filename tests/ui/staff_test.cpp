@@ -1,7 +1,8 @@
 // "Barberos" and "Página de reservas" in the real window against the emulators: a barber switched
 // off leaves the new-appointment choices, the add form keeps its days and hours for the next
 // barber, the booking page's first visit, its 30-row limit, a slug held by another business and a
-// save from a window whose stored slug was moved meanwhile by another window.
+// save from a window whose stored slug was moved meanwhile by another window, and saves while the
+// store cannot be reached.
 
 #include "domain/businesstime.h"
 #include "host/mainwindow.h"
@@ -28,6 +29,7 @@
 #include "ui/workspace/bookingsettings/bookingsettingsscreen.h"
 #include "ui/workspace/staff/staffscreen.h"
 #include "ui/workspace/workspacescreens.h"
+#include "storeproxy.h"
 #include "uitest.h"
 
 #include <QClipboard>
@@ -151,6 +153,11 @@ private slots:
     void bookingFirstVisitAndRowLimit();
     void slugOfAnotherBusiness();
     void staleStoredSlugStillSaves();
+    void savesWithoutTheStore();
+    void cleanup();
+
+private:
+    std::unique_ptr<test::StoreProxy> m_proxy;
 };
 
 void StaffTest::initTestCase()
@@ -160,6 +167,10 @@ void StaffTest::initTestCase()
             QFAIL(qPrintable(QStringLiteral("%1 is not set: run the interface tests through scripts/test.sh")
                                  .arg(QString::fromLatin1(name))));
     }
+    // The window's store traffic goes through a relay that a test can cut.
+    m_proxy = std::make_unique<test::StoreProxy>(qEnvironmentVariable("FIRESTORE_EMULATOR_HOST"));
+    QVERIFY2(!m_proxy->address().isEmpty(), "the store relay could not listen");
+    qputenv("FIRESTORE_EMULATOR_HOST", m_proxy->address().toUtf8());
     qputenv("NEXT_PUBLIC_FIREBASE_EMULATOR", "1");
     qputenv("NEXT_PUBLIC_FIREBASE_PROJECT_ID", qgetenv("VORNA_PROJECT_ID"));
     // Written without its closing "/": the link still reads base/?n=slug.
@@ -374,6 +385,59 @@ void StaffTest::staleStoredSlugStillSaves()
     screen->copyButton()->click();
     QCOMPARE(QGuiApplication::clipboard()->text(), link);
     QCOMPARE(screen->copyButton()->text(), QStringLiteral("Copiado: pégalo en el navegador"));
+}
+
+void StaffTest::cleanup()
+{
+    setErrorSink({});
+    if (m_proxy)
+        m_proxy->restore();
+}
+
+void StaffTest::savesWithoutTheStore()
+{
+    const Owner owner = signedInOwner();
+    const QString ana = saveResource(*owner.db, owner.uid, barber(QStringLiteral("Ana")), nowInstant());
+    const QString slug = unique(QStringLiteral("sin-red"));
+    QVERIFY(saveBooking(*owner.db, owner.uid, onePage(slug), std::nullopt).ok);
+    QStringList logged;
+    setErrorSink([&logged](const QByteArray &line) {
+        for (const char *op : {"saveBarber", "saveBooking"})
+            if (line.contains(QByteArray("\"op\":\"") + op + '"'))
+                logged << QString::fromLatin1(op);
+    });
+
+    auto window = openWindow(routes::kStaff);
+    auto *staff = waitForScreen<StaffScreen>(window.get());
+    QVERIFY(staff);
+    QVERIFY(waitFor([&] { return staff->card(ana) != nullptr; }));
+    BarberCard *card = staff->card(ana);
+    m_proxy->cut();
+    retype(card->nameField()->input(), QStringLiteral("Ana Maria"));
+    card->submitButton()->click();
+    QVERIFY(waitFor([&] { return !card->submitButton()->isPending(); }));
+    QCOMPARE(card->formError()->message(), QStringLiteral("No pudimos guardar. Intenta de nuevo."));
+    QCOMPARE(logged, QStringList{"saveBarber"});
+    // The edit stays in the card, and goes through once the store is back.
+    QVERIFY(m_proxy->restore());
+    card->submitButton()->click();
+    QVERIFY(waitFor([&] { return !card->submitButton()->isPending(); }));
+    QCOMPARE(card->formError()->message(), QString());
+    QCOMPARE(listStaff(*owner.db, owner.uid).first().name, QStringLiteral("Ana Maria"));
+
+    navigateTo(routes::kBookingSettings);
+    auto *booking = waitForScreen<BookingSettingsScreen>(window.get());
+    QVERIFY(booking);
+    m_proxy->cut();
+    retype(booking->slugField()->input(), unique(QStringLiteral("otra")));
+    booking->submitButton()->click();
+    QVERIFY(waitFor([&] { return !booking->submitButton()->isPending(); }));
+    QCOMPARE(booking->formError()->message(), QStringLiteral("No pudimos guardar. Intenta de nuevo."));
+    QCOMPARE(booking->savedStatus()->text(), QString());
+    QCOMPARE(logged, (QStringList{"saveBarber", "saveBooking"}));
+    QVERIFY(m_proxy->restore());
+    QCOMPARE(claimOf(slug), owner.uid);
+    QCOMPARE(getBusiness(*owner.db, owner.uid)->booking->slug, slug);
 }
 
 QTEST_MAIN(StaffTest)
