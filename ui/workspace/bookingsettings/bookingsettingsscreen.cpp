@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace vorna {
@@ -129,7 +130,21 @@ BookingSettingsScreen::BookingSettingsScreen(QWidget *parent)
     , m_baseUrl(CloudConfig::fromEnvironment().reservasUrl)
 {
     setObjectName(QStringLiteral("bookingSettings"));
-    auto *scroll = new QScrollArea;
+    auto *page = new QWidget(this);
+    auto *pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    pageColumn->setSpacing(0);
+
+    // The header stays above the scrolling form: on narrow windows it is the screen's top bar.
+    auto *headerBox = new QWidget(page);
+    auto *headerBoxLayout = new QVBoxLayout(headerBox);
+    auto *headerColumn = new CenteredColumn(kColumnWidth, headerBox);
+    headerColumn->content()->addWidget(new PageHeader(routes::kSettings, QStringLiteral("Página de reservas"),
+                                                      QStringLiteral("Volver a ajustes"), headerColumn->inner()));
+    headerBoxLayout->addWidget(headerColumn);
+    pageColumn->addWidget(headerBox);
+
+    auto *scroll = m_scroll = new QScrollArea(page);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -140,9 +155,6 @@ BookingSettingsScreen::BookingSettingsScreen(QWidget *parent)
     QWidget *inner = column->inner();
     QVBoxLayout *body = column->content();
     body->setSpacing(16);
-    body->addWidget(new PageHeader(routes::kSettings, QStringLiteral("Página de reservas"),
-                                   QStringLiteral("Volver a ajustes"), inner));
-
     m_error = new FormError(QString(), inner);
     body->addWidget(m_error);
     m_saved = new StatusLine(QString(), StatusTone::Primary, inner);
@@ -208,9 +220,10 @@ BookingSettingsScreen::BookingSettingsScreen(QWidget *parent)
     pageLayout->addWidget(column);
     pageLayout->addStretch(1);
     scroll->setWidget(content);
+    pageColumn->addWidget(scroll, 1);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    outer->addWidget(page);
 
     // Every typed letter goes in lower case; the caret stays where it was.
     connect(m_slug->input(), &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -230,10 +243,11 @@ BookingSettingsScreen::BookingSettingsScreen(QWidget *parent)
     connect(m_submit, &QPushButton::clicked, this, &BookingSettingsScreen::save);
     connect(m_copy, &QPushButton::clicked, this, &BookingSettingsScreen::copyLink);
 
-    Breakpoints::follow(this, [this, pageLayout](WidthClass c) {
+    Breakpoints::follow(this, [this, pageLayout, headerBoxLayout](WidthClass c) {
         const int pad = screenPadding(c);
         m_wide = isWide(c);
-        pageLayout->setContentsMargins(pad, m_wide ? 28 : pad, pad, 40);
+        headerBoxLayout->setContentsMargins(m_wide ? pad : 0, m_wide ? 28 : 0, m_wide ? pad : 0, m_wide ? 16 : 0);
+        pageLayout->setContentsMargins(pad, m_wide ? 0 : pad, pad, 40);
         for (ServiceRowEditor *row : m_rows)
             row->setWide(m_wide);
     });
@@ -328,6 +342,7 @@ void BookingSettingsScreen::save()
     const auto parsed = parseBookingInput(input());
     if (const QString *message = std::get_if<QString>(&parsed)) {
         m_error->setMessage(*message);
+        revealTop();
         return;
     }
     const BookingSettings value = std::get<BookingSettings>(parsed);
@@ -351,6 +366,7 @@ void BookingSettingsScreen::save()
             }
             m_error->setMessage(QString());
             m_saved->setText(QStringLiteral("Guardado."));
+            revealTop();
             notifyChanged();
             usePanel(this).reloadBusiness(this, [this](std::exception_ptr failure) {
                 if (failure) {
@@ -369,6 +385,14 @@ void BookingSettingsScreen::finishSave(const QString &message)
 {
     m_error->setMessage(message);
     m_submit->setPending(false);
+    if (!message.isEmpty())
+        revealTop();
+}
+
+void BookingSettingsScreen::revealTop()
+{
+    // The button is at the foot of a long list: the answer at the top must not go unseen.
+    m_scroll->verticalScrollBar()->setValue(0);
 }
 
 } // namespace vorna

@@ -16,6 +16,7 @@ class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace vorna {
@@ -88,12 +89,15 @@ private:
     void showStored(const std::optional<BookingSettings> &stored);
     void rowsChanged();
     void finishSave(const QString &message);
+    // Brings the message or the saved status at the top into view.
+    void revealTop();
 
     bool m_started = false;
     bool m_wide = true;
     QString m_baseUrl;
     std::optional<BookingSettings> m_stored;
 
+    QScrollArea *m_scroll;
     FormError *m_error;
     StatusLine *m_saved;
     CheckBox *m_enabled;

@@ -145,7 +145,21 @@ StaffScreen::StaffScreen(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("staff"));
-    auto *scroll = new QScrollArea;
+    auto *page = new QWidget;
+    auto *pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    pageColumn->setSpacing(0);
+
+    // The header stays above the scrolling cards: on narrow windows it is the screen's top bar.
+    auto *headerBox = new QWidget(page);
+    auto *headerBoxLayout = new QVBoxLayout(headerBox);
+    auto *headerColumn = new CenteredColumn(kColumnWidth, headerBox);
+    headerColumn->content()->addWidget(new PageHeader(routes::kSettings, QStringLiteral("Barberos"),
+                                                      QStringLiteral("Volver a ajustes"), headerColumn->inner()));
+    headerBoxLayout->addWidget(headerColumn);
+    pageColumn->addWidget(headerBox);
+
+    auto *scroll = new QScrollArea(page);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -155,8 +169,6 @@ StaffScreen::StaffScreen(QWidget *parent)
     auto *column = new CenteredColumn(kColumnWidth, content);
     QVBoxLayout *body = column->content();
     body->setSpacing(16);
-    body->addWidget(new PageHeader(routes::kSettings, QStringLiteral("Barberos"), QStringLiteral("Volver a ajustes"),
-                                   column->inner()));
     auto *intro = new WrapLabel(
         QStringLiteral("Si tienes más de un barbero, agrégalos: tu página de reservas mostrará la agenda de cada uno "
                        "y en la agenda verás con quién es cada cita."),
@@ -179,15 +191,18 @@ StaffScreen::StaffScreen(QWidget *parent)
     pageLayout->addWidget(column);
     pageLayout->addStretch(1);
     scroll->setWidget(content);
+    pageColumn->addWidget(scroll, 1);
 
-    m_view = new LoadView(scroll, this);
+    m_view = new LoadView(page, this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_view);
 
-    Breakpoints::follow(this, [pageLayout](WidthClass c) {
+    Breakpoints::follow(this, [pageLayout, headerBoxLayout](WidthClass c) {
+        const bool wide = isWide(c);
         const int pad = screenPadding(c);
-        pageLayout->setContentsMargins(pad, isWide(c) ? 28 : pad, pad, 40);
+        headerBoxLayout->setContentsMargins(wide ? pad : 0, wide ? 28 : 0, wide ? pad : 0, wide ? 16 : 0);
+        pageLayout->setContentsMargins(pad, wide ? 0 : pad, pad, 40);
     });
 }
 
