@@ -49,6 +49,9 @@ CloudConfig CloudConfig::load(const std::function<QString(const char *)> &lookup
     c.appId = orDefault(lookup("NEXT_PUBLIC_FIREBASE_APP_ID"), VORNA_PROD_APP_ID);
     c.emulator = lookup("NEXT_PUBLIC_FIREBASE_EMULATOR") == QLatin1String("1");
     c.basePath = lookup("NEXT_PUBLIC_BASE_PATH");
+    const QString reservas = lookup("NEXT_PUBLIC_RESERVAS_URL").trimmed();
+    if (!reservas.isEmpty())
+        c.reservasUrl = reservas.endsWith(u'/') ? reservas : reservas + u'/';
     // The conventional emulator variables only move the emulators to other ports (tests run them
     // on free ports); they never switch the emulators on by themselves.
     const QString authHost = lookup("FIREBASE_AUTH_EMULATOR_HOST");

@@ -29,6 +29,8 @@ struct CloudConfig {
     QString basePath;        // prefix for full page loads when no navigator is registered
     QString authEmulatorHost = QStringLiteral("127.0.0.1:9099");
     QString firestoreEmulatorHost = QStringLiteral("127.0.0.1:8080");
+    // Base address of the public booking page (NEXT_PUBLIC_RESERVAS_URL), always ending in "/".
+    QString reservasUrl = QStringLiteral("https://vorna.app/reservar/");
 
     // Reads the configuration keys through `lookup` (the environment by default).
     static CloudConfig load(const std::function<QString(const char *key)> &lookup);

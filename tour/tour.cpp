@@ -10,6 +10,7 @@
 #include "host/screens.h"
 #include "tour/appointmenttour.h"
 #include "tour/settingstour.h"
+#include "tour/stafftour.h"
 #include "tour/entrytour.h"
 #include "tour/workspacetour.h"
 #include "ui/elements/brandlink.h"
@@ -231,12 +232,14 @@ QString routeFileName(const QString &route)
 int main(int argc, char *argv[])
 {
     // "gallery" as a second argument renders only the element gallery (no emulators needed);
-    // "cita" only the appointment detail, "ajustes" only the business settings.
+    // "cita" only the appointment detail, "ajustes" only the business settings, "barberos" only the
+    // staff and booking page settings.
     const bool galleryOnly = argc == 3 && qstrcmp(argv[2], "gallery") == 0;
     const bool appointmentOnly = argc == 3 && qstrcmp(argv[2], "cita") == 0;
     const bool settingsOnly = argc == 3 && qstrcmp(argv[2], "ajustes") == 0;
-    if (argc != 2 && !galleryOnly && !appointmentOnly && !settingsOnly) {
-        std::fprintf(stderr, "uso: vorna_tour CARPETA [gallery|cita|ajustes]\n");
+    const bool staffOnly = argc == 3 && qstrcmp(argv[2], "barberos") == 0;
+    if (argc != 2 && !galleryOnly && !appointmentOnly && !settingsOnly && !staffOnly) {
+        std::fprintf(stderr, "uso: vorna_tour CARPETA [gallery|cita|ajustes|barberos]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -262,6 +265,8 @@ int main(int argc, char *argv[])
         return renderAppointmentTour(folder, sizes, makeWindow) ? 0 : 1;
     if (settingsOnly)
         return renderSettingsTour(folder, sizes, makeWindow) ? 0 : 1;
+    if (staffOnly)
+        return renderStaffTour(folder, sizes, makeWindow) ? 0 : 1;
 
     bool ok = true;
     for (const Size &size : kSizes)
@@ -285,5 +290,6 @@ int main(int argc, char *argv[])
     ok &= renderWorkspaceTour(folder, sizes, makeWindow);
     ok &= renderAppointmentTour(folder, sizes, makeWindow);
     ok &= renderSettingsTour(folder, sizes, makeWindow);
+    ok &= renderStaffTour(folder, sizes, makeWindow);
     return ok ? 0 : 1;
 }

@@ -39,14 +39,17 @@ private slots:
         QCOMPARE(defaults.basePath, QString());
         QCOMPARE(defaults.firestoreEmulatorHost, QString("127.0.0.1:8080"));
         QCOMPARE(defaults.authEmulatorHost, QString("127.0.0.1:9099"));
+        QVERIFY(defaults.reservasUrl.startsWith("https://") && defaults.reservasUrl.endsWith('/'));
 
         const QMap<QByteArray, QString> env{{"NEXT_PUBLIC_FIREBASE_PROJECT_ID", "demo-x"},
                                             {"NEXT_PUBLIC_BASE_PATH", "/vorna"},
-                                            {"FIRESTORE_EMULATOR_HOST", "127.0.0.1:5555"}};
+                                            {"FIRESTORE_EMULATOR_HOST", "127.0.0.1:5555"},
+                                            {"NEXT_PUBLIC_RESERVAS_URL", "http://127.0.0.1:3000/reservar/"}};
         const CloudConfig c = CloudConfig::load([&](const char *key) { return env.value(key); });
         QCOMPARE(c.projectId, QString("demo-x"));
         QCOMPARE(c.basePath, QString("/vorna"));
         QCOMPARE(c.firestoreEmulatorHost, QString("127.0.0.1:5555"));
+        QCOMPARE(c.reservasUrl, QString("http://127.0.0.1:3000/reservar/"));
         QVERIFY(!c.emulator);
     }
 

@@ -127,6 +127,14 @@ QPushButton[variant="link"] {
 }
 QPushButton[variant="link"]:hover { color: {primary-hover}; }
 
+QPushButton[variant="remove"] {
+    background: transparent; color: {danger}; border: 1px solid {border}; border-radius: 12px;
+    padding: 0; font-size: 16px; font-weight: 700;
+}
+QPushButton[variant="remove"]:hover, QPushButton[variant="remove"]:pressed {
+    background: {danger-soft}; border-color: {danger/40};
+}
+
 QPushButton#backLink {
     background: transparent; border: 1px solid transparent; border-radius: 12px; padding: 0;
 }

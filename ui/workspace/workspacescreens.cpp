@@ -6,6 +6,8 @@
 #include "ui/workspace/frame/agendaerrorview.h"
 #include "ui/workspace/frame/workspaceframe.h"
 #include "ui/workspace/settings/settingsscreen.h"
+#include "ui/workspace/staff/staffscreen.h"
+#include "ui/workspace/bookingsettings/bookingsettingsscreen.h"
 
 namespace vorna {
 
@@ -33,6 +35,8 @@ void registerWorkspaceScreens(ScreenRegistry &registry, Clock clock)
                        [clock](const QUrlQuery &query) { return new NewAppointmentScreen(query, clock); });
     registry.addScreen(routes::kSettings,
                        [clock](const QUrlQuery &query) { return new SettingsScreen(query, clock); });
+    registry.addScreen(routes::kStaff, [](const QUrlQuery &) { return new StaffScreen; });
+    registry.addScreen(routes::kBookingSettings, [](const QUrlQuery &) { return new BookingSettingsScreen; });
 }
 
 } // namespace vorna

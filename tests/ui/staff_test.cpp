@@ -1,0 +1,444 @@
+// "Barberos" and "Página de reservas" in the real window against the emulators: a barber switched
+// off leaves the new-appointment choices, the add form keeps its days and hours for the next
+// barber, the booking page's first visit, its 30-row limit, a slug held by another business and a
+// save from a window whose stored slug was moved meanwhile by another window, and saves while the
+// store cannot be reached.
+
+#include "domain/businesstime.h"
+#include "host/mainwindow.h"
+#include "host/screens.h"
+#include "store/businessops.h"
+#include "store/cloud/credentialstore.h"
+#include "store/cloud/firestore.h"
+#include "store/runtime.h"
+#include "testsupport/emulator.h"
+#include "ui/elements/authwatch.h"
+#include "ui/elements/checkbox.h"
+#include "ui/elements/expander.h"
+#include "ui/elements/field.h"
+#include "ui/elements/form.h"
+#include "ui/elements/formerror.h"
+#include "ui/elements/routes.h"
+#include "ui/elements/selectfield.h"
+#include "ui/elements/services.h"
+#include "ui/elements/statusline.h"
+#include "ui/elements/submitbutton.h"
+#include "ui/elements/timefield.h"
+#include "ui/elements/togglegroup.h"
+#include "ui/workspace/appointment/newappointmentscreen.h"
+#include "ui/workspace/bookingsettings/bookingsettingsscreen.h"
+#include "ui/workspace/staff/staffscreen.h"
+#include "ui/workspace/workspacescreens.h"
+#include "storeproxy.h"
+#include "uitest.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using namespace vorna;
+using testsupport::Owner;
+
+namespace {
+
+constexpr int kWait = 20000;
+const QString kBase = QStringLiteral("http://127.0.0.1:3000/reservar/");
+
+Instant nowInstant()
+{
+    return Instant::fromMs(QDateTime::currentMSecsSinceEpoch());
+}
+
+bool waitFor(const std::function<bool()> &done)
+{
+    QDeadlineTimer deadline(kWait);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// A new owner signed in on the program's own client, with a business.
+Owner signedInOwner(const QString &businessName = QStringLiteral("Barbería El Cangrejo"))
+{
+    const Owner owner = testsupport::signUpOwner(getCloud(), QStringLiteral("barberos"));
+    createBusiness(*owner.db, owner.uid, businessName, nowInstant());
+    if (!waitFor([&] { return AuthWatch::shared()->state().uid == owner.uid; }))
+        qFatal("the new owner's sign-in did not reach the interface");
+    return owner;
+}
+
+std::unique_ptr<MainWindow> openWindow(const QString &address, QSize size = {1280, 820})
+{
+    ScreenRegistry registry = buildScreenRegistry();
+    registerWorkspaceScreens(registry);
+    registry.addScreen(QStringLiteral("/"), [](const QUrlQuery &) { return new QWidget; });
+    auto window = std::make_unique<MainWindow>(std::move(registry));
+    window->resize(size);
+    window->show();
+    window->router().reset(address);
+    return window;
+}
+
+template <typename T>
+T *waitForScreen(QWidget *window)
+{
+    T *screen = nullptr;
+    waitFor([&] {
+        screen = window->findChild<T *>();
+        return screen && screen->isVisible();
+    });
+    return screen;
+}
+
+void retype(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus(Qt::TabFocusReason);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+QList<WeeklyHours> everyDay()
+{
+    QList<WeeklyHours> week;
+    for (int day = 0; day <= 6; ++day)
+        week.append({day, QStringLiteral("09:00"), QStringLiteral("18:00")});
+    return week;
+}
+
+Resource barber(const QString &name)
+{
+    Resource r;
+    r.kind = QStringLiteral("person");
+    r.name = name;
+    r.weeklyHours = everyDay();
+    return r;
+}
+
+QString unique(const QString &prefix)
+{
+    return prefix + QStringLiteral("-") + testsupport::newUid().toLower().left(12);
+}
+
+// Who holds a slug: the uid of its claim, or empty when nobody does.
+QString claimOf(const QString &slug)
+{
+    const std::optional<cloud::Document> doc = testsupport::adminStore()->get(paths::slug(slug));
+    return doc ? doc->fields.value(QStringLiteral("uid")).toString() : QString();
+}
+
+BookingSettings onePage(const QString &slug)
+{
+    return {true, slug, {{QStringLiteral("c0ffee01"), QStringLiteral("Corte"), 30, 800}}};
+}
+
+} // namespace
+
+class StaffTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void switchedOffBarberLeavesTheChoices();
+    void addFormKeepsDaysAndHours();
+    void bookingFirstVisitAndRowLimit();
+    void slugOfAnotherBusiness();
+    void staleStoredSlugStillSaves();
+    void savesWithoutTheStore();
+    void cleanup();
+
+private:
+    std::unique_ptr<test::StoreProxy> m_proxy;
+};
+
+void StaffTest::initTestCase()
+{
+    for (const char *name : {"FIRESTORE_EMULATOR_HOST", "FIREBASE_AUTH_EMULATOR_HOST", "VORNA_PROJECT_ID"}) {
+        if (qEnvironmentVariableIsEmpty(name))
+            QFAIL(qPrintable(QStringLiteral("%1 is not set: run the interface tests through scripts/test.sh")
+                                 .arg(QString::fromLatin1(name))));
+    }
+    // The window's store traffic goes through a relay that a test can cut.
+    m_proxy = std::make_unique<test::StoreProxy>(qEnvironmentVariable("FIRESTORE_EMULATOR_HOST"));
+    QVERIFY2(!m_proxy->address().isEmpty(), "the store relay could not listen");
+    qputenv("FIRESTORE_EMULATOR_HOST", m_proxy->address().toUtf8());
+    qputenv("NEXT_PUBLIC_FIREBASE_EMULATOR", "1");
+    qputenv("NEXT_PUBLIC_FIREBASE_PROJECT_ID", qgetenv("VORNA_PROJECT_ID"));
+    // Written without its closing "/": the link still reads base/?n=slug.
+    qputenv("NEXT_PUBLIC_RESERVAS_URL", "http://127.0.0.1:3000/reservar");
+    QVERIFY(useCredentialStore(std::make_shared<cloud::MemoryCredentialStore>()));
+    test::installTheme();
+}
+
+void StaffTest::switchedOffBarberLeavesTheChoices()
+{
+    const Owner owner = signedInOwner();
+    const QString ana = saveResource(*owner.db, owner.uid, barber(QStringLiteral("Ana")), nowInstant());
+    const QString beto = saveResource(*owner.db, owner.uid, barber(QStringLiteral("Beto")), nowInstant());
+    auto window = openWindow(routes::kStaff);
+    auto *screen = waitForScreen<StaffScreen>(window.get());
+    QVERIFY(screen);
+    QVERIFY(waitFor([&] { return screen->cards().size() == 2; }));
+    QCOMPARE(screen->cards().first()->barberId(), ana);
+
+    BarberCard *card = screen->card(beto);
+    QVERIFY(card->activeBox()->isChecked());
+    card->activeBox()->click();
+    card->submitButton()->click();
+    QVERIFY(waitFor([&] { return !card->submitButton()->isPending(); }));
+    QCOMPARE(card->formError()->message(), QString());
+    const QList<Resource> stored = listStaff(*owner.db, owner.uid);
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored[1].active, false);
+    QCOMPARE(stored[1].weeklyHours, everyDay());
+    // The barber stays on the screen, switched off.
+    QVERIFY(screen->card(beto) && !screen->card(beto)->activeBox()->isChecked());
+
+    navigateTo(routes::newAppointment(addDays(todayKey(nowInstant()), 1)));
+    auto *form = waitForScreen<NewAppointmentForm>(window.get());
+    QVERIFY(form);
+    QComboBox *who = nullptr;
+    for (QComboBox *box : form->findChildren<QComboBox *>())
+        if (box->property(Form::kFieldName).toString() == QLatin1String("resourceId"))
+            who = box;
+    QVERIFY(who);
+    QVERIFY(waitFor([&] { return who->findText(QStringLiteral("Ana")) >= 0; }));
+    QCOMPARE(who->findText(QStringLiteral("Beto")), -1);
+}
+
+void StaffTest::addFormKeepsDaysAndHours()
+{
+    const Owner owner = signedInOwner();
+    auto window = openWindow(routes::kStaff);
+    auto *screen = waitForScreen<StaffScreen>(window.get());
+    QVERIFY(screen);
+    auto *adder = screen->findChild<Expander *>(QStringLiteral("addBarber"));
+    QVERIFY(adder);
+    adder->setExpanded(true);
+    BarberCard *add = screen->addCard();
+    QVERIFY(waitFor([&] { return add->isVisible(); }));
+    QVERIFY(!add->activeBox());
+    QCOMPARE(add->days()->selected(), (QStringList{"1", "2", "3", "4", "5", "6"}));
+
+    // Nothing marked is refused and stores nothing.
+    add->days()->setSelected({});
+    retype(add->nameField()->input(), QStringLiteral("Ana"));
+    add->submitButton()->click();
+    QCOMPARE(add->formError()->message(), QStringLiteral("Marca al menos un día"));
+
+    add->days()->button(QStringLiteral("0"))->click();
+    add->days()->button(QStringLiteral("1"))->click();
+    add->days()->button(QStringLiteral("3"))->click();
+    retype(add->startField()->input(), QStringLiteral("10:00"));
+    retype(add->endField()->input(), QStringLiteral("16:30"));
+    retype(add->nameField()->input(), QStringLiteral("  Ana Ruiz  "));
+    add->submitButton()->click();
+    QVERIFY(waitFor([&] { return screen->cards().size() == 1; }));
+    QCOMPARE(add->formError()->message(), QString());
+    QCOMPARE(add->nameField()->text(), QString());
+    QCOMPARE(add->days()->selected(), (QStringList{"0", "1", "3"}));
+    QCOMPARE(add->startField()->text(), QStringLiteral("10:00"));
+    QCOMPARE(add->endField()->text(), QStringLiteral("16:30"));
+
+    retype(add->nameField()->input(), QStringLiteral("Beto"));
+    QTest::keyClick(add->nameField()->input(), Qt::Key_Return);
+    QVERIFY(waitFor([&] { return screen->cards().size() == 2; }));
+
+    const QList<WeeklyHours> week{{0, "10:00", "16:30"}, {1, "10:00", "16:30"}, {3, "10:00", "16:30"}};
+    const QList<Resource> stored = listStaff(*owner.db, owner.uid);
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored[0].name, QStringLiteral("Ana Ruiz"));
+    QCOMPARE(stored[1].name, QStringLiteral("Beto"));
+    for (const Resource &r : stored) {
+        QCOMPARE(r.kind, QStringLiteral("person"));
+        QVERIFY(r.active);
+        QCOMPARE(r.weeklyHours, week);
+    }
+    // The new card shows the stored barber.
+    BarberCard *card = screen->card(stored[0].id);
+    QCOMPARE(card->nameField()->text(), QStringLiteral("Ana Ruiz"));
+    QCOMPARE(card->days()->selected(), (QStringList{"0", "1", "3"}));
+}
+
+void StaffTest::bookingFirstVisitAndRowLimit()
+{
+    const Owner owner = signedInOwner();
+    auto window = openWindow(routes::kBookingSettings);
+    auto *screen = waitForScreen<BookingSettingsScreen>(window.get());
+    QVERIFY(screen);
+    QVERIFY(!screen->enabledBox()->isChecked());
+    QCOMPARE(screen->slugField()->text(), QStringLiteral("barberia-el-cangrejo"));
+    QCOMPARE(screen->rows().size(), 1);
+    QCOMPARE(screen->rows().first()->row().name, QStringLiteral("Corte"));
+    QCOMPARE(screen->rows().first()->row().minutes, 30);
+    QVERIFY(!screen->linkBox()->isVisible());
+
+    // Saving at once is refused over the empty price, even with the page off.
+    screen->submitButton()->click();
+    QCOMPARE(screen->formError()->message(), QStringLiteral("Revisa el precio de «Corte»"));
+
+    // Letters typed go in lower case.
+    retype(screen->slugField()->input(), QStringLiteral("Mi-Barberia"));
+    QCOMPARE(screen->slugField()->text(), QStringLiteral("mi-barberia"));
+
+    while (screen->addServiceButton()->isVisible())
+        screen->addServiceButton()->click();
+    QCOMPARE(screen->rows().size(), 30);
+    screen->addRow({newServiceId(), QString(), 30, QString()});
+    for (int i = 0; i < screen->rows().size(); ++i) {
+        retype(screen->rows()[i]->nameInput(), QStringLiteral("Servicio %1").arg(i + 1));
+        retype(screen->rows()[i]->priceInput(), QStringLiteral("5"));
+    }
+    screen->submitButton()->click();
+    QCOMPARE(screen->formError()->message(), QStringLiteral("Máximo 30 servicios"));
+
+    // Removing one brings the count back to 30: it saves.
+    ServiceRowEditor *last = screen->rows().last();
+    QCOMPARE(last->removeButton()->accessibleName(), QStringLiteral("Quitar Servicio 31"));
+    last->removeButton()->click();
+    QCOMPARE(screen->rows().size(), 30);
+    QVERIFY(!screen->addServiceButton()->isVisible());
+    QVERIFY(getBusiness(*owner.db, owner.uid)->booking == std::nullopt);
+    const QString slug = unique(QStringLiteral("treinta"));
+    retype(screen->slugField()->input(), slug);
+    screen->submitButton()->click();
+    QVERIFY(waitFor([&] { return !screen->submitButton()->isPending(); }));
+    QCOMPARE(screen->formError()->message(), QString());
+    QCOMPARE(screen->savedStatus()->text(), QStringLiteral("Guardado."));
+    const std::optional<BookingSettings> stored = getBusiness(*owner.db, owner.uid)->booking;
+    QVERIFY(stored);
+    QCOMPARE(stored->services.size(), 30);
+    QCOMPARE(stored->services.last().name, QStringLiteral("Servicio 30"));
+    QCOMPARE(stored->services.last().priceCents, qint64(500));
+    QCOMPARE(claimOf(slug), owner.uid);
+    // Saved with the page off: no link to share.
+    QVERIFY(!screen->linkBox()->isVisible());
+}
+
+void StaffTest::slugOfAnotherBusiness()
+{
+    const Owner other = testsupport::forgedOwner();
+    createBusiness(*other.db, other.uid, QStringLiteral("Otra barbería"), nowInstant());
+    const QString theirs = unique(QStringLiteral("ajena"));
+    QVERIFY(saveBooking(*other.db, other.uid, onePage(theirs), std::nullopt).ok);
+
+    const Owner owner = signedInOwner();
+    const QString mine = unique(QStringLiteral("mia"));
+    QVERIFY(saveBooking(*owner.db, owner.uid, onePage(mine), std::nullopt).ok);
+    auto window = openWindow(routes::kBookingSettings);
+    auto *screen = waitForScreen<BookingSettingsScreen>(window.get());
+    QVERIFY(screen);
+    QCOMPARE(screen->slugField()->text(), mine);
+    QCOMPARE(screen->rows().first()->priceInput()->text(), QStringLiteral("8.00"));
+
+    retype(screen->slugField()->input(), theirs);
+    screen->submitButton()->click();
+    QVERIFY(waitFor([&] { return !screen->submitButton()->isPending(); }));
+    QCOMPARE(screen->formError()->message(), QStringLiteral("Ese enlace ya lo usa otro negocio. Prueba con otro."));
+    QCOMPARE(screen->savedStatus()->text(), QString());
+    QCOMPARE(claimOf(theirs), other.uid);
+    QCOMPARE(claimOf(mine), owner.uid);
+    QCOMPARE(getBusiness(*owner.db, owner.uid)->booking->slug, mine);
+    QCOMPARE(screen->linkText(), kBase + QStringLiteral("?n=") + mine);
+}
+
+void StaffTest::staleStoredSlugStillSaves()
+{
+    const Owner owner = signedInOwner();
+    const QString first = unique(QStringLiteral("primera"));
+    QVERIFY(saveBooking(*owner.db, owner.uid, onePage(first), std::nullopt).ok);
+    auto window = openWindow(routes::kBookingSettings);
+    auto *screen = waitForScreen<BookingSettingsScreen>(window.get());
+    QVERIFY(screen);
+    QVERIFY(screen->linkBox()->isVisible());
+    QCOMPARE(screen->linkText(), kBase + QStringLiteral("?n=") + first);
+
+    // Another window moves the slug meanwhile; this one still believes `first` is stored.
+    const QString second = unique(QStringLiteral("segunda"));
+    QVERIFY(saveBooking(*owner.db, owner.uid, onePage(second), first).ok);
+
+    const QString third = unique(QStringLiteral("tercera"));
+    retype(screen->slugField()->input(), third);
+    // An unsaved edit does not change the link.
+    QCOMPARE(screen->linkText(), kBase + QStringLiteral("?n=") + first);
+    screen->submitButton()->click();
+    QVERIFY(waitFor([&] { return !screen->submitButton()->isPending(); }));
+    QCOMPARE(screen->formError()->message(), QString());
+    QCOMPARE(screen->savedStatus()->text(), QStringLiteral("Guardado."));
+    QCOMPARE(claimOf(third), owner.uid);
+    QCOMPARE(claimOf(second), QString());
+    QCOMPARE(claimOf(first), QString());
+    QCOMPARE(getBusiness(*owner.db, owner.uid)->booking->slug, third);
+    const QString link = kBase + QStringLiteral("?n=") + third;
+    QCOMPARE(screen->linkText(), link);
+
+    QCOMPARE(screen->copyButton()->text(), QStringLiteral("Copiar enlace"));
+    screen->copyButton()->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), link);
+    QCOMPARE(screen->copyButton()->text(), QStringLiteral("Copiado: pégalo en el navegador"));
+}
+
+void StaffTest::cleanup()
+{
+    setErrorSink({});
+    if (m_proxy)
+        m_proxy->restore();
+}
+
+void StaffTest::savesWithoutTheStore()
+{
+    const Owner owner = signedInOwner();
+    const QString ana = saveResource(*owner.db, owner.uid, barber(QStringLiteral("Ana")), nowInstant());
+    const QString slug = unique(QStringLiteral("sin-red"));
+    QVERIFY(saveBooking(*owner.db, owner.uid, onePage(slug), std::nullopt).ok);
+    QStringList logged;
+    setErrorSink([&logged](const QByteArray &line) {
+        for (const char *op : {"saveBarber", "saveBooking"})
+            if (line.contains(QByteArray("\"op\":\"") + op + '"'))
+                logged << QString::fromLatin1(op);
+    });
+
+    auto window = openWindow(routes::kStaff);
+    auto *staff = waitForScreen<StaffScreen>(window.get());
+    QVERIFY(staff);
+    QVERIFY(waitFor([&] { return staff->card(ana) != nullptr; }));
+    BarberCard *card = staff->card(ana);
+    m_proxy->cut();
+    retype(card->nameField()->input(), QStringLiteral("Ana Maria"));
+    card->submitButton()->click();
+    QVERIFY(waitFor([&] { return !card->submitButton()->isPending(); }));
+    QCOMPARE(card->formError()->message(), QStringLiteral("No pudimos guardar. Intenta de nuevo."));
+    QCOMPARE(logged, QStringList{"saveBarber"});
+    // The edit stays in the card, and goes through once the store is back.
+    QVERIFY(m_proxy->restore());
+    card->submitButton()->click();
+    QVERIFY(waitFor([&] { return !card->submitButton()->isPending(); }));
+    QCOMPARE(card->formError()->message(), QString());
+    QCOMPARE(listStaff(*owner.db, owner.uid).first().name, QStringLiteral("Ana Maria"));
+
+    navigateTo(routes::kBookingSettings);
+    auto *booking = waitForScreen<BookingSettingsScreen>(window.get());
+    QVERIFY(booking);
+    m_proxy->cut();
+    retype(booking->slugField()->input(), unique(QStringLiteral("otra")));
+    booking->submitButton()->click();
+    QVERIFY(waitFor([&] { return !booking->submitButton()->isPending(); }));
+    QCOMPARE(booking->formError()->message(), QStringLiteral("No pudimos guardar. Intenta de nuevo."));
+    QCOMPARE(booking->savedStatus()->text(), QString());
+    QCOMPARE(logged, (QStringList{"saveBarber", "saveBooking"}));
+    QVERIFY(m_proxy->restore());
+    QCOMPARE(claimOf(slug), owner.uid);
+    QCOMPARE(getBusiness(*owner.db, owner.uid)->booking->slug, slug);
+}
+
+QTEST_MAIN(StaffTest)
+#include "staff_test.moc"

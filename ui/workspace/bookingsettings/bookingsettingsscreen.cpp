@@ -1,0 +1,398 @@
+#include "ui/workspace/bookingsettings/bookingsettingsscreen.h"
+
+#include "domain/businesstime.h"
+#include "domain/identity.h"
+#include "store/businessops.h"
+#include "store/runtime.h"
+#include "ui/elements/accessibility.h"
+#include "ui/elements/async.h"
+#include "ui/elements/breakpoints.h"
+#include "ui/elements/centeredcolumn.h"
+#include "ui/elements/checkbox.h"
+#include "ui/elements/field.h"
+#include "ui/elements/formerror.h"
+#include "ui/elements/pageheader.h"
+#include "ui/elements/routes.h"
+#include "ui/elements/selectfield.h"
+#include "ui/elements/services.h"
+#include "ui/elements/statusline.h"
+#include "ui/elements/submitbutton.h"
+#include "ui/elements/theme.h"
+#include "ui/elements/wraplabel.h"
+#include "ui/workspace/gate/panelgate.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace vorna {
+
+namespace {
+
+constexpr int kColumnWidth = 720;
+const QString kCopyLabel = QStringLiteral("Copiar enlace");
+const QString kCopiedLabel = QStringLiteral("Copiado: pégalo en el navegador");
+const QString kNotSaved = QStringLiteral("No pudimos guardar. Intenta de nuevo.");
+const QString kSlugTaken = QStringLiteral("Ese enlace ya lo usa otro negocio. Prueba con otro.");
+
+QFrame *card(QVBoxLayout **body, QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setProperty("card", true);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(20, 18, 20, 20);
+    layout->setSpacing(14);
+    *body = layout;
+    return frame;
+}
+
+QLineEdit *rowInput(const QString &accessibleName, const QString &placeholder, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setAccessibleName(accessibleName);
+    edit->setPlaceholderText(placeholder);
+    edit->setMinimumHeight(theme::kControlHeight);
+    return edit;
+}
+
+} // namespace
+
+// --- one service row --------------------------------------------------------------------------
+
+ServiceRowEditor::ServiceRowEditor(const ServiceRow &row, QWidget *parent)
+    : QWidget(parent)
+    , m_id(row.id)
+{
+    setObjectName(QStringLiteral("service-") + row.id);
+    m_name = rowInput(QString(), QStringLiteral("Corte y barba"), this);
+    m_name->setMaxLength(60);
+    m_name->setText(row.name);
+    m_duration = new SelectField(QStringLiteral("minutes"), QString(), this, QStringLiteral("Duración"));
+    for (int minutes : durationChoices)
+        m_duration->addOption(durationLabel(minutes), QString::number(minutes));
+    m_duration->setValue(QString::number(row.minutes));
+    m_price = rowInput(QStringLiteral("Precio"), QStringLiteral("$8.00"), this);
+    m_price->setInputMethodHints(Qt::ImhFormattedNumbersOnly | Qt::ImhNoPredictiveText);
+    m_price->setText(row.price);
+    m_remove = new QPushButton(QStringLiteral("✕"), this);
+    m_remove->setProperty("variant", QStringLiteral("remove"));
+    m_remove->setFixedSize(theme::kControlHeight, theme::kControlHeight);
+    m_remove->setCursor(Qt::PointingHandCursor);
+
+    auto *details = new QHBoxLayout;
+    details->setSpacing(8);
+    details->addWidget(m_duration, 3);
+    details->addWidget(m_price, 2);
+    details->addWidget(m_remove, 0);
+    m_layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(8);
+    m_layout->addWidget(m_name, 4);
+    m_layout->addLayout(details, 5);
+
+    nameRemoveLabel();
+    connect(m_name, &QLineEdit::textChanged, this, &ServiceRowEditor::nameRemoveLabel);
+    connect(m_remove, &QPushButton::clicked, this, &ServiceRowEditor::removeRequested);
+}
+
+void ServiceRowEditor::nameRemoveLabel()
+{
+    const QString name = m_name->text().trimmed();
+    m_remove->setAccessibleName(QStringLiteral("Quitar ") + (name.isEmpty() ? QStringLiteral("servicio") : name));
+}
+
+void ServiceRowEditor::setPosition(int position)
+{
+    m_name->setAccessibleName(QStringLiteral("Servicio ") + QString::number(position));
+}
+
+void ServiceRowEditor::setWide(bool wide)
+{
+    // On a phone the name takes the whole row, with duration, price and ✕ under it.
+    m_layout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+ServiceRow ServiceRowEditor::row() const
+{
+    return {m_id, m_name->text(), m_duration->value().toInt(), m_price->text()};
+}
+
+// --- the screen -------------------------------------------------------------------------------
+
+BookingSettingsScreen::BookingSettingsScreen(QWidget *parent)
+    : QWidget(parent)
+    , m_baseUrl(CloudConfig::fromEnvironment().reservasUrl)
+{
+    setObjectName(QStringLiteral("bookingSettings"));
+    auto *page = new QWidget(this);
+    auto *pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    pageColumn->setSpacing(0);
+
+    // The header stays above the scrolling form: on narrow windows it is the screen's top bar.
+    auto *headerBox = new QWidget(page);
+    auto *headerBoxLayout = new QVBoxLayout(headerBox);
+    auto *headerColumn = new CenteredColumn(kColumnWidth, headerBox);
+    headerColumn->content()->addWidget(new PageHeader(routes::kSettings, QStringLiteral("Página de reservas"),
+                                                      QStringLiteral("Volver a ajustes"), headerColumn->inner()));
+    headerBoxLayout->addWidget(headerColumn);
+    pageColumn->addWidget(headerBox);
+
+    auto *scroll = m_scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    auto *pageLayout = new QVBoxLayout(content);
+    pageLayout->setSpacing(0);
+    auto *column = new CenteredColumn(kColumnWidth, content);
+    QWidget *inner = column->inner();
+    QVBoxLayout *body = column->content();
+    body->setSpacing(16);
+    m_error = new FormError(QString(), inner);
+    body->addWidget(m_error);
+    m_saved = new StatusLine(QString(), StatusTone::Primary, inner);
+    body->addWidget(m_saved);
+
+    // The page, its address and the public link.
+    QVBoxLayout *first = nullptr;
+    body->addWidget(card(&first, inner));
+    auto *about = new WrapLabel(QStringLiteral("Tus clientes escriben en un chat y eligen la hora en tu agenda. Las "
+                                               "citas llegan aquí como cualquier otra."),
+                                inner);
+    about->setProperty(theme::kTone, QStringLiteral("muted"));
+    first->addWidget(about);
+    m_enabled = new CheckBox(QStringLiteral("Recibir reservas por internet"), inner);
+    first->addWidget(m_enabled);
+    m_slug = new Field(QStringLiteral("slug"), QStringLiteral("Enlace"), inner);
+    m_slug->input()->setMaxLength(40);
+    m_slug->input()->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText |
+                                         Qt::ImhPreferLowercase | Qt::ImhSensitiveData);
+    m_slug->setHint(QStringLiteral("Solo minúsculas, números y guiones."));
+    first->addWidget(m_slug);
+
+    m_linkBox = new QFrame(inner);
+    m_linkBox->setObjectName(QStringLiteral("publicLink"));
+    m_linkBox->setProperty("tint", QStringLiteral("primary"));
+    auto *linkLayout = new QVBoxLayout(m_linkBox);
+    linkLayout->setContentsMargins(14, 12, 14, 12);
+    linkLayout->setSpacing(10);
+    linkLayout->addWidget(theme::makeLabel(QStringLiteral("Tu página de reservas"), "smallStrong", m_linkBox));
+    m_link = theme::makeLabel(QString(), "small", m_linkBox, "primary");
+    m_link->setWordWrap(true);
+    m_link->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    linkLayout->addWidget(m_link);
+    m_copy = new QPushButton(kCopyLabel, m_linkBox);
+    m_copy->setProperty("variant", QStringLiteral("secondary"));
+    m_copy->setMinimumHeight(theme::kControlHeight);
+    m_copy->setCursor(Qt::PointingHandCursor);
+    linkLayout->addWidget(m_copy, 0, Qt::AlignLeft);
+    m_linkBox->hide();
+    first->addWidget(m_linkBox);
+
+    // The services customers can book.
+    QVBoxLayout *second = nullptr;
+    QFrame *services = card(&second, inner);
+    a11y::setRole(services, QAccessible::Grouping);
+    services->setAccessibleName(QStringLiteral("Servicios"));
+    QLabel *title = theme::makeLabel(QStringLiteral("Servicios"), "cardTitle", services);
+    a11y::setRole(title, QAccessible::Heading);
+    second->addWidget(title);
+    m_rowsLayout = new QVBoxLayout;
+    m_rowsLayout->setSpacing(10);
+    second->addLayout(m_rowsLayout);
+    m_addService = new QPushButton(QStringLiteral("Agregar servicio"), services);
+    m_addService->setProperty("variant", QStringLiteral("secondary"));
+    m_addService->setMinimumHeight(theme::kControlHeight);
+    m_addService->setCursor(Qt::PointingHandCursor);
+    second->addWidget(m_addService, 0, Qt::AlignLeft);
+    body->addWidget(services);
+
+    m_submit = new SubmitButton(QStringLiteral("Guardar"), QStringLiteral("Guardando…"), ButtonVariant::Primary, inner);
+    body->addWidget(m_submit);
+
+    pageLayout->addWidget(column);
+    pageLayout->addStretch(1);
+    scroll->setWidget(content);
+    pageColumn->addWidget(scroll, 1);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(page);
+
+    // Every typed letter goes in lower case; the caret stays where it was.
+    connect(m_slug->input(), &QLineEdit::textEdited, this, [this](const QString &text) {
+        const QString lower = text.toLower();
+        if (lower == text)
+            return;
+        QLineEdit *edit = m_slug->input();
+        const int caret = edit->cursorPosition();
+        edit->setText(lower);
+        edit->setCursorPosition(caret);
+    });
+    connect(m_slug->input(), &QLineEdit::returnPressed, this, &BookingSettingsScreen::save);
+    connect(m_addService, &QPushButton::clicked, this, [this] {
+        if (m_rows.size() < kMaxServices)
+            addRow({newServiceId(), QString(), 30, QString()})->nameInput()->setFocus(Qt::OtherFocusReason);
+    });
+    connect(m_submit, &QPushButton::clicked, this, &BookingSettingsScreen::save);
+    connect(m_copy, &QPushButton::clicked, this, &BookingSettingsScreen::copyLink);
+
+    Breakpoints::follow(this, [this, pageLayout, headerBoxLayout](WidthClass c) {
+        const int pad = screenPadding(c);
+        m_wide = isWide(c);
+        headerBoxLayout->setContentsMargins(m_wide ? pad : 0, m_wide ? 28 : 0, m_wide ? pad : 0, m_wide ? 16 : 0);
+        pageLayout->setContentsMargins(pad, m_wide ? 0 : pad, pad, 40);
+        for (ServiceRowEditor *row : m_rows)
+            row->setWide(m_wide);
+    });
+}
+
+void BookingSettingsScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_started)
+        start();
+}
+
+void BookingSettingsScreen::start()
+{
+    // The starting values come from the gate's business, reachable once inside the gate.
+    m_started = true;
+    const Business &business = usePanel(this).business;
+    const std::optional<BookingSettings> &stored = business.booking;
+    m_enabled->setChecked(stored && stored->enabled);
+    m_slug->setText(stored ? stored->slug : slugFromName(business.name));
+    if (stored) {
+        for (const ServiceItem &s : stored->services)
+            addRow({s.id, s.name, int(s.minutes), formatCents(s.priceCents)});
+    } else {
+        addRow({newServiceId(), QStringLiteral("Corte"), 30, QString()});
+    }
+    showStored(stored);
+}
+
+ServiceRowEditor *BookingSettingsScreen::addRow(const ServiceRow &row)
+{
+    auto *editor = new ServiceRowEditor(row, m_addService->parentWidget());
+    editor->setWide(m_wide);
+    m_rows.append(editor);
+    m_rowsLayout->addWidget(editor);
+    connect(editor, &ServiceRowEditor::removeRequested, this, [this, editor] {
+        m_rows.removeOne(editor);
+        editor->deleteLater();
+        editor->hide();
+        rowsChanged();
+    });
+    rowsChanged();
+    return editor;
+}
+
+void BookingSettingsScreen::rowsChanged()
+{
+    for (int i = 0; i < m_rows.size(); ++i)
+        m_rows[i]->setPosition(i + 1);
+    m_addService->setVisible(m_rows.size() < kMaxServices);
+}
+
+BookingInput BookingSettingsScreen::input() const
+{
+    BookingInput input{m_enabled->isChecked(), m_slug->text(), {}};
+    for (const ServiceRowEditor *row : m_rows)
+        input.services.append(row->row());
+    return input;
+}
+
+QString BookingSettingsScreen::linkText() const
+{
+    return m_link->text();
+}
+
+void BookingSettingsScreen::showStored(const std::optional<BookingSettings> &stored)
+{
+    // The link is the stored one: an edited slug shows here only once it is saved.
+    m_stored = stored;
+    const QString link = stored ? publicBookingLink(m_baseUrl, stored->slug) : QString();
+    if (link != m_link->text())
+        m_copy->setText(kCopyLabel);
+    m_link->setText(link);
+    m_linkBox->setVisible(stored && stored->enabled);
+}
+
+void BookingSettingsScreen::copyLink()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    const QString link = m_link->text();
+    if (clipboard)
+        clipboard->setText(link);
+    const bool written = clipboard && clipboard->text() == link;
+    m_copy->setText(written ? kCopiedLabel : kCopyLabel);
+}
+
+void BookingSettingsScreen::save()
+{
+    if (m_submit->isPending())
+        return;
+    m_saved->setText(QString());
+    const auto parsed = parseBookingInput(input());
+    if (const QString *message = std::get_if<QString>(&parsed)) {
+        m_error->setMessage(*message);
+        revealTop();
+        return;
+    }
+    const BookingSettings value = std::get<BookingSettings>(parsed);
+    const std::optional<QString> previousSlug = m_stored ? std::optional<QString>(m_stored->slug) : std::nullopt;
+    m_submit->setPending(true);
+    const PanelContext &context = usePanel(this);
+    runAsync(
+        this,
+        [db = context.db, uid = context.uid, value, previousSlug] {
+            return saveBooking(*db, uid, value, previousSlug);
+        },
+        [this](AsyncResult<OpResult> answer) {
+            if (!answer.ok()) {
+                logError(answer.failure(), QStringLiteral("saveBooking"));
+                finishSave(kNotSaved);
+                return;
+            }
+            if (!answer.value().ok) {
+                finishSave(kSlugTaken);
+                return;
+            }
+            m_error->setMessage(QString());
+            m_saved->setText(QStringLiteral("Guardado."));
+            revealTop();
+            notifyChanged();
+            usePanel(this).reloadBusiness(this, [this](std::exception_ptr failure) {
+                if (failure) {
+                    logError(failure, QStringLiteral("saveBooking"));
+                    m_saved->setText(QString());
+                    finishSave(kNotSaved);
+                    return;
+                }
+                showStored(usePanel(this).business.booking);
+                finishSave(QString());
+            });
+        });
+}
+
+void BookingSettingsScreen::finishSave(const QString &message)
+{
+    m_error->setMessage(message);
+    m_submit->setPending(false);
+    if (!message.isEmpty())
+        revealTop();
+}
+
+void BookingSettingsScreen::revealTop()
+{
+    // The button is at the foot of a long list: the answer at the top must not go unseen.
+    m_scroll->verticalScrollBar()->setValue(0);
+}
+
+} // namespace vorna
