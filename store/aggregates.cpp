@@ -85,4 +85,16 @@ QList<Resource> loadNewAppointment(const std::shared_ptr<cloud::Firestore> &db, 
     return {station ? *station : ensureAgendaResource(*db, uid, now)};
 }
 
+CustomerExport loadCustomerExport(const std::shared_ptr<cloud::Firestore> &db, const QString &uid)
+{
+    // Every appointment ever booked: from the epoch to far beyond any booking horizon.
+    const DayRange always{Instant::fromMs(0), Instant::fromMs(Q_INT64_C(253402300799000))};
+    auto [customers, appointments] = readInParallel(
+        [db, uid] { return listCustomers(*db, uid); },
+        [db, uid, always] {
+            return listAppointments(*db, uid, always, std::nullopt, CancelledAppointments::Include);
+        });
+    return {std::move(customers), std::move(appointments)};
+}
+
 } // namespace vorna

@@ -56,4 +56,13 @@ QList<Appointment> previousVisits(const Appointment &appointment, const QList<Ap
 // when the station exists. Blocks; raises the first StoreError.
 QList<Resource> loadNewAppointment(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, Instant now);
 
+// What the customer export needs: every customer (by name) and every appointment of the
+// business, cancelled ones included, read at the same time: one request wave. Blocks; raises the
+// first StoreError.
+struct CustomerExport {
+    QList<Customer> customers;
+    QList<Appointment> appointments;
+};
+CustomerExport loadCustomerExport(const std::shared_ptr<cloud::Firestore> &db, const QString &uid);
+
 } // namespace vorna
