@@ -3,6 +3,7 @@
 
 #include "ui/workspace/appointment/appointmentdetail.h"
 #include "ui/workspace/appointment/newappointmentscreen.h"
+#include "ui/workspace/customers/customercard.h"
 #include "ui/workspace/customers/customerlist.h"
 #include "ui/workspace/frame/agendaerrorview.h"
 #include "ui/workspace/frame/workspaceframe.h"
@@ -32,6 +33,7 @@ void registerWorkspaceScreens(ScreenRegistry &registry, Clock clock)
     registry.addScreen(routes::kNewAppointment,
                        [clock](const QUrlQuery &query) { return new NewAppointmentScreen(query, clock); });
     registry.addScreen(routes::kCustomers, [](const QUrlQuery &query) { return new CustomerListScreen(query); });
+    registry.addScreen(routes::kCustomerCard, [](const QUrlQuery &query) { return new CustomerCardScreen(query); });
 }
 
 } // namespace vorna
