@@ -12,8 +12,15 @@
 #include "ui/elements/async.h"
 #include "ui/elements/authwatch.h"
 #include "ui/elements/linkcard.h"
+#include "ui/elements/form.h"
+#include "ui/elements/routes.h"
 #include "ui/elements/searchform.h"
+#include "ui/elements/selectfield.h"
 #include "ui/elements/statusline.h"
+#include "store/customerops.h"
+#include "ui/elements/pill.h"
+#include "ui/workspace/customers/customeractions.h"
+#include "ui/workspace/customers/customercard.h"
 #include "ui/workspace/customers/customercsv.h"
 #include "ui/workspace/customers/customerlist.h"
 #include "ui/workspace/workspacescreens.h"
@@ -23,6 +30,7 @@
 #include <QDir>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -166,6 +174,15 @@ private slots:
     void csvField_data();
     void csvField();
     void failedWriteKeepsFile();
+    void cardOpens_data();
+    void cardOpens();
+    void cardShowsEverything();
+    void dataFormRules_data();
+    void dataFormRules();
+    void recordFormRules_data();
+    void recordFormRules();
+    void shortDescriptionCut_data();
+    void shortDescriptionCut();
 
 private:
     std::optional<testsupport::Owner> m_shop;
@@ -458,6 +475,256 @@ void CustomersTest::failedWriteKeepsFile()
     // A good path replaces the old content whole.
     QCOMPARE(writeExportFile(path, QByteArrayLiteral("nuevo")), QString());
     QCOMPARE(content(path), QByteArrayLiteral("nuevo"));
+}
+
+namespace {
+
+QString tomorrow()
+{
+    return addDays(todayKey(now()), 1);
+}
+
+// A customer with a missed appointment and an attended one tomorrow, a cancelled one and one
+// still open, plus one without any visit.
+testsupport::Seeded cardShop()
+{
+    return testsupport::Seed(newOwner(), now())
+        .business(QStringLiteral("Barbería Ficha"))
+        .customer(QStringLiteral("Luis Peña"), QStringLiteral("6123-4567"), QStringLiteral("8-123-4567"))
+        .customer(QStringLiteral("Sin Citas"), QStringLiteral("6222-0000"), QStringLiteral("8-9-9"))
+        .appointment({.day = tomorrow(), .time = "09:00", .customer = "Luis Peña",
+                      .description = "Corte clásico", .event = QString(AppointmentEvent::MarkNoShow)})
+        .appointment({.day = tomorrow(), .time = "10:00", .customer = "Luis Peña",
+                      .description = "Barba", .event = QString(AppointmentEvent::MarkNoShow)})
+        .appointment({.day = tomorrow(), .time = "11:00", .customer = "Luis Peña",
+                      .description = "Cejas", .event = QString(AppointmentEvent::Cancel)})
+        .appointment({.day = tomorrow(), .time = "12:00", .customer = "Luis Peña",
+                      .description = "Corte degradado con diseño en la nuca y barba"})
+        .apply();
+}
+
+bool cardReady(QWidget *window)
+{
+    return window->findChild<QWidget *>(QStringLiteral("customerFacts")) != nullptr;
+}
+
+QString facts(QWidget *window)
+{
+    auto *label = window->findChild<QLabel *>(QStringLiteral("customerFacts"));
+    return label ? label->text() : QString();
+}
+
+} // namespace
+
+void CustomersTest::cardOpens_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("as stored") << QStringLiteral("8-123-4567") << true;
+    QTest::newRow("spaces around hyphens") << QStringLiteral("8 - 123 - 4567") << true;
+    QTest::newRow("leading zeros") << QStringLiteral("08-0123-004567") << true;
+    QTest::newRow("no such customer") << QStringLiteral("8-123-4568") << false;
+    QTest::newRow("not a national id") << QStringLiteral("hola") << false;
+    QTest::newRow("missing") << QString() << false;
+}
+
+void CustomersTest::cardOpens()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, found);
+    static std::optional<testsupport::Seeded> shop;
+    if (!shop)
+        shop = testsupport::Seed(newOwner(), now())
+                   .business(QStringLiteral("Barbería Abre"))
+                   .customer(QStringLiteral("Luis Peña"), QStringLiteral("6123-4567"), QStringLiteral("8-123-4567"))
+                   .apply();
+    auto window = openList(routes::customerCard(id));
+    if (found) {
+        QTRY_VERIFY_WITH_TIMEOUT(cardReady(window.get()), kWait);
+        QVERIFY(findByText(window.get(), QStringLiteral("Luis Peña")));
+        // The forms carry the canonical id whatever was typed in the address.
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            const QString name = w->property(Form::kFieldName).toString();
+            if (name == QStringLiteral("id") || name == QStringLiteral("customerId"))
+                QCOMPARE(w->property("fieldValue").toString(), QStringLiteral("8-123-4567"));
+        }
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("No encontramos esta página")), kWait);
+    }
+}
+
+void CustomersTest::cardShowsEverything()
+{
+    const testsupport::Seeded shop = cardShop();
+    auto window = openList(routes::customerCard(QStringLiteral("8-123-4567")));
+    QTRY_VERIFY_WITH_TIMEOUT(cardReady(window.get()), kWait);
+    QCOMPARE(facts(window.get()), QStringLiteral(" · Cédula 8-123-4567 · Ausencias: 2"));
+    QVERIFY(findByText(window.get(), QStringLiteral("Todavía no hay registros.")));
+    QStringList pills;
+    for (Pill *p : window->findChildren<Pill *>())
+        pills << p->text();
+    QCOMPARE(pills, (QStringList{QStringLiteral("Confirmada"), QStringLiteral("Cancelada"), QStringLiteral("No vino"),
+                                 QStringLiteral("No vino")}));
+    // The cancelled visit is not offered for a record.
+    auto *visit = window->findChild<SelectField *>();
+    QVERIFY(visit);
+    QCOMPARE(visit->count(), 4);
+
+    // A record tied to the open visit shows at the top of the history with that visit.
+    const QString open = shop.appointments.at(3);
+    const Session session{shop.owner.uid, shop.owner.db};
+    const CustomerRecordResult added = submitCustomerRecord(
+        {{QStringLiteral("customerId"), QStringLiteral("8-123-4567")},
+         {QStringLiteral("title"), QStringLiteral("  Corte degradado ")},
+         {QStringLiteral("body"), QStringLiteral("Máquina 1\nTijera arriba")},
+         {QStringLiteral("appointmentId"), open}},
+        session, now());
+    QVERIFY(added.ok);
+    notifyChanged();
+    QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("Corte degradado")), kWait);
+    const QList<CustomerRecord> records = listCustomerRecords(*shop.owner.db, shop.owner.uid, QStringLiteral("8-123-4567"));
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.first().appointmentId.value_or(QString()), open);
+    QCOMPARE(records.first().body.value_or(QString()), QStringLiteral("Máquina 1\nTijera arriba"));
+    bool linked = false;
+    for (QLabel *l : window->findChildren<QLabel *>())
+        linked = linked || (l->text().contains(QStringLiteral(" · Visita: ")) &&
+                            l->text().endsWith(QStringLiteral(" · Corte degradado con diseño en la nuca y…")));
+    QVERIFY(linked);
+
+    // A customer without visits: no absences, no drop-down.
+    auto other = openList(routes::customerCard(QStringLiteral("8-9-9")));
+    QTRY_VERIFY_WITH_TIMEOUT(cardReady(other.get()), kWait);
+    QCOMPARE(facts(other.get()), QStringLiteral(" · Cédula 8-9-9 · Ausencias: 0"));
+    QVERIFY(findByText(other.get(), QStringLiteral("Todavía no tiene citas.")));
+    QVERIFY(!other->findChild<SelectField *>());
+}
+
+void CustomersTest::dataFormRules_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("nameError");
+    QTest::addColumn<QString>("notesError");
+    const QString ok = QStringLiteral("8-123-4567");
+    QTest::newRow("blank name") << ok << QStringLiteral("   ") << QString() << QString()
+                                << QStringLiteral("Escribe el nombre") << QString();
+    QTest::newRow("61 characters") << ok << QString(61, u'ñ') << QString() << QString()
+                                   << QStringLiteral("El nombre puede tener como máximo 60 caracteres") << QString();
+    QTest::newRow("line break in name") << ok << QStringLiteral("Luis\nPeña") << QString() << QString()
+                                        << QStringLiteral("Tiene caracteres no válidos") << QString();
+    QTest::newRow("1001 in notes") << ok << QStringLiteral("Luis") << QString(1001, u'a') << QString() << QString()
+                                   << QStringLiteral("Las notas pueden tener como máximo 1000 caracteres");
+    QTest::newRow("control in notes") << ok << QStringLiteral("Luis") << QStringLiteral("a\u0007b") << QString()
+                                      << QString() << QStringLiteral("Tiene caracteres no válidos");
+    QTest::newRow("id not canonical") << QStringLiteral("08-123-4567") << QStringLiteral("Luis") << QString()
+                                      << QStringLiteral("No encontramos ese cliente") << QString() << QString();
+    QTest::newRow("no such customer") << QStringLiteral("8-123-4568") << QStringLiteral("Luis") << QString()
+                                      << QStringLiteral("No encontramos ese cliente") << QString() << QString();
+    QTest::newRow("saved, spaces-only notes stored as none") << ok << QStringLiteral("  Luis Peña R. ")
+                                                             << QStringLiteral("   ") << QString() << QString()
+                                                             << QString();
+}
+
+void CustomersTest::dataFormRules()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, name);
+    QFETCH(QString, notes);
+    QFETCH(QString, error);
+    QFETCH(QString, nameError);
+    QFETCH(QString, notesError);
+    static std::optional<testsupport::Seeded> shop;
+    if (!shop)
+        shop = cardShop();
+    const Session session{shop->owner.uid, shop->owner.db};
+    const CustomerDataResult result = submitCustomerData(
+        {{QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("notes"), notes}}, session);
+    QCOMPARE(result.error.value_or(QString()), error);
+    QCOMPARE(result.fieldErrors.name.value_or(QString()), nameError);
+    QCOMPARE(result.fieldErrors.notes.value_or(QString()), notesError);
+    const bool saved = error.isEmpty() && nameError.isEmpty() && notesError.isEmpty();
+    QCOMPARE(result.ok, saved);
+    const Customer stored = *getCustomer(*shop->owner.db, shop->owner.uid, QStringLiteral("8-123-4567"));
+    if (saved) {
+        QCOMPARE(result.values.name, name.trimmed());
+        QCOMPARE(stored.name, name.trimmed());
+        QVERIFY(!stored.notes);
+    } else {
+        QCOMPARE(result.values.name, name);   // kept as typed
+        QVERIFY(stored.name != name);
+    }
+    QCOMPARE(submitCustomerData({{QStringLiteral("id"), id}}, std::nullopt).error.value_or(QString()),
+             sessionEndedMessage());
+}
+
+void CustomersTest::recordFormRules_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("appointment");   // "other" for another customer's visit
+    QTest::addColumn<QString>("titleError");
+    QTest::addColumn<QString>("bodyError");
+    QTest::addColumn<QString>("visitError");
+    QTest::newRow("blank title") << QStringLiteral(" ") << QString() << QString()
+                                 << QStringLiteral("Escribe qué se hizo") << QString() << QString();
+    QTest::newRow("81 characters") << QString(81, u'a') << QString() << QString()
+                                   << QStringLiteral("El título puede tener como máximo 80 caracteres") << QString()
+                                   << QString();
+    QTest::newRow("tab in title") << QStringLiteral("a\tb") << QString() << QString()
+                                  << QStringLiteral("Tiene caracteres no válidos") << QString() << QString();
+    QTest::newRow("2001 in body") << QStringLiteral("Corte") << QString(2001, u'a') << QString() << QString()
+                                  << QStringLiteral("El detalle puede tener como máximo 2000 caracteres") << QString();
+    QTest::newRow("malformed visit") << QStringLiteral("Corte") << QString() << QStringLiteral("abc-def") << QString()
+                                     << QString() << QStringLiteral("Elige una de sus visitas");
+    QTest::newRow("unknown visit") << QStringLiteral("Corte") << QString() << QStringLiteral("abcdefghij0123456789")
+                                   << QString() << QString() << QStringLiteral("Elige una de sus visitas");
+    QTest::newRow("another customer's visit") << QStringLiteral("Corte") << QString() << QStringLiteral("other")
+                                              << QString() << QString() << QStringLiteral("Elige una de sus visitas");
+}
+
+void CustomersTest::recordFormRules()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, body);
+    QFETCH(QString, appointment);
+    QFETCH(QString, titleError);
+    QFETCH(QString, bodyError);
+    QFETCH(QString, visitError);
+    static std::optional<testsupport::Seeded> shop;
+    if (!shop)
+        shop = cardShop();
+    const Session session{shop->owner.uid, shop->owner.db};
+    // The other customer's visit is a visit of Luis; the form is the one of the customer without visits.
+    const QString visit = appointment == QStringLiteral("other") ? shop->appointments.first() : appointment;
+    const CustomerRecordResult result = submitCustomerRecord(
+        {{QStringLiteral("customerId"), QStringLiteral("8-9-9")}, {QStringLiteral("title"), title},
+         {QStringLiteral("body"), body}, {QStringLiteral("appointmentId"), visit}},
+        session, now());
+    QVERIFY(!result.ok);
+    QCOMPARE(result.fieldErrors.title.value_or(QString()), titleError);
+    QCOMPARE(result.fieldErrors.body.value_or(QString()), bodyError);
+    QCOMPARE(result.fieldErrors.appointmentId.value_or(QString()), visitError);
+    QCOMPARE(result.values.title, title);
+    QVERIFY(listCustomerRecords(*shop->owner.db, shop->owner.uid, QStringLiteral("8-9-9")).isEmpty());
+}
+
+void CustomersTest::shortDescriptionCut_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("40 whole") << QString(40, u'é') << QString(40, u'é');
+    QTest::newRow("41 cut") << QString(41, u'é') << QString(39, u'é') + QStringLiteral("…");
+    QTest::newRow("first line only") << QStringLiteral("Corte\nY barba") << QStringLiteral("Corte");
+}
+
+void CustomersTest::shortDescriptionCut()
+{
+    QFETCH(QString, description);
+    QFETCH(QString, shown);
+    QCOMPARE(shortDescription(description), shown);
 }
 
 QTEST_MAIN(CustomersTest)
