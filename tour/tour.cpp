@@ -9,6 +9,7 @@
 #include "host/mainwindow.h"
 #include "host/screens.h"
 #include "tour/appointmenttour.h"
+#include "tour/customertour.h"
 #include "tour/entrytour.h"
 #include "tour/workspacetour.h"
 #include "ui/elements/brandlink.h"
@@ -230,11 +231,12 @@ QString routeFileName(const QString &route)
 int main(int argc, char *argv[])
 {
     // "gallery" as a second argument renders only the element gallery (no emulators needed);
-    // "cita" only the appointment detail.
+    // "cita" only the appointment detail, "clientes" only the customer list and card.
     const bool galleryOnly = argc == 3 && qstrcmp(argv[2], "gallery") == 0;
     const bool appointmentOnly = argc == 3 && qstrcmp(argv[2], "cita") == 0;
-    if (argc != 2 && !galleryOnly && !appointmentOnly) {
-        std::fprintf(stderr, "uso: vorna_tour CARPETA [gallery|cita]\n");
+    const bool customersOnly = argc == 3 && qstrcmp(argv[2], "clientes") == 0;
+    if (argc != 2 && !galleryOnly && !appointmentOnly && !customersOnly) {
+        std::fprintf(stderr, "uso: vorna_tour CARPETA [gallery|cita|clientes]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -258,6 +260,8 @@ int main(int argc, char *argv[])
     };
     if (appointmentOnly)
         return renderAppointmentTour(folder, sizes, makeWindow) ? 0 : 1;
+    if (customersOnly)
+        return renderCustomerTour(folder, sizes, makeWindow) ? 0 : 1;
 
     bool ok = true;
     for (const Size &size : kSizes)
@@ -280,5 +284,6 @@ int main(int argc, char *argv[])
     ok &= renderEntryTour(folder, sizes, makeWindow);
     ok &= renderWorkspaceTour(folder, sizes, makeWindow);
     ok &= renderAppointmentTour(folder, sizes, makeWindow);
+    ok &= renderCustomerTour(folder, sizes, makeWindow);
     return ok ? 0 : 1;
 }
