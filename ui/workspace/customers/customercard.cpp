@@ -223,8 +223,8 @@ void CustomerCardScreen::place()
         m_columns->addWidget(m_history, 1, 0);
         m_columns->addWidget(m_recordForm, 2, 0);
         m_columns->addWidget(m_visits, 0, 1, 4, 1, Qt::AlignTop);
-        m_columns->setColumnStretch(0, 3);
-        m_columns->setColumnStretch(1, 2);
+        m_columns->setColumnStretch(0, 1);
+        m_columns->setColumnStretch(1, 1);
         m_columns->setRowStretch(3, 1);
     } else {
         m_columns->addWidget(m_data, 0, 0);
@@ -330,8 +330,13 @@ QWidget *CustomerCardScreen::buildHistory(const CustomerCard &data)
         auto *layout = static_cast<QVBoxLayout *>(frame->layout());
         auto *title = text(r.title, "label", frame);
         layout->addWidget(title);
-        if (r.body)
-            layout->addWidget(text(*r.body, nullptr, frame));
+        if (r.body) {
+            // Line breaks of the body are kept as typed.
+            QString body = *r.body;
+            body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            body.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
+            layout->addWidget(text(body, nullptr, frame));
+        }
         QString line = momentLabel(r.createdAt);
         if (r.appointmentId) {
             for (const Appointment &a : data.visits) {
