@@ -104,8 +104,9 @@ void drawRows(const QList<Customer> &customers, const QString &search)
         row->setDetail(formatMobile(c.phone) + QStringLiteral(" · ") + c.nationalId);
         layout->addWidget(row);
     }
-    holder.resize(720, 4000);
-    holder.grab();
+    // The scroll area paints what shows in its viewport: a wide window's worth of rows.
+    holder.resize(720, layout->sizeHint().height());
+    holder.grab(QRect(0, 0, 720, 820));
 }
 
 } // namespace
@@ -146,6 +147,15 @@ int main(int argc, char *argv[])
                     "%lld customers read\n",
                     size, median(paint), counter->requests(), qlonglong(held.size()));
 
+        QList<double> filtering;
+        for (const QString &search : {QStringLiteral("mar"), QStringLiteral("8-101-5"), QStringLiteral("6100")}) {
+            QElapsedTimer t;
+            t.start();
+            const qsizetype found = filterCustomers(held, search).size();
+            filtering << t.nsecsElapsed() / 1e6;
+            Q_UNUSED(found);
+        }
+        std::printf("  %5d customers: filterCustomers alone median %.2f ms\n", size, median(filtering));
         QList<double> keystroke;
         for (const QString &search : {QStringLiteral("m"), QStringLiteral("ma"), QStringLiteral("mar"),
                                       QStringLiteral("marí"), QStringLiteral("8-101-5"), QStringLiteral("6100"),
