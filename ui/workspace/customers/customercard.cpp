@@ -421,7 +421,9 @@ QWidget *CustomerCardScreen::buildVisits(const CustomerCard &data)
         body->addWidget(text(QStringLiteral("Todavía no tiene citas."), nullptr, holder, "muted"));
     for (const Appointment &a : data.visits) {
         auto *row = new LinkCard(momentLabel(a.startsAt), routes::appointment(a.id), holder);
-        row->setDetail(a.description + QStringLiteral(" · ") + a.resourceName);
+        // The description's lines run on in one muted line of at most two rows.
+        QString description = a.description.simplified();
+        row->setDetail(description + QStringLiteral(" · ") + a.resourceName);
         row->setTrailing(new Pill(visitStatusLabel(a.status), visitTone(a.status)));
         body->addWidget(row);
     }
