@@ -92,7 +92,13 @@ CustomerListScreen *screen(QWidget *window)
 bool loaded(QWidget *window)
 {
     CustomerListScreen *s = screen(window);
-    return s && s->findChild<QWidget *>(QStringLiteral("customerRows"));
+    if (!s)
+        return false;
+    for (QWidget *rows : s->findChildren<QWidget *>(QStringLiteral("customerRows"))) {
+        if (rows->isVisibleTo(window))
+            return true;
+    }
+    return false;
 }
 
 QStringList rowNames(QWidget *window)
@@ -246,7 +252,8 @@ void CustomersTest::search()
     // Typed into the search box and submitted, as the owner does.
     auto window = openList(QStringLiteral("/app/clientes/"));
     QTRY_VERIFY_WITH_TIMEOUT(loaded(window.get()), kWait);
-    auto *form = screen(window.get())->findChild<SearchForm *>();
+    CustomerListScreen *before = screen(window.get());
+    auto *form = before->findChild<SearchForm *>();
     QVERIFY(form);
     form->input()->setFocus();
     // Text beyond Latin-1 cannot be sent as key clicks; it goes in as typed input.
@@ -255,6 +262,9 @@ void CustomersTest::search()
     QTRY_COMPARE_WITH_TIMEOUT(screen(window.get()) ? screen(window.get())->search() : QStringLiteral("-"),
                               query.left(80), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(loaded(window.get()), kWait);
+    // The same screen filtered the list it held: no new read.
+    QCOMPARE(screen(window.get()), before);
+    QCOMPARE(form->text(), query.left(80));
     QCOMPARE(rowNames(window.get()), names);
     QCOMPARE(bool(findByText(window.get(), kNoMatch)), names.isEmpty());
     QVERIFY(!findByText(window.get(), kNoCustomers));

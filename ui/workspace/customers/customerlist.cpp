@@ -119,6 +119,14 @@ CustomerListScreen::CustomerListScreen(const QUrlQuery &query, QWidget *parent)
 
 CustomerListScreen::~CustomerListScreen() = default;
 
+bool CustomerListScreen::takeQuery(const QUrlQuery &query)
+{
+    m_search = query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded).left(kSearchLimit);
+    m_form->setText(m_search);
+    m_view->redraw();
+    return true;
+}
+
 void CustomerListScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

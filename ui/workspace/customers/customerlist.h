@@ -6,6 +6,7 @@
 #include "store/schema.h"
 #include "ui/elements/asyncloader.h"
 #include "ui/elements/loadview.h"
+#include "ui/workspace/frame/workspaceframe.h"
 
 #include <QUrlQuery>
 #include <QWidget>
@@ -18,7 +19,7 @@ namespace vorna {
 class SearchForm;
 class StatusLine;
 
-class CustomerListScreen : public QWidget {
+class CustomerListScreen : public QWidget, public RouteQueryReceiver {
     Q_OBJECT
 
 public:
@@ -29,6 +30,8 @@ public:
     ~CustomerListScreen() override;
 
     QString search() const { return m_search; }
+    // A new search text: the held list is filtered again, without reading it.
+    bool takeQuery(const QUrlQuery &query) override;
     // Where the export asks for its file; tests replace the save dialog with a fixed answer.
     using SavePathPrompt = std::function<QString(QWidget *parent, const QString &suggested)>;
     static void setSavePathPrompt(SavePathPrompt prompt);
