@@ -92,6 +92,7 @@ CustomerListScreen::CustomerListScreen(const QUrlQuery &query, QWidget *parent)
     m_export->setProperty(theme::kVariant, QStringLiteral("secondary"));
     m_export->setAccessibleName(QStringLiteral("Exportar clientes a un archivo CSV"));
     m_export->setCursor(Qt::PointingHandCursor);
+    m_export->setMinimumSize(120, 40);
     titleRow->addWidget(m_export, 0, Qt::AlignVCenter);
     layout->addLayout(titleRow);
 
