@@ -85,6 +85,33 @@ QList<Resource> loadNewAppointment(const std::shared_ptr<cloud::Firestore> &db, 
     return {station ? *station : ensureAgendaResource(*db, uid, now)};
 }
 
+std::optional<CustomerCard> loadCustomerCard(const std::shared_ptr<cloud::Firestore> &db, const QString &uid,
+                                             const QString &nationalId)
+{
+    std::optional<Customer> customer = getCustomer(*db, uid, nationalId);
+    if (!customer)
+        return std::nullopt;
+    const QString id = customer->nationalId;
+    auto [visits, records] = readInParallel(
+        [db, uid, id] { return listCustomerAppointments(*db, uid, id); },
+        [db, uid, id] { return listCustomerRecords(*db, uid, id); });
+    std::stable_sort(visits.begin(), visits.end(),
+                     [](const Appointment &a, const Appointment &b) { return b.startsAt < a.startsAt; });
+    return CustomerCard{std::move(*customer), std::move(visits), std::move(records)};
+}
+
+CustomerExport loadCustomerExport(const std::shared_ptr<cloud::Firestore> &db, const QString &uid)
+{
+    // Every appointment ever booked: from the epoch to far beyond any booking horizon.
+    const DayRange always{Instant::fromMs(0), Instant::fromMs(Q_INT64_C(253402300799000))};
+    auto [customers, appointments] = readInParallel(
+        [db, uid] { return listCustomers(*db, uid); },
+        [db, uid, always] {
+            return listAppointments(*db, uid, always, std::nullopt, CancelledAppointments::Include);
+        });
+    return {std::move(customers), std::move(appointments)};
+}
+
 } // namespace vorna
 
 namespace vorna {

@@ -56,6 +56,29 @@ QList<Appointment> previousVisits(const Appointment &appointment, const QList<Ap
 // when the station exists. Blocks; raises the first StoreError.
 QList<Resource> loadNewAppointment(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, Instant now);
 
+// What one load of a customer's card brings back.
+struct CustomerCard {
+    Customer customer;
+    QList<Appointment> visits;        // every status, newest start first
+    QList<CustomerRecord> records;    // newest first
+};
+
+// The customer for any typed form of `nationalId` and then, at the same time, their appointments
+// and history records under the canonical id: two request waves. nullopt (after one read, or
+// none when the text is not a national id) when there is no such customer. Blocks; raises the
+// first StoreError.
+std::optional<CustomerCard> loadCustomerCard(const std::shared_ptr<cloud::Firestore> &db, const QString &uid,
+                                             const QString &nationalId);
+
+// What the customer export needs: every customer (by name) and every appointment of the
+// business, cancelled ones included, read at the same time: one request wave. Blocks; raises the
+// first StoreError.
+struct CustomerExport {
+    QList<Customer> customers;
+    QList<Appointment> appointments;
+};
+CustomerExport loadCustomerExport(const std::shared_ptr<cloud::Firestore> &db, const QString &uid);
+
 } // namespace vorna
 
 namespace vorna {

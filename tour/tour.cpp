@@ -11,6 +11,7 @@
 #include "tour/appointmenttour.h"
 #include "tour/settingstour.h"
 #include "tour/stafftour.h"
+#include "tour/customertour.h"
 #include "tour/entrytour.h"
 #include "tour/workspacetour.h"
 #include "ui/elements/brandlink.h"
@@ -30,6 +31,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMap>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QGridLayout>
@@ -232,14 +234,16 @@ QString routeFileName(const QString &route)
 int main(int argc, char *argv[])
 {
     // "gallery" as a second argument renders only the element gallery (no emulators needed);
-    // "cita" only the appointment detail, "ajustes" only the business settings, "barberos" only the
-    // staff and booking page settings.
+    // "cita", "ajustes", "barberos" or "clientes" only the scenes of that screen.
     const bool galleryOnly = argc == 3 && qstrcmp(argv[2], "gallery") == 0;
-    const bool appointmentOnly = argc == 3 && qstrcmp(argv[2], "cita") == 0;
-    const bool settingsOnly = argc == 3 && qstrcmp(argv[2], "ajustes") == 0;
-    const bool staffOnly = argc == 3 && qstrcmp(argv[2], "barberos") == 0;
-    if (argc != 2 && !galleryOnly && !appointmentOnly && !settingsOnly && !staffOnly) {
-        std::fprintf(stderr, "uso: vorna_tour CARPETA [gallery|cita|ajustes|barberos]\n");
+    using Scene = bool (*)(const QString &, const QList<QSize> &, const TourWindowFactory &);
+    const QMap<QString, Scene> scenes{{QStringLiteral("cita"), &renderAppointmentTour},
+                                      {QStringLiteral("ajustes"), &renderSettingsTour},
+                                      {QStringLiteral("barberos"), &renderStaffTour},
+                                      {QStringLiteral("clientes"), &renderCustomerTour}};
+    const Scene only = argc == 3 ? scenes.value(QString::fromLocal8Bit(argv[2])) : nullptr;
+    if (argc != 2 && !galleryOnly && !only) {
+        std::fprintf(stderr, "uso: vorna_tour CARPETA [gallery|cita|ajustes|barberos|clientes]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -261,12 +265,8 @@ int main(int argc, char *argv[])
             adjust(registry);
         return new MainWindow(std::move(registry));
     };
-    if (appointmentOnly)
-        return renderAppointmentTour(folder, sizes, makeWindow) ? 0 : 1;
-    if (settingsOnly)
-        return renderSettingsTour(folder, sizes, makeWindow) ? 0 : 1;
-    if (staffOnly)
-        return renderStaffTour(folder, sizes, makeWindow) ? 0 : 1;
+    if (only)
+        return only(folder, sizes, makeWindow) ? 0 : 1;
 
     bool ok = true;
     for (const Size &size : kSizes)
@@ -291,5 +291,6 @@ int main(int argc, char *argv[])
     ok &= renderAppointmentTour(folder, sizes, makeWindow);
     ok &= renderSettingsTour(folder, sizes, makeWindow);
     ok &= renderStaffTour(folder, sizes, makeWindow);
+    ok &= renderCustomerTour(folder, sizes, makeWindow);
     return ok ? 0 : 1;
 }

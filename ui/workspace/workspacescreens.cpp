@@ -3,6 +3,8 @@
 
 #include "ui/workspace/appointment/appointmentdetail.h"
 #include "ui/workspace/appointment/newappointmentscreen.h"
+#include "ui/workspace/customers/customercard.h"
+#include "ui/workspace/customers/customerlist.h"
 #include "ui/workspace/frame/agendaerrorview.h"
 #include "ui/workspace/frame/workspaceframe.h"
 #include "ui/workspace/settings/settingsscreen.h"
@@ -37,6 +39,8 @@ void registerWorkspaceScreens(ScreenRegistry &registry, Clock clock)
                        [clock](const QUrlQuery &query) { return new SettingsScreen(query, clock); });
     registry.addScreen(routes::kStaff, [](const QUrlQuery &) { return new StaffScreen; });
     registry.addScreen(routes::kBookingSettings, [](const QUrlQuery &) { return new BookingSettingsScreen; });
+    registry.addScreen(routes::kCustomers, [](const QUrlQuery &query) { return new CustomerListScreen(query); });
+    registry.addScreen(routes::kCustomerCard, [](const QUrlQuery &query) { return new CustomerCardScreen(query); });
 }
 
 } // namespace vorna

@@ -1,0 +1,202 @@
+// The customer list and card against the Firestore emulator: the list's first full paint (the
+// whole list read, filtered and its 50 rows built) at 5,000 and 20,000 customers, one search
+// keystroke over the held list (filterCustomers plus the 50 rows drawn), and the request waves
+// of the card's load. Customers are seeded in batch commits of 500 writes as administrator.
+// Prints figures; never fails on speed.
+//
+//   QT_QPA_PLATFORM=offscreen FIRESTORE_EMULATOR_HOST=127.0.0.1:8080 build/bench/bench_customers
+
+#include "tests/store/opsfixture.h"
+
+#include "domain/businesstime.h"
+#include "domain/identity.h"
+#include "store/aggregates.h"
+#include "store/appointmentops.h"
+#include "store/businessops.h"
+#include "store/customerops.h"
+#include "ui/elements/initialsbadge.h"
+#include "ui/elements/linkcard.h"
+#include "ui/elements/routes.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+using namespace vorna;
+using namespace vorna::testing;
+
+namespace {
+
+class CountingTransport : public cloud::HttpTransport {
+public:
+    void setAddedLatency(int ms) { m_latencyMs = ms; }
+    cloud::HttpResponse send(const cloud::HttpRequest &request) override
+    {
+        ++m_requests;
+        if (m_inFlight++ == 0)
+            ++m_waves;
+        if (m_latencyMs > 0)
+            QThread::msleep(ulong(m_latencyMs));
+        auto response = m_inner->send(request);
+        --m_inFlight;
+        return response;
+    }
+    void reset() { m_requests = 0; m_waves = 0; }
+    int requests() const { return m_requests; }
+    int waves() const { return m_waves; }
+
+private:
+    std::shared_ptr<cloud::HttpTransport> m_inner = cloud::makeCurlTransport();
+    std::atomic<int> m_requests{0}, m_waves{0}, m_inFlight{0};
+    std::atomic<int> m_latencyMs{0};
+};
+
+double median(QList<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples.isEmpty() ? 0 : samples[samples.size() / 2];
+}
+
+// Customers written as the store writes them, with their phone index entries, 250 customers
+// (500 writes) per commit.
+void seedCustomers(const QString &uid, int count, Instant now)
+{
+    auto admin = testsupport::adminStore();
+    const QStringList first{"Ana", "Luis", "María", "José", "Carlos", "Yaritza", "Ricardo", "Itzel", "Eduardo", "Lucía"};
+    const QStringList last{"Pérez", "Batista", "Quintero", "Peña", "Córdoba", "Muñoz", "González", "Castillo"};
+    QList<cloud::Write> writes;
+    for (int i = 0; i < count; ++i) {
+        const QString id = QStringLiteral("8-%1-%2").arg(100 + i / 1000).arg(i % 1000 + 1);
+        const QString phone = QStringLiteral("+5076%1").arg(1000000 + i, 7, 10, QLatin1Char('0'));
+        const QString name = first[i % first.size()] + u' ' + last[(i / first.size()) % last.size()] +
+                             QStringLiteral(" %1").arg(i);
+        writes << cloud::Write::set(paths::document(uid, QStringLiteral("customers"), id),
+                                    {{QStringLiteral("name"), cloud::Value::fromString(name)},
+                                     {QStringLiteral("phone"), cloud::Value::fromString(phone)},
+                                     {QStringLiteral("notes"), cloud::Value::null()},
+                                     {QStringLiteral("createdAt"), cloud::Value::fromInstant(now)}});
+        writes << cloud::Write::set(paths::document(uid, QStringLiteral("phones"), phone),
+                                    {{QStringLiteral("nationalId"), cloud::Value::fromString(id)}});
+        if (writes.size() == 500 || i == count - 1) {
+            admin->commit(writes);
+            writes.clear();
+        }
+    }
+}
+
+// What the list draws for the held list and a search text: the filter and its (at most) 50 rows.
+void drawRows(const QList<Customer> &customers, const QString &search)
+{
+    QWidget holder;
+    auto *layout = new QVBoxLayout(&holder);
+    QList<Customer> shown = filterCustomers(customers, search);
+    if (shown.size() > 50)
+        shown.resize(50);
+    for (const Customer &c : std::as_const(shown)) {
+        auto *row = new LinkCard(c.name, routes::customerCard(c.nationalId), &holder);
+        row->setLeading(new InitialsBadge(c.name, 40));
+        row->setDetail(formatMobile(c.phone) + QStringLiteral(" · ") + c.nationalId);
+        layout->addWidget(row);
+    }
+    // The scroll area paints what shows in its viewport: a wide window's worth of rows.
+    holder.resize(720, layout->sizeHint().height());
+    holder.grab(QRect(0, 0, 720, 820));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (test::emulatorHost().isEmpty()) {
+        std::fprintf(stderr, "FIRESTORE_EMULATOR_HOST is not set; start the emulators first\n");
+        return 1;
+    }
+    const Instant now = Instant::fromMs(QDateTime::currentMSecsSinceEpoch());
+    std::printf("customer list and card, emulator at %s\n", qPrintable(test::emulatorHost()));
+    for (const int size : {5000, 20000}) {
+        const QString uid = freshUid();
+        auto counter = std::make_shared<CountingTransport>();
+        auto db = ownerClient(uid, counter);
+        createBusiness(*db, uid, "Barbería Benchmark", now);
+        QElapsedTimer seeding;
+        seeding.start();
+        seedCustomers(uid, size, now);
+        std::printf("  seeded %d customers in %.1f s\n", size, seeding.elapsed() / 1000.0);
+
+        QList<double> paint;
+        QList<Customer> held;
+        const int runs = size > 5000 ? 3 : 5;
+        for (int i = 0; i < runs; ++i) {
+            counter->reset();
+            QElapsedTimer t;
+            t.start();
+            held = listCustomers(*db, uid);
+            drawRows(held, QString());
+            paint << t.nsecsElapsed() / 1e6;
+        }
+        std::printf("  %5d customers: list first full paint median %.0f ms (goal at 5000: < 500 ms), %d requests, "
+                    "%lld customers read\n",
+                    size, median(paint), counter->requests(), qlonglong(held.size()));
+
+        QList<double> filtering;
+        for (const QString &search : {QStringLiteral("mar"), QStringLiteral("8-101-5"), QStringLiteral("6100")}) {
+            QElapsedTimer t;
+            t.start();
+            const qsizetype found = filterCustomers(held, search).size();
+            filtering << t.nsecsElapsed() / 1e6;
+            Q_UNUSED(found);
+        }
+        std::printf("  %5d customers: filterCustomers alone median %.2f ms\n", size, median(filtering));
+        QList<double> keystroke;
+        for (const QString &search : {QStringLiteral("m"), QStringLiteral("ma"), QStringLiteral("mar"),
+                                      QStringLiteral("marí"), QStringLiteral("8-101-5"), QStringLiteral("6100"),
+                                      QStringLiteral("pérez 1")}) {
+            QElapsedTimer t;
+            t.start();
+            drawRows(held, search);
+            keystroke << t.nsecsElapsed() / 1e6;
+        }
+        std::printf("  %5d customers: one search keystroke median %.2f ms, worst %.2f ms (goal: < 10 ms)\n", size,
+                    median(keystroke), *std::max_element(keystroke.begin(), keystroke.end()));
+    }
+
+    // The card: a customer with visits and records.
+    const QString uid = freshUid();
+    auto counter = std::make_shared<CountingTransport>();
+    auto db = ownerClient(uid, counter);
+    createBusiness(*db, uid, "Barbería Ficha", now);
+    const Resource station = ensureAgendaResource(*db, uid, now);
+    const auto made = createCustomer(*db, uid, "Ana Pérez", "6123-4567", "8-123-4567", now);
+    const Customer ana = *getCustomer(*db, uid, made.nationalId);
+    const QString day = addDays(todayKey(now), 1);
+    for (int i = 0; i < 5; ++i)
+        createAppointment(*db, uid, ana, station, localTime(day, QStringLiteral("09:00")).plusMinutes(30 * i), 30,
+                          "Corte", std::nullopt, now);
+    addCustomerRecord(*db, uid, ana.nationalId, std::nullopt, "Corte degradado", std::nullopt, now);
+    for (const int latency : {0, 30}) {
+        counter->setAddedLatency(latency);
+        QList<double> times;
+        int waves = 0, requests = 0;
+        for (int i = 0; i < 5; ++i) {
+            counter->reset();
+            QElapsedTimer t;
+            t.start();
+            loadCustomerCard(db, uid, QStringLiteral("08-0123-4567"));
+            times << t.nsecsElapsed() / 1e6;
+            waves = counter->waves();
+            requests = counter->requests();
+        }
+        std::printf("  card to full paint%s: %d waves (goal <= 2), %d requests, median %.1f ms\n",
+                    latency ? " (each request 30 ms slower)" : "", waves, requests, median(times));
+    }
+    return 0;
+}

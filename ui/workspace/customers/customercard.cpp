@@ -1,0 +1,434 @@
+#include "ui/workspace/customers/customercard.h"
+
+#include "domain/businesstime.h"
+#include "domain/identity.h"
+#include "domain/lifecycle.h"
+#include "ui/elements/breakpoints.h"
+#include "ui/elements/centeredcolumn.h"
+#include "ui/elements/expander.h"
+#include "ui/elements/field.h"
+#include "ui/elements/form.h"
+#include "ui/elements/formerror.h"
+#include "ui/elements/linkcard.h"
+#include "ui/elements/pill.h"
+#include "ui/elements/routelink.h"
+#include "ui/elements/routes.h"
+#include "ui/elements/selectfield.h"
+#include "ui/elements/statusline.h"
+#include "ui/elements/submitbutton.h"
+#include "ui/elements/tellink.h"
+#include "ui/elements/textarea.h"
+#include "ui/elements/theme.h"
+#include "ui/elements/wraplabel.h"
+#include "ui/workspace/customers/customeractions.h"
+#include "ui/workspace/gate/panelgate.h"
+
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace vorna {
+
+namespace {
+
+using namespace customerfields;
+
+constexpr int kMaxWidth = 1040;
+const QString kSaveFailed = QStringLiteral("No pudimos guardar los cambios. Intenta de nuevo.");
+
+void addHidden(QWidget *form, const QString &name, const QString &value)
+{
+    auto *hidden = new QWidget(form);
+    hidden->hide();
+    hidden->setProperty(Form::kFieldName, name);
+    hidden->setProperty("fieldValue", value);
+}
+
+WrapLabel *text(const QString &value, const char *style, QWidget *parent, const char *tone = nullptr)
+{
+    auto *label = new WrapLabel(value, parent);
+    if (style)
+        label->setProperty(theme::kTextStyle, QString::fromLatin1(style));
+    if (tone)
+        label->setProperty(theme::kTone, QString::fromLatin1(tone));
+    return label;
+}
+
+// A titled section: a heading and a column under it.
+QWidget *section(const QString &title, QVBoxLayout *&body)
+{
+    auto *holder = new QWidget;
+    holder->setAccessibleName(title);
+    body = new QVBoxLayout(holder);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(12);
+    auto *heading = text(title, "heading", holder);
+    heading->setAccessibleName(title);
+    body->addWidget(heading);
+    return holder;
+}
+
+QFrame *card(QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setProperty("card", true);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(20, 16, 20, 16);
+    layout->setSpacing(6);
+    return frame;
+}
+
+QString momentLabel(Instant instant)
+{
+    return dayLabel(dayKeyOf(instant)) + QStringLiteral(", ") + timeLabel(instant);
+}
+
+QString visitLabel(const Appointment &a)
+{
+    return momentLabel(a.startsAt) + QStringLiteral(" · ") + shortDescription(a.description);
+}
+
+PillTone visitTone(const QString &status)
+{
+    if (status == AppointmentStatus::PendingDeposit)
+        return PillTone::Danger;
+    if (status == AppointmentStatus::Confirmed)
+        return PillTone::Primary;
+    if (status == AppointmentStatus::Completed)
+        return PillTone::Plain;
+    return PillTone::PlainMuted;
+}
+
+} // namespace
+
+QString visitStatusLabel(const QString &status)
+{
+    if (status == AppointmentStatus::PendingDeposit)
+        return QStringLiteral("Por pagar abono");
+    if (status == AppointmentStatus::Confirmed)
+        return QStringLiteral("Confirmada");
+    if (status == AppointmentStatus::Completed)
+        return QStringLiteral("Atendida");
+    if (status == AppointmentStatus::NoShow)
+        return QStringLiteral("No vino");
+    return QStringLiteral("Cancelada");
+}
+
+CustomerCardScreen::CustomerCardScreen(const QUrlQuery &query, QWidget *parent)
+    : QWidget(parent)
+    , m_id(query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded))
+{
+    setObjectName(QStringLiteral("customerCard"));
+    auto *scroll = new QScrollArea;
+    m_view = new LoadView(scroll, this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_view);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    auto *pageLayout = new QVBoxLayout(content);
+    pageLayout->setSpacing(0);
+    auto *centred = new CenteredColumn(kMaxWidth, content);
+    pageLayout->addWidget(centred);
+    pageLayout->addStretch(1);
+    scroll->setWidget(content);
+
+    QVBoxLayout *layout = centred->content();
+    layout->setSpacing(24);
+    m_topSlot = new QVBoxLayout;
+    m_topSlot->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(m_topSlot);
+    m_columns = new QGridLayout;
+    m_columns->setContentsMargins(0, 0, 0, 0);
+    m_columns->setHorizontalSpacing(32);
+    m_columns->setVerticalSpacing(28);
+    layout->addLayout(m_columns);
+
+    Breakpoints::follow(this, [this, pageLayout](WidthClass c) {
+        m_wide = c >= WidthClass::Large;
+        const int pad = screenPadding(c);
+        pageLayout->setContentsMargins(pad, isWide(c) ? 32 : 16, pad, 40);
+        place();
+    });
+}
+
+CustomerCardScreen::~CustomerCardScreen() = default;
+
+void CustomerCardScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_started)
+        start();
+}
+
+void CustomerCardScreen::start()
+{
+    m_started = true;
+    const PanelContext &context = usePanel(this);
+    m_loader = new AsyncLoader<std::optional<CustomerCard>>(
+        [db = context.db, uid = context.uid, id = m_id] { return loadCustomerCard(db, uid, id); }, {m_id}, this);
+    m_view->bind<std::optional<CustomerCard>>(m_loader,
+                                              [this](const std::optional<CustomerCard> &data) { return render(data); });
+}
+
+void CustomerCardScreen::replace(QWidget *&slot, QWidget *with)
+{
+    if (slot) {
+        m_columns->removeWidget(slot);
+        m_topSlot->removeWidget(slot);
+        slot->hide();
+        slot->deleteLater();
+    }
+    slot = with;
+}
+
+LoadView::Page CustomerCardScreen::render(const std::optional<CustomerCard> &data)
+{
+    if (!data)
+        return LoadView::Page::NotFound;
+    replace(m_top, buildTop(*data));
+    m_topSlot->addWidget(m_top);
+    // The data form stays across reloads so its success text and typed values survive; only
+    // its loaded values follow the store.
+    if (!m_data)
+        m_data = buildData(*data);
+    else if (m_refreshData)
+        m_refreshData(*data);
+    replace(m_history, buildHistory(*data));
+    if (m_recordCount != data->records.size()) {
+        replace(m_recordForm, buildRecordForm(*data));
+        m_recordCount = data->records.size();
+    }
+    replace(m_visits, buildVisits(*data));
+    place();
+    return LoadView::Page::Ready;
+}
+
+void CustomerCardScreen::place()
+{
+    for (QWidget *w : {m_data, m_history, m_recordForm, m_visits}) {
+        if (w)
+            m_columns->removeWidget(w);
+    }
+    if (!m_data)
+        return;
+    if (m_wide) {
+        m_columns->addWidget(m_data, 0, 0);
+        m_columns->addWidget(m_history, 1, 0);
+        m_columns->addWidget(m_recordForm, 2, 0);
+        m_columns->addWidget(m_visits, 0, 1, 4, 1, Qt::AlignTop);
+        m_columns->setColumnStretch(0, 1);
+        m_columns->setColumnStretch(1, 1);
+        m_columns->setRowStretch(3, 1);
+    } else {
+        m_columns->addWidget(m_data, 0, 0);
+        m_columns->addWidget(m_history, 1, 0);
+        m_columns->addWidget(m_recordForm, 2, 0);
+        m_columns->addWidget(m_visits, 3, 0);
+        m_columns->setColumnStretch(0, 1);
+        m_columns->setColumnStretch(1, 0);
+        m_columns->setRowStretch(3, 0);
+    }
+}
+
+QWidget *CustomerCardScreen::buildTop(const CustomerCard &data)
+{
+    auto *top = new QWidget;
+    auto *layout = new QVBoxLayout(top);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto *back = new RouteLink(QStringLiteral("Volver a clientes"), QStringLiteral("/app/clientes"), LinkStyle::Text,
+                               top);
+    layout->addWidget(back, 0, Qt::AlignLeft);
+    auto *title = text(data.customer.name, "screenTitle", top);
+    title->setAccessibleName(data.customer.name);
+    layout->addWidget(title);
+
+    int absences = 0;
+    for (const Appointment &a : data.visits) {
+        if (a.status == AppointmentStatus::NoShow)
+            ++absences;
+    }
+    auto *line = new QHBoxLayout;
+    line->setSpacing(0);
+    line->addWidget(new TelLink(formatMobile(data.customer.phone), data.customer.phone, LinkStyle::Text, top));
+    auto *rest = text(QStringLiteral(" · Cédula ") + data.customer.nationalId + QStringLiteral(" · Ausencias: ") +
+                          QString::number(absences),
+                      nullptr, top, "muted");
+    rest->setObjectName(QStringLiteral("customerFacts"));
+    line->addWidget(rest, 1);
+    layout->addLayout(line);
+    return top;
+}
+
+QWidget *CustomerCardScreen::buildData(const CustomerCard &data)
+{
+    QVBoxLayout *body = nullptr;
+    QWidget *holder = section(QStringLiteral("Datos del cliente"), body);
+    auto *form = new Form(holder);
+    form->setAccessibleName(QStringLiteral("Datos del cliente"));
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    addHidden(form, kId, data.customer.nationalId);
+    auto *banner = new FormError(QString(), form);
+    auto *done = new StatusLine(QString(), StatusTone::Primary, form);
+    auto *name = new Field(kName, QStringLiteral("Nombre"), form);
+    name->input()->setMaxLength(60);
+    name->setText(data.customer.name);
+    auto *notes = new TextArea(kNotes, QStringLiteral("Notas"), 1000, 3, form);
+    notes->setText(data.customer.notes.value_or(QString()));
+    layout->addWidget(banner);
+    layout->addWidget(done);
+    layout->addWidget(name);
+    layout->addWidget(notes);
+    layout->addWidget(new SubmitButton(QStringLiteral("Guardar"), QStringLiteral("Guardando…"),
+                                       ButtonVariant::Secondary, form),
+                      0, Qt::AlignLeft);
+    body->addWidget(form);
+
+    // Whether the fields show the values of the last answer; otherwise they follow the loads.
+    auto answered = std::make_shared<bool>(false);
+    m_refreshData = [name, notes, answered](const CustomerCard &card) {
+        if (*answered)
+            return;
+        name->setText(card.customer.name);
+        notes->setText(card.customer.notes.value_or(QString()));
+    };
+    form->setAction<CustomerDataResult>(
+        QStringLiteral("updateCustomer"), kSaveFailed,
+        [](const FormData &fields) { return submitCustomerData(fields, currentSession()); }, banner,
+        [name, notes, done, answered](const CustomerDataResult &result) {
+            name->setError(result.fieldErrors.name.value_or(QString()));
+            notes->setError(result.fieldErrors.notes.value_or(QString()));
+            done->setText(result.ok ? QStringLiteral("Cambios guardados.") : QString());
+            if (result.hasValues) {
+                *answered = true;
+                name->setText(result.values.name);
+                notes->setText(result.values.notes);
+            }
+            if (result.ok)
+                notifyChanged();
+        });
+    return holder;
+}
+
+QWidget *CustomerCardScreen::buildHistory(const CustomerCard &data)
+{
+    QVBoxLayout *body = nullptr;
+    QWidget *holder = section(QStringLiteral("Historial"), body);
+    if (data.records.isEmpty())
+        body->addWidget(text(QStringLiteral("Todavía no hay registros."), nullptr, holder, "muted"));
+    for (const CustomerRecord &r : data.records) {
+        QFrame *frame = card(holder);
+        auto *layout = static_cast<QVBoxLayout *>(frame->layout());
+        auto *title = text(r.title, "label", frame);
+        layout->addWidget(title);
+        if (r.body) {
+            // Line breaks of the body are kept as typed.
+            QString body = *r.body;
+            body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            body.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
+            layout->addWidget(text(body, nullptr, frame));
+        }
+        QString line = momentLabel(r.createdAt);
+        if (r.appointmentId) {
+            for (const Appointment &a : data.visits) {
+                if (a.id == *r.appointmentId) {
+                    line += QStringLiteral(" · Visita: ") + visitLabel(a);
+                    break;
+                }
+            }
+        }
+        layout->addWidget(text(line, "small", frame, "muted"));
+        body->addWidget(frame);
+    }
+    return holder;
+}
+
+QWidget *CustomerCardScreen::buildRecordForm(const CustomerCard &data)
+{
+    auto *expander = new Expander(QStringLiteral("Nuevo registro"), Expander::Tone::Normal);
+    auto *form = new Form(expander);
+    form->setAccessibleName(QStringLiteral("Nuevo registro"));
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    addHidden(form, kCustomerId, data.customer.nationalId);
+    auto *banner = new FormError(QString(), form);
+    auto *done = new StatusLine(QString(), StatusTone::Primary, form);
+    auto *title = new Field(kTitle, QStringLiteral("Qué se hizo"), form);
+    title->setPlaceholder(QStringLiteral("Ej.: Corte degradado"));
+    title->input()->setMaxLength(80);
+    auto *body = new TextArea(kBody, QStringLiteral("Detalle (opcional)"), 2000, 3, form);
+    layout->addWidget(banner);
+    layout->addWidget(done);
+    layout->addWidget(title);
+    layout->addWidget(body);
+    SelectField *visit = nullptr;
+    for (const Appointment &a : data.visits) {
+        if (a.status == AppointmentStatus::Cancelled)
+            continue;
+        if (!visit) {
+            visit = new SelectField(kAppointmentId, QStringLiteral("Visita (opcional)"), form);
+            visit->addOption(QStringLiteral("Sin visita"), QString());
+        }
+        visit->addOption(visitLabel(a), a.id);
+    }
+    if (visit)
+        layout->addWidget(visit);
+    else
+        addHidden(form, kAppointmentId, QString());
+    layout->addWidget(new SubmitButton(QStringLiteral("Agregar registro"), QStringLiteral("Guardando…"),
+                                       ButtonVariant::Primary, form),
+                      0, Qt::AlignLeft);
+    expander->body()->addWidget(form);
+    form->setAction<CustomerRecordResult>(
+        QStringLiteral("addCustomerRecord"), kSaveFailed,
+        [](const FormData &fields) {
+            return submitCustomerRecord(fields, currentSession(),
+                                        Instant::fromMs(QDateTime::currentMSecsSinceEpoch()));
+        },
+        banner,
+        [title, body, visit, done](const CustomerRecordResult &result) {
+            title->setError(result.fieldErrors.title.value_or(QString()));
+            body->setError(result.fieldErrors.body.value_or(QString()));
+            if (visit)
+                visit->setError(result.fieldErrors.appointmentId.value_or(QString()));
+            done->setText(result.ok ? QStringLiteral("Registro agregado.") : QString());
+            title->setText(result.values.title);
+            body->setText(result.values.body);
+            if (visit)
+                visit->setValue(result.values.appointmentId);
+            if (result.ok)
+                notifyChanged();
+        });
+    return expander;
+}
+
+QWidget *CustomerCardScreen::buildVisits(const CustomerCard &data)
+{
+    QVBoxLayout *body = nullptr;
+    QWidget *holder = section(QStringLiteral("Visitas"), body);
+    body->setSpacing(8);
+    if (data.visits.isEmpty())
+        body->addWidget(text(QStringLiteral("Todavía no tiene citas."), nullptr, holder, "muted"));
+    for (const Appointment &a : data.visits) {
+        auto *row = new LinkCard(momentLabel(a.startsAt), routes::appointment(a.id), holder);
+        // The description's lines run on in one muted line of at most two rows.
+        QString description = a.description.simplified();
+        row->setDetail(description + QStringLiteral(" · ") + a.resourceName);
+        row->setTrailing(new Pill(visitStatusLabel(a.status), visitTone(a.status)));
+        body->addWidget(row);
+    }
+    body->addStretch(1);
+    return holder;
+}
+
+} // namespace vorna

@@ -1,0 +1,38 @@
+#pragma once
+// The customer export: one row per customer with their visit figures, written as a CSV file that
+// a spreadsheet set to Spanish opens as it is (UTF-8 with byte-order mark, ";" between fields,
+// every field quoted, and cells that a spreadsheet would run as a formula made inert).
+
+#include "store/schema.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace vorna {
+
+struct CustomerExportRow {
+    QString name;
+    QString nationalId;
+    QString mobile;      // as the owner reads it ("6123-4567")
+    int visits = 0;      // appointments not cancelled
+    int absences = 0;    // appointments with status no_show
+    QString lastVisit;   // day key of the newest attended visit, or empty
+};
+
+// The rows of `customers` in their order, counted over `appointments` (any order, any status).
+QList<CustomerExportRow> customerExportRows(const QList<Customer> &customers, const QList<Appointment> &appointments);
+
+// One field as written: quoted, inner quotes doubled, and a leading "=", "+", "-" or "@" preceded
+// by an apostrophe so that the cell is shown as text and never evaluated.
+QString csvField(const QString &value);
+
+// The whole file: byte-order mark, the header line, then one line per row; lines end in CRLF.
+QByteArray customersCsv(const QList<CustomerExportRow> &rows);
+
+// Writes `data` to `path` through a temporary file that replaces the target only when complete;
+// on failure an existing file stays as it was and the answer is a Spanish message (empty on
+// success).
+QString writeExportFile(const QString &path, const QByteArray &data);
+
+} // namespace vorna

@@ -1,0 +1,58 @@
+#pragma once
+// The customer list, /app/clientes/ with the optional query key "q": every customer of the
+// business read once, searched in memory by name, national id or mobile digits, at most 50 rows
+// drawn, each leading to the customer's card. "Exportar" writes the whole list to a CSV file.
+
+#include "store/schema.h"
+#include "ui/elements/asyncloader.h"
+#include "ui/elements/loadview.h"
+#include "ui/workspace/frame/workspaceframe.h"
+
+#include <QUrlQuery>
+#include <QWidget>
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace vorna {
+
+class SearchForm;
+class StatusLine;
+
+class CustomerListScreen : public QWidget, public RouteQueryReceiver {
+    Q_OBJECT
+
+public:
+    static constexpr int kSearchLimit = 80;
+    static constexpr int kRowLimit = 50;
+
+    explicit CustomerListScreen(const QUrlQuery &query, QWidget *parent = nullptr);
+    ~CustomerListScreen() override;
+
+    QString search() const { return m_search; }
+    // A new search text: the held list is filtered again, without reading it.
+    bool takeQuery(const QUrlQuery &query) override;
+    // Where the export asks for its file; tests replace the save dialog with a fixed answer.
+    using SavePathPrompt = std::function<QString(QWidget *parent, const QString &suggested)>;
+    static void setSavePathPrompt(SavePathPrompt prompt);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void start();
+    LoadView::Page render(const QList<Customer> &customers);
+    void exportList();
+
+    QString m_search;
+    bool m_started = false;
+    AsyncLoader<QList<Customer>> *m_loader = nullptr;
+    LoadView *m_view;
+    SearchForm *m_form;
+    QPushButton *m_export;
+    StatusLine *m_exportStatus;
+    QVBoxLayout *m_rows;
+    QWidget *m_rowsHolder = nullptr;
+};
+
+} // namespace vorna
