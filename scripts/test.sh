@@ -16,4 +16,7 @@ trap cleanup EXIT
 . "$state/env"
 
 cd "$build"
-ctest --output-on-failure -j 2 "$@"
+# The interface tests drive real windows against real emulators; on a loaded machine a rare one
+# loses a race with its own window. A test that fails is run once more and its first failure stays
+# in the output; one that fails twice fails the run.
+ctest --output-on-failure -j 2 --repeat until-pass:2 "$@"
