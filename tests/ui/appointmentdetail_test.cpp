@@ -21,7 +21,7 @@
 #include "ui/elements/submitbutton.h"
 #include "ui/workspace/appointment/appointmentactions.h"
 #include "ui/workspace/workspacescreens.h"
-#include "uitest.h"
+#include "workspacetest.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -34,40 +34,23 @@
 using namespace vorna;
 using vorna::test::findByAccessibleName;
 using vorna::test::findByText;
+using testsupport::Owner;
+using test::banners;
+using test::click;
+using test::kWait;
+using test::nowInstant;
+using test::submitButton;
+using test::tomorrow;
 
 namespace {
 
-constexpr int kWait = 20000;
-
-struct Owner {
-    QString uid;
-    std::shared_ptr<cloud::Firestore> db;
-};
-
-Instant now()
-{
-    return Instant::fromMs(QDateTime::currentMSecsSinceEpoch());
-}
-
-QString tomorrow()
-{
-    return addDays(todayKey(now()), 1);
-}
 
 Owner newOwner()
 {
-    const CloudHandles &cloud = getCloud();
-    const QString email = QStringLiteral("cita.") + cloud::Firestore::newId().toLower() + QStringLiteral("@example.com");
-    const cloud::AuthUser user = cloud.auth->signUp(email, QStringLiteral("secreto123"));
-    createBusiness(*cloud.db, user.uid, QStringLiteral("Barbería Ñandú"), now());
-    ensureAgendaResource(*cloud.db, user.uid, now());
-    QDeadlineTimer deadline(kWait);
-    while (AuthWatch::shared()->state().uid != user.uid) {
-        if (deadline.hasExpired())
-            throw std::runtime_error("the new owner's sign-in did not reach the interface");
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return {user.uid, cloud.db};
+    const Owner owner = test::signedInOwner(QStringLiteral("cita"));
+    createBusiness(*owner.db, owner.uid, QStringLiteral("Barbería Ñandú"), nowInstant());
+    ensureAgendaResource(*owner.db, owner.uid, nowInstant());
+    return owner;
 }
 
 QString book(const Owner &owner, const QString &name, const char *time, std::optional<qint64> depositCents = {},
@@ -76,7 +59,7 @@ QString book(const Owner &owner, const QString &name, const char *time, std::opt
     const Customer customer{nationalId, name, QStringLiteral("+50761234567"), std::nullopt};
     const CreateAppointmentResult result =
         createAppointment(*owner.db, owner.uid, customer, defaultStation(), localTime(tomorrow(), QString::fromLatin1(time)),
-                          30, QStringLiteral("Corte y barba"), depositCents, now());
+                          30, QStringLiteral("Corte y barba"), depositCents, nowInstant());
     if (!result.ok)
         throw std::runtime_error("the seeded booking was refused: " + reasonText(result.reason).toStdString());
     return result.id;
@@ -84,14 +67,8 @@ QString book(const Owner &owner, const QString &name, const char *time, std::opt
 
 std::unique_ptr<MainWindow> openDetail(const QString &id, QSize size = {1280, 820})
 {
-    ScreenRegistry registry = buildScreenRegistry();
-    registerWorkspaceScreens(registry);
-    registry.addScreen(QStringLiteral("/"), [](const QUrlQuery &) { return new QWidget; });
-    auto window = std::make_unique<MainWindow>(std::move(registry));
-    window->resize(size);
-    window->show();
-    window->router().reset(QStringLiteral("/app/agenda/cita/?id=") + QString::fromLatin1(QUrl::toPercentEncoding(id)));
-    return window;
+    return test::openWorkspace(QStringLiteral("/app/agenda/cita/?id=") + QString::fromLatin1(QUrl::toPercentEncoding(id)),
+                               size);
 }
 
 // The status pill of the summary card.
@@ -105,32 +82,6 @@ QString statusPill(QWidget *window)
             return pill->text();
     }
     return QString();
-}
-
-SubmitButton *submitButton(QWidget *window, const QString &label)
-{
-    for (SubmitButton *b : window->findChildren<SubmitButton *>()) {
-        if (b->isVisibleTo(window) && b->label() == label)
-            return b;
-    }
-    return nullptr;
-}
-
-// The banners on show, in widget order.
-QStringList banners(QWidget *window)
-{
-    QStringList out;
-    for (FormError *e : window->findChildren<FormError *>()) {
-        if (e->isVisibleTo(window) && !e->message().isEmpty())
-            out << e->message();
-    }
-    return out;
-}
-
-void click(QWidget *w)
-{
-    QVERIFY(w);
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
 
 Appointment stored(const Owner &owner, const QString &id)
@@ -164,14 +115,8 @@ private slots:
 
 void AppointmentDetailTest::initTestCase()
 {
-    for (const char *name : {"FIRESTORE_EMULATOR_HOST", "FIREBASE_AUTH_EMULATOR_HOST", "VORNA_PROJECT_ID"}) {
-        if (qEnvironmentVariableIsEmpty(name))
-            QFAIL(qPrintable(QStringLiteral("%1 is not set: run the interface tests through scripts/test.sh")
-                                 .arg(QString::fromLatin1(name))));
-    }
-    qputenv("NEXT_PUBLIC_FIREBASE_EMULATOR", "1");
-    qputenv("NEXT_PUBLIC_FIREBASE_PROJECT_ID", qgetenv("VORNA_PROJECT_ID"));
-    QVERIFY(useCredentialStore(std::make_shared<cloud::MemoryCredentialStore>()));
+    WORKSPACE_REQUIRE_EMULATORS();
+    QVERIFY(test::useWorkspaceEmulators());
     test::installTheme();
 }
 
@@ -186,7 +131,7 @@ void AppointmentDetailTest::confirmedShowsEverything()
     QString id;
     try {
         const CreateCustomerResult customer = createCustomer(*owner.db, owner.uid, QStringLiteral("José Ángel Núñez"),
-                                                             QStringLiteral("6123-4567"), QStringLiteral("8-123-4567"), now());
+                                                             QStringLiteral("6123-4567"), QStringLiteral("8-123-4567"), nowInstant());
         QVERIFY(customer.ok);
         const QString first = book(owner, QStringLiteral("José Ángel Núñez"), "08:00");
         applyAppointmentEvent(*owner.db, owner.uid, first, AppointmentEvent::Complete);

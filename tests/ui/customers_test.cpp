@@ -24,7 +24,7 @@
 #include "ui/workspace/customers/customercsv.h"
 #include "ui/workspace/customers/customerlist.h"
 #include "ui/workspace/workspacescreens.h"
-#include "uitest.h"
+#include "workspacetest.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -41,42 +41,25 @@
 
 using namespace vorna;
 using vorna::test::findByText;
+using test::kWait;
+using test::nowInstant;
+using test::tomorrow;
 
 namespace {
 
-constexpr int kWait = 20000;
 const QString kNoMatch = QStringLiteral("No encontramos clientes con esa búsqueda.");
 const QString kNoCustomers =
     QStringLiteral("Todavía no tienes clientes. Aparecen aquí cuando agendas su primera cita.");
 const QString kCapLine = QStringLiteral("Mostramos los primeros 50. Escribe más para encontrar a quien buscas.");
 
-Instant now()
-{
-    return Instant::fromMs(QDateTime::currentMSecsSinceEpoch());
-}
-
 testsupport::Owner newOwner()
 {
-    const testsupport::Owner owner = testsupport::signUpOwner(getCloud(), QStringLiteral("clientes"));
-    QDeadlineTimer deadline(kWait);
-    while (AuthWatch::shared()->state().uid != owner.uid) {
-        if (deadline.hasExpired())
-            throw std::runtime_error("the new owner's sign-in did not reach the interface");
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return owner;
+    return test::signedInOwner(QStringLiteral("clientes"));
 }
 
 std::unique_ptr<MainWindow> openList(const QString &route, QSize size = {1280, 820})
 {
-    ScreenRegistry registry = buildScreenRegistry();
-    registerWorkspaceScreens(registry);
-    registry.addScreen(QStringLiteral("/"), [](const QUrlQuery &) { return new QWidget; });
-    auto window = std::make_unique<MainWindow>(std::move(registry));
-    window->resize(size);
-    window->show();
-    window->router().reset(route);
-    return window;
+    return test::openWorkspace(route, size);
 }
 
 CustomerListScreen *screen(QWidget *window)
@@ -196,14 +179,8 @@ private:
 
 void CustomersTest::initTestCase()
 {
-    for (const char *name : {"FIRESTORE_EMULATOR_HOST", "FIREBASE_AUTH_EMULATOR_HOST", "VORNA_PROJECT_ID"}) {
-        if (qEnvironmentVariableIsEmpty(name))
-            QFAIL(qPrintable(QStringLiteral("%1 is not set: run the interface tests through scripts/test.sh")
-                                 .arg(QString::fromLatin1(name))));
-    }
-    qputenv("NEXT_PUBLIC_FIREBASE_EMULATOR", "1");
-    qputenv("NEXT_PUBLIC_FIREBASE_PROJECT_ID", qgetenv("VORNA_PROJECT_ID"));
-    QVERIFY(useCredentialStore(std::make_shared<cloud::MemoryCredentialStore>()));
+    WORKSPACE_REQUIRE_EMULATORS();
+    QVERIFY(test::useWorkspaceEmulators());
     test::installTheme();
 }
 
@@ -241,7 +218,7 @@ void CustomersTest::search()
     QFETCH(QStringList, names);
     if (!m_shop) {
         m_shop = newOwner();
-        testsupport::Seed(*m_shop, now())
+        testsupport::Seed(*m_shop, nowInstant())
             .business(QStringLiteral("Barbería Ñandú"))
             .customer(QStringLiteral("Mario Pérez"), QStringLiteral("6222-3333"), QStringLiteral("8-200-300"))
             .customer(QStringLiteral("María Ñúñez"), QStringLiteral("6123-4567"), QStringLiteral("8-123-4567"))
@@ -274,7 +251,7 @@ void CustomersTest::search()
 void CustomersTest::emptyBusiness()
 {
     const testsupport::Owner owner = newOwner();
-    testsupport::Seed(owner, now()).business(QStringLiteral("Barbería Vacía")).apply();
+    testsupport::Seed(owner, nowInstant()).business(QStringLiteral("Barbería Vacía")).apply();
     auto window = openList(QStringLiteral("/app/clientes/"));
     QTRY_VERIFY_WITH_TIMEOUT(loaded(window.get()), kWait);
     QVERIFY(findByText(window.get(), kNoCustomers));
@@ -288,7 +265,7 @@ void CustomersTest::emptyBusiness()
 void CustomersTest::longSearchIsCut()
 {
     const testsupport::Owner owner = newOwner();
-    testsupport::Seed(owner, now())
+    testsupport::Seed(owner, nowInstant())
         .business(QStringLiteral("Barbería Larga"))
         .customer(QString(80, QLatin1Char('a')), QStringLiteral("6111-2222"), QStringLiteral("8-1-1"))
         .apply();
@@ -316,7 +293,7 @@ void CustomersTest::capAtFifty()
     QFETCH(int, shown);
     QFETCH(bool, capLine);
     const testsupport::Owner owner = newOwner();
-    testsupport::Seed seed(owner, now());
+    testsupport::Seed seed(owner, nowInstant());
     seed.business(QStringLiteral("Barbería Grande"));
     // Written in reverse, so the list shows its own ordering by name.
     for (int i = customers - 1; i >= 0; --i) {
@@ -337,7 +314,7 @@ void CustomersTest::capAtFifty()
 void CustomersTest::rowLeadsToCard()
 {
     const testsupport::Owner owner = newOwner();
-    testsupport::Seed(owner, now())
+    testsupport::Seed(owner, nowInstant())
         .business(QStringLiteral("Barbería Uno"))
         .customer(QStringLiteral("Rosa Díaz"), QStringLiteral("6333-4444"), QStringLiteral("PE-12-345"))
         .apply();
@@ -354,7 +331,7 @@ void CustomersTest::exportReadsBack()
     const testsupport::Owner owner = newOwner();
     const QStringList names{QStringLiteral("=HYPERLINK(\"x\")"), QStringLiteral("Ñoño \"el Toro\"; Peña"),
                             QStringLiteral("José\nÁlvarez")};
-    testsupport::Seed(owner, now())
+    testsupport::Seed(owner, nowInstant())
         .business(QStringLiteral("Barbería Exporta"))
         .customer(names[0], QStringLiteral("6100-0001"), QStringLiteral("8-10-1"))
         .customer(names[1], QStringLiteral("6100-0002"), QStringLiteral("8-10-2"))
@@ -489,16 +466,11 @@ void CustomersTest::failedWriteKeepsFile()
 
 namespace {
 
-QString tomorrow()
-{
-    return addDays(todayKey(now()), 1);
-}
-
 // A customer with a missed appointment and an attended one tomorrow, a cancelled one and one
 // still open, plus one without any visit.
 testsupport::Seeded cardShop()
 {
-    return testsupport::Seed(newOwner(), now())
+    return testsupport::Seed(newOwner(), nowInstant())
         .business(QStringLiteral("Barbería Ficha"))
         .customer(QStringLiteral("Luis Peña"), QStringLiteral("6123-4567"), QStringLiteral("8-123-4567"))
         .customer(QStringLiteral("Sin Citas"), QStringLiteral("6222-0000"), QStringLiteral("8-9-9"))
@@ -544,7 +516,7 @@ void CustomersTest::cardOpens()
     QFETCH(bool, found);
     static std::optional<testsupport::Seeded> shop;
     if (!shop)
-        shop = testsupport::Seed(newOwner(), now())
+        shop = testsupport::Seed(newOwner(), nowInstant())
                    .business(QStringLiteral("Barbería Abre"))
                    .customer(QStringLiteral("Luis Peña"), QStringLiteral("6123-4567"), QStringLiteral("8-123-4567"))
                    .apply();
@@ -588,7 +560,7 @@ void CustomersTest::cardShowsEverything()
          {QStringLiteral("title"), QStringLiteral("  Corte degradado ")},
          {QStringLiteral("body"), QStringLiteral("Máquina 1\nTijera arriba")},
          {QStringLiteral("appointmentId"), open}},
-        session, now());
+        session, nowInstant());
     QVERIFY(added.ok);
     notifyChanged();
     QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("Corte degradado")), kWait);
@@ -712,7 +684,7 @@ void CustomersTest::recordFormRules()
     const CustomerRecordResult result = submitCustomerRecord(
         {{QStringLiteral("customerId"), QStringLiteral("8-9-9")}, {QStringLiteral("title"), title},
          {QStringLiteral("body"), body}, {QStringLiteral("appointmentId"), visit}},
-        session, now());
+        session, nowInstant());
     QVERIFY(!result.ok);
     QCOMPARE(result.fieldErrors.title.value_or(QString()), titleError);
     QCOMPARE(result.fieldErrors.body.value_or(QString()), bodyError);

@@ -27,7 +27,7 @@
 #include "ui/elements/wraplabel.h"
 #include "ui/workspace/appointment/newappointmentscreen.h"
 #include "ui/workspace/workspacescreens.h"
-#include "uitest.h"
+#include "workspacetest.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -42,56 +42,24 @@
 using namespace vorna;
 using vorna::test::findByAccessibleName;
 using vorna::test::findByText;
+using testsupport::Owner;
+using test::kWait;
+using test::nowInstant;
+using test::tomorrow;
 
 namespace {
 
-constexpr int kWait = 20000;
-
-struct Owner {
-    QString uid;
-    std::shared_ptr<cloud::Firestore> db;
-};
-
-Instant nowInstant()
-{
-    return Instant::fromMs(QDateTime::currentMSecsSinceEpoch());
-}
 
 QString today()
 {
     return todayKey(nowInstant());
 }
 
-QString tomorrow()
-{
-    return addDays(today(), 1);
-}
-
 Owner newOwner()
 {
-    const CloudHandles &cloud = getCloud();
-    const QString email = QStringLiteral("nueva.") + cloud::Firestore::newId().toLower() + QStringLiteral("@example.com");
-    const cloud::AuthUser user = cloud.auth->signUp(email, QStringLiteral("secreto123"));
-    createBusiness(*cloud.db, user.uid, QStringLiteral("Barbería El Cangrejo"), nowInstant());
-    QDeadlineTimer deadline(kWait);
-    while (AuthWatch::shared()->state().uid != user.uid) {
-        if (deadline.hasExpired())
-            throw std::runtime_error("the new owner's sign-in did not reach the interface");
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return {user.uid, cloud.db};
-}
-
-std::unique_ptr<MainWindow> openWindow(const QString &address, QSize size = {1280, 820})
-{
-    ScreenRegistry registry = buildScreenRegistry();
-    registerWorkspaceScreens(registry);
-    registry.addScreen(QStringLiteral("/"), [](const QUrlQuery &) { return new QWidget; });
-    auto window = std::make_unique<MainWindow>(std::move(registry));
-    window->resize(size);
-    window->show();
-    window->router().reset(address);
-    return window;
+    const Owner owner = test::signedInOwner(QStringLiteral("nueva"));
+    createBusiness(*owner.db, owner.uid, QStringLiteral("Barbería El Cangrejo"), nowInstant());
+    return owner;
 }
 
 NewAppointmentForm *waitForForm(QWidget *window)
@@ -197,14 +165,8 @@ private slots:
 
 void NewAppointmentTest::initTestCase()
 {
-    for (const char *name : {"FIRESTORE_EMULATOR_HOST", "FIREBASE_AUTH_EMULATOR_HOST", "VORNA_PROJECT_ID"}) {
-        if (qEnvironmentVariableIsEmpty(name))
-            QFAIL(qPrintable(QStringLiteral("%1 is not set: run the interface tests through scripts/test.sh")
-                                 .arg(QString::fromLatin1(name))));
-    }
-    qputenv("NEXT_PUBLIC_FIREBASE_EMULATOR", "1");
-    qputenv("NEXT_PUBLIC_FIREBASE_PROJECT_ID", qgetenv("VORNA_PROJECT_ID"));
-    QVERIFY(useCredentialStore(std::make_shared<cloud::MemoryCredentialStore>()));
+    WORKSPACE_REQUIRE_EMULATORS();
+    QVERIFY(test::useWorkspaceEmulators());
     test::installTheme();
 }
 
@@ -212,7 +174,7 @@ void NewAppointmentTest::booksNewCustomer()
 {
     const Owner owner = newOwner();
     const QString day = tomorrow();
-    auto window = openWindow(routes::newAppointment(day));
+    auto window = test::openWorkspace(routes::newAppointment(day));
     NewAppointmentForm *form = waitForForm(window.get());
     QVERIFY(form);
     QCOMPARE(form->day(), day);
@@ -260,7 +222,7 @@ void NewAppointmentTest::booksKnownCustomer()
                            QStringLiteral("4-711-1234"), nowInstant())
                 .ok);
     const QString day = addDays(today(), 3);
-    auto window = openWindow(routes::newAppointment(day), {390, 844});
+    auto window = test::openWorkspace(routes::newAppointment(day), {390, 844});
     NewAppointmentForm *form = waitForForm(window.get());
     QVERIFY(form);
 
@@ -334,7 +296,7 @@ void NewAppointmentTest::fieldMessages()
 
     const Owner owner = newOwner();
     const QString day = tomorrow();
-    auto window = openWindow(routes::newAppointment(day));
+    auto window = test::openWorkspace(routes::newAppointment(day));
     NewAppointmentForm *form = waitForForm(window.get());
     QVERIFY(form);
     typeInto(lineEdit(window.get(), QStringLiteral("Cédula")), cedula);
@@ -365,7 +327,7 @@ void NewAppointmentTest::startTakenMeanwhile()
 {
     const Owner owner = newOwner();
     const QString day = tomorrow();
-    auto window = openWindow(routes::newAppointment(day));
+    auto window = test::openWorkspace(routes::newAppointment(day));
     NewAppointmentForm *form = waitForForm(window.get());
     QVERIFY(form);
     QLineEdit *cedula = lineEdit(window.get(), QStringLiteral("Cédula"));
@@ -425,7 +387,7 @@ void NewAppointmentTest::startingDay()
     QFETCH(QString, dia);
     QFETCH(QString, expected);
     newOwner();
-    auto window = openWindow(routes::newAppointment(dia), {390, 844});
+    auto window = test::openWorkspace(routes::newAppointment(dia), {390, 844});
     NewAppointmentForm *form = waitForForm(window.get());
     QVERIFY(form);
     QCOMPARE(form->day(), expected);
@@ -449,7 +411,7 @@ void NewAppointmentTest::agendaOpensFormOnItsDay()
     for (Resource *r : {&ana, &beto, &gone})
         r->id = saveResource(*owner.db, owner.uid, *r, nowInstant());
     const QString day = addDays(today(), 2);
-    auto window = openWindow(routes::agendaDay(day));
+    auto window = test::openWorkspace(routes::agendaDay(day));
     QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("Nueva cita")), kWait);
     auto *open = qobject_cast<QAbstractButton *>(findByText(window.get(), QStringLiteral("Nueva cita")));
     QTest::mouseClick(open, Qt::LeftButton, {}, open->rect().center());

@@ -25,7 +25,7 @@
 #include "ui/elements/wraplabel.h"
 #include "ui/workspace/settings/settingsactions.h"
 #include "ui/workspace/workspacescreens.h"
-#include "uitest.h"
+#include "workspacetest.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -38,50 +38,31 @@
 
 using namespace vorna;
 using vorna::test::findByAccessibleName;
+using testsupport::Owner;
+using test::click;
+using test::kWait;
+using test::nowInstant;
+using test::submitButton;
+using test::tomorrow;
 
 namespace {
 
-constexpr int kWait = 20000;
-
-struct Owner {
-    QString uid;
-    std::shared_ptr<cloud::Firestore> db;
-};
-
-Instant now()
-{
-    return Instant::fromMs(QDateTime::currentMSecsSinceEpoch());
-}
-
-QString tomorrow()
-{
-    return addDays(todayKey(now()), 1);
-}
 
 Owner newOwner()
 {
-    const CloudHandles &cloud = getCloud();
-    const QString email =
-        QStringLiteral("ajustes.") + cloud::Firestore::newId().toLower() + QStringLiteral("@example.com");
-    const cloud::AuthUser user = cloud.auth->signUp(email, QStringLiteral("secreto123"));
-    createBusiness(*cloud.db, user.uid, QStringLiteral("Barbería Ñandú"), now());
-    QDeadlineTimer deadline(kWait);
-    while (AuthWatch::shared()->state().uid != user.uid) {
-        if (deadline.hasExpired())
-            throw std::runtime_error("the new owner's sign-in did not reach the interface");
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return {user.uid, cloud.db};
+    const Owner owner = test::signedInOwner(QStringLiteral("ajustes"));
+    createBusiness(*owner.db, owner.uid, QStringLiteral("Barbería Ñandú"), nowInstant());
+    return owner;
 }
 
 QString book(const Owner &owner, const char *time, std::optional<qint64> depositCents = {})
 {
-    ensureAgendaResource(*owner.db, owner.uid, now());
+    ensureAgendaResource(*owner.db, owner.uid, nowInstant());
     const Customer customer{QStringLiteral("8-123-4567"), QStringLiteral("Carlos Ábrego"),
                             QStringLiteral("+50761234567"), std::nullopt};
     const CreateAppointmentResult result =
         createAppointment(*owner.db, owner.uid, customer, defaultStation(), localTime(tomorrow(), QString::fromLatin1(time)),
-                          30, QStringLiteral("Corte"), depositCents, now());
+                          30, QStringLiteral("Corte"), depositCents, nowInstant());
     if (!result.ok)
         throw std::runtime_error("the seeded booking was refused");
     return result.id;
@@ -89,23 +70,7 @@ QString book(const Owner &owner, const char *time, std::optional<qint64> deposit
 
 std::unique_ptr<MainWindow> openSettings()
 {
-    ScreenRegistry registry = buildScreenRegistry();
-    registerWorkspaceScreens(registry);
-    registry.addScreen(QStringLiteral("/"), [](const QUrlQuery &) { return new QWidget; });
-    auto window = std::make_unique<MainWindow>(std::move(registry));
-    window->resize(1280, 820);
-    window->show();
-    window->router().reset(QStringLiteral("/app/ajustes/"));
-    return window;
-}
-
-SubmitButton *submitButton(QWidget *window, const QString &label)
-{
-    for (SubmitButton *b : window->findChildren<SubmitButton *>()) {
-        if (b->isVisibleTo(window) && b->label() == label)
-            return b;
-    }
-    return nullptr;
+    return test::openWorkspace(QStringLiteral("/app/ajustes/"));
 }
 
 int visibleButtons(QWidget *window, const QString &label)
@@ -137,12 +102,6 @@ bool showsText(QWidget *window, const QString &text)
     return false;
 }
 
-void click(QWidget *w)
-{
-    QVERIFY(w);
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
 } // namespace
 
 class SettingsTest : public QObject {
@@ -164,14 +123,8 @@ private slots:
 
 void SettingsTest::initTestCase()
 {
-    for (const char *name : {"FIRESTORE_EMULATOR_HOST", "FIREBASE_AUTH_EMULATOR_HOST", "VORNA_PROJECT_ID"}) {
-        if (qEnvironmentVariableIsEmpty(name))
-            QFAIL(qPrintable(QStringLiteral("%1 is not set: run the interface tests through scripts/test.sh")
-                                 .arg(QString::fromLatin1(name))));
-    }
-    qputenv("NEXT_PUBLIC_FIREBASE_EMULATOR", "1");
-    qputenv("NEXT_PUBLIC_FIREBASE_PROJECT_ID", qgetenv("VORNA_PROJECT_ID"));
-    QVERIFY(useCredentialStore(std::make_shared<cloud::MemoryCredentialStore>()));
+    WORKSPACE_REQUIRE_EMULATORS();
+    QVERIFY(test::useWorkspaceEmulators());
     test::installTheme();
 }
 
@@ -338,7 +291,7 @@ void SettingsTest::blockOverAppointments()
         QCOMPARE(getAppointment(*owner.db, owner.uid, id)->status, QString(AppointmentStatus::Confirmed));
     // The form is back to its defaults for the next block.
     QCOMPARE(named<SelectField>(window.get(), QStringLiteral("startTime"))->value(), QStringLiteral("09:00"));
-    QCOMPARE(named<DateField>(window.get(), QStringLiteral("startDay"))->dayKey(), todayKey(now()));
+    QCOMPARE(named<DateField>(window.get(), QStringLiteral("startDay"))->dayKey(), todayKey(nowInstant()));
 
     click(submitButton(window.get(), QStringLiteral("Quitar")));
     QTRY_VERIFY_WITH_TIMEOUT(showsText(window.get(), QStringLiteral("No hay días libres en los próximos 90 días.")),
@@ -368,7 +321,7 @@ void SettingsTest::blockLabels()
     const Owner owner = newOwner();
     auto window = openSettings();
     QTRY_VERIFY_WITH_TIMEOUT(submitButton(window.get(), QStringLiteral("Guardar cambios")), kWait);
-    const QString today = todayKey(now());
+    const QString today = todayKey(nowInstant());
     const QString d1 = addDays(today, startOffset);
     closeHours(window.get(), d1, startTime, addDays(today, endOffset), endTime);
     QString first = dayLabel(d1);

@@ -30,7 +30,7 @@
 #include "ui/workspace/staff/staffscreen.h"
 #include "ui/workspace/workspacescreens.h"
 #include "storeproxy.h"
-#include "uitest.h"
+#include "workspacetest.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -45,48 +45,20 @@
 
 using namespace vorna;
 using testsupport::Owner;
+using test::kWait;
+using test::nowInstant;
+using test::waitFor;
 
 namespace {
 
-constexpr int kWait = 20000;
 const QString kBase = QStringLiteral("http://127.0.0.1:3000/reservar/");
-
-Instant nowInstant()
-{
-    return Instant::fromMs(QDateTime::currentMSecsSinceEpoch());
-}
-
-bool waitFor(const std::function<bool()> &done)
-{
-    QDeadlineTimer deadline(kWait);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // A new owner signed in on the program's own client, with a business.
 Owner signedInOwner(const QString &businessName = QStringLiteral("Barbería El Cangrejo"))
 {
-    const Owner owner = testsupport::signUpOwner(getCloud(), QStringLiteral("barberos"));
+    const Owner owner = test::signedInOwner(QStringLiteral("barberos"));
     createBusiness(*owner.db, owner.uid, businessName, nowInstant());
-    if (!waitFor([&] { return AuthWatch::shared()->state().uid == owner.uid; }))
-        qFatal("the new owner's sign-in did not reach the interface");
     return owner;
-}
-
-std::unique_ptr<MainWindow> openWindow(const QString &address, QSize size = {1280, 820})
-{
-    ScreenRegistry registry = buildScreenRegistry();
-    registerWorkspaceScreens(registry);
-    registry.addScreen(QStringLiteral("/"), [](const QUrlQuery &) { return new QWidget; });
-    auto window = std::make_unique<MainWindow>(std::move(registry));
-    window->resize(size);
-    window->show();
-    window->router().reset(address);
-    return window;
 }
 
 template <typename T>
@@ -162,20 +134,14 @@ private:
 
 void StaffTest::initTestCase()
 {
-    for (const char *name : {"FIRESTORE_EMULATOR_HOST", "FIREBASE_AUTH_EMULATOR_HOST", "VORNA_PROJECT_ID"}) {
-        if (qEnvironmentVariableIsEmpty(name))
-            QFAIL(qPrintable(QStringLiteral("%1 is not set: run the interface tests through scripts/test.sh")
-                                 .arg(QString::fromLatin1(name))));
-    }
+    WORKSPACE_REQUIRE_EMULATORS();
     // The window's store traffic goes through a relay that a test can cut.
     m_proxy = std::make_unique<test::StoreProxy>(qEnvironmentVariable("FIRESTORE_EMULATOR_HOST"));
     QVERIFY2(!m_proxy->address().isEmpty(), "the store relay could not listen");
     qputenv("FIRESTORE_EMULATOR_HOST", m_proxy->address().toUtf8());
-    qputenv("NEXT_PUBLIC_FIREBASE_EMULATOR", "1");
-    qputenv("NEXT_PUBLIC_FIREBASE_PROJECT_ID", qgetenv("VORNA_PROJECT_ID"));
     // Written without its closing "/": the link still reads base/?n=slug.
     qputenv("NEXT_PUBLIC_RESERVAS_URL", "http://127.0.0.1:3000/reservar");
-    QVERIFY(useCredentialStore(std::make_shared<cloud::MemoryCredentialStore>()));
+    QVERIFY(test::useWorkspaceEmulators());
     test::installTheme();
 }
 
@@ -184,7 +150,7 @@ void StaffTest::switchedOffBarberLeavesTheChoices()
     const Owner owner = signedInOwner();
     const QString ana = saveResource(*owner.db, owner.uid, barber(QStringLiteral("Ana")), nowInstant());
     const QString beto = saveResource(*owner.db, owner.uid, barber(QStringLiteral("Beto")), nowInstant());
-    auto window = openWindow(routes::kStaff);
+    auto window = test::openWorkspace(routes::kStaff);
     auto *screen = waitForScreen<StaffScreen>(window.get());
     QVERIFY(screen);
     QVERIFY(waitFor([&] { return screen->cards().size() == 2; }));
@@ -218,7 +184,7 @@ void StaffTest::switchedOffBarberLeavesTheChoices()
 void StaffTest::addFormKeepsDaysAndHours()
 {
     const Owner owner = signedInOwner();
-    auto window = openWindow(routes::kStaff);
+    auto window = test::openWorkspace(routes::kStaff);
     auto *screen = waitForScreen<StaffScreen>(window.get());
     QVERIFY(screen);
     auto *adder = screen->findChild<Expander *>(QStringLiteral("addBarber"));
@@ -272,7 +238,7 @@ void StaffTest::addFormKeepsDaysAndHours()
 void StaffTest::bookingFirstVisitAndRowLimit()
 {
     const Owner owner = signedInOwner();
-    auto window = openWindow(routes::kBookingSettings);
+    auto window = test::openWorkspace(routes::kBookingSettings);
     auto *screen = waitForScreen<BookingSettingsScreen>(window.get());
     QVERIFY(screen);
     QVERIFY(!screen->enabledBox()->isChecked());
@@ -334,7 +300,7 @@ void StaffTest::slugOfAnotherBusiness()
     const Owner owner = signedInOwner();
     const QString mine = unique(QStringLiteral("mia"));
     QVERIFY(saveBooking(*owner.db, owner.uid, onePage(mine), std::nullopt).ok);
-    auto window = openWindow(routes::kBookingSettings);
+    auto window = test::openWorkspace(routes::kBookingSettings);
     auto *screen = waitForScreen<BookingSettingsScreen>(window.get());
     QVERIFY(screen);
     QCOMPARE(screen->slugField()->text(), mine);
@@ -356,7 +322,7 @@ void StaffTest::staleStoredSlugStillSaves()
     const Owner owner = signedInOwner();
     const QString first = unique(QStringLiteral("primera"));
     QVERIFY(saveBooking(*owner.db, owner.uid, onePage(first), std::nullopt).ok);
-    auto window = openWindow(routes::kBookingSettings);
+    auto window = test::openWorkspace(routes::kBookingSettings);
     auto *screen = waitForScreen<BookingSettingsScreen>(window.get());
     QVERIFY(screen);
     QVERIFY(screen->linkBox()->isVisible());
@@ -407,7 +373,7 @@ void StaffTest::savesWithoutTheStore()
                 logged << QString::fromLatin1(op);
     });
 
-    auto window = openWindow(routes::kStaff);
+    auto window = test::openWorkspace(routes::kStaff);
     auto *staff = waitForScreen<StaffScreen>(window.get());
     QVERIFY(staff);
     QVERIFY(waitFor([&] { return staff->card(ana) != nullptr; }));

@@ -1,0 +1,131 @@
+#pragma once
+// Shared by the workspace screen tests: the program pointed at the emulators with sign-ins kept
+// in memory, a new owner signed in on the program's own client, the real window opened on a
+// route, and the waiting, clicking and reading those tests do over it.
+
+#include "domain/businesstime.h"
+#include "host/mainwindow.h"
+#include "host/screens.h"
+#include "store/cloud/credentialstore.h"
+#include "store/runtime.h"
+#include "testsupport/emulator.h"
+#include "ui/elements/authwatch.h"
+#include "ui/elements/formerror.h"
+#include "ui/elements/submitbutton.h"
+#include "ui/workspace/workspacescreens.h"
+#include "uitest.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace vorna::test {
+
+// How long a test waits for the window or the store to settle.
+constexpr int kWait = 20000;
+
+// The first emulator variable scripts/test.sh should have set but did not, or empty.
+inline QString missingEmulatorVariable()
+{
+    for (const char *name : {"FIRESTORE_EMULATOR_HOST", "FIREBASE_AUTH_EMULATOR_HOST", "VORNA_PROJECT_ID"}) {
+        if (qEnvironmentVariableIsEmpty(name))
+            return QString::fromLatin1(name);
+    }
+    return QString();
+}
+
+#define WORKSPACE_REQUIRE_EMULATORS()                                                                 \
+    do {                                                                                              \
+        if (const QString missing = vorna::test::missingEmulatorVariable(); !missing.isEmpty())       \
+            QFAIL(qPrintable(QStringLiteral("%1 is not set: run the interface tests through scripts/test.sh") \
+                                 .arg(missing)));                                                     \
+    } while (false)
+
+// Points the program at the emulators (before the first getCloud()); sign-ins are kept in
+// memory, never in the OS keychain. False when the credential store could not be set.
+inline bool useWorkspaceEmulators()
+{
+    qputenv("NEXT_PUBLIC_FIREBASE_EMULATOR", "1");
+    qputenv("NEXT_PUBLIC_FIREBASE_PROJECT_ID", qgetenv("VORNA_PROJECT_ID"));
+    return useCredentialStore(std::make_shared<cloud::MemoryCredentialStore>());
+}
+
+inline Instant nowInstant()
+{
+    return Instant::fromMs(QDateTime::currentMSecsSinceEpoch());
+}
+
+inline QString tomorrow()
+{
+    return addDays(todayKey(nowInstant()), 1);
+}
+
+// Runs the event loop until `done` holds; false when it still does not after `ms`.
+inline bool waitFor(const std::function<bool()> &done, int ms = kWait)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// A new owner (tag.<id>@example.com) signed up on the program's own client, once the interface
+// knows. Throws when the sign-in never reaches the interface.
+inline testsupport::Owner signedInOwner(const QString &tag)
+{
+    const testsupport::Owner owner = testsupport::signUpOwner(getCloud(), tag);
+    if (!waitFor([&] { return AuthWatch::shared()->state().uid == owner.uid; }))
+        throw std::runtime_error("the new owner's sign-in did not reach the interface");
+    return owner;
+}
+
+// The real window with the workspace screens, open on `route`.
+inline std::unique_ptr<MainWindow> openWorkspace(const QString &route, QSize size = {1280, 820})
+{
+    ScreenRegistry registry = buildScreenRegistry();
+    registerWorkspaceScreens(registry);
+    registry.addScreen(QStringLiteral("/"), [](const QUrlQuery &) { return new QWidget; });
+    auto window = std::make_unique<MainWindow>(std::move(registry));
+    window->resize(size);
+    window->show();
+    window->router().reset(route);
+    return window;
+}
+
+// The visible submit button labelled `label`.
+inline SubmitButton *submitButton(QWidget *window, const QString &label)
+{
+    for (SubmitButton *b : window->findChildren<SubmitButton *>()) {
+        if (b->isVisibleTo(window) && b->label() == label)
+            return b;
+    }
+    return nullptr;
+}
+
+// The banners on show, in widget order.
+inline QStringList banners(QWidget *window)
+{
+    QStringList out;
+    for (FormError *e : window->findChildren<FormError *>()) {
+        if (e->isVisibleTo(window) && !e->message().isEmpty())
+            out << e->message();
+    }
+    return out;
+}
+
+// A left click in the middle of `w`, which must be there.
+inline void click(QWidget *w)
+{
+    QVERIFY(w);
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+} // namespace vorna::test
