@@ -44,11 +44,9 @@ using test::tomorrow;
 
 namespace {
 
-
 Owner newOwner()
 {
-    const Owner owner = test::signedInOwner(QStringLiteral("cita"));
-    createBusiness(*owner.db, owner.uid, QStringLiteral("Barbería Ñandú"), nowInstant());
+    const Owner owner = test::signedInOwner(QStringLiteral("cita"), QStringLiteral("Barbería Ñandú"));
     ensureAgendaResource(*owner.db, owner.uid, nowInstant());
     return owner;
 }

@@ -49,7 +49,6 @@ using test::tomorrow;
 
 namespace {
 
-
 QString today()
 {
     return todayKey(nowInstant());
@@ -57,9 +56,7 @@ QString today()
 
 Owner newOwner()
 {
-    const Owner owner = test::signedInOwner(QStringLiteral("nueva"));
-    createBusiness(*owner.db, owner.uid, QStringLiteral("Barbería El Cangrejo"), nowInstant());
-    return owner;
+    return test::signedInOwner(QStringLiteral("nueva"), QStringLiteral("Barbería El Cangrejo"));
 }
 
 NewAppointmentForm *waitForForm(QWidget *window)

@@ -47,12 +47,9 @@ using test::tomorrow;
 
 namespace {
 
-
 Owner newOwner()
 {
-    const Owner owner = test::signedInOwner(QStringLiteral("ajustes"));
-    createBusiness(*owner.db, owner.uid, QStringLiteral("Barbería Ñandú"), nowInstant());
-    return owner;
+    return test::signedInOwner(QStringLiteral("ajustes"), QStringLiteral("Barbería Ñandú"));
 }
 
 QString book(const Owner &owner, const char *time, std::optional<qint64> depositCents = {})

@@ -56,9 +56,7 @@ const QString kBase = QStringLiteral("http://127.0.0.1:3000/reservar/");
 // A new owner signed in on the program's own client, with a business.
 Owner signedInOwner(const QString &businessName = QStringLiteral("Barbería El Cangrejo"))
 {
-    const Owner owner = test::signedInOwner(QStringLiteral("barberos"));
-    createBusiness(*owner.db, owner.uid, businessName, nowInstant());
-    return owner;
+    return test::signedInOwner(QStringLiteral("barberos"), businessName);
 }
 
 template <typename T>

@@ -6,6 +6,7 @@
 #include "domain/businesstime.h"
 #include "host/mainwindow.h"
 #include "host/screens.h"
+#include "store/businessops.h"
 #include "store/cloud/credentialstore.h"
 #include "store/runtime.h"
 #include "testsupport/emulator.h"
@@ -84,6 +85,14 @@ inline testsupport::Owner signedInOwner(const QString &tag)
     const testsupport::Owner owner = testsupport::signUpOwner(getCloud(), tag);
     if (!waitFor([&] { return AuthWatch::shared()->state().uid == owner.uid; }))
         throw std::runtime_error("the new owner's sign-in did not reach the interface");
+    return owner;
+}
+
+// The same owner, with a business named `businessName`.
+inline testsupport::Owner signedInOwner(const QString &tag, const QString &businessName)
+{
+    const testsupport::Owner owner = signedInOwner(tag);
+    createBusiness(*owner.db, owner.uid, businessName, nowInstant());
     return owner;
 }
 
