@@ -7,6 +7,7 @@
 //   QT_QPA_PLATFORM=offscreen FIRESTORE_EMULATOR_HOST=127.0.0.1:8080 build/bench/bench_customers
 
 #include "tests/store/opsfixture.h"
+#include "testsupport/wavecounter.h"
 
 #include "domain/businesstime.h"
 #include "domain/identity.h"
@@ -21,47 +22,18 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 
 using namespace vorna;
 using namespace vorna::testing;
 
+using testsupport::median;
+using testsupport::WaveCounter;
+
 namespace {
-
-class CountingTransport : public cloud::HttpTransport {
-public:
-    void setAddedLatency(int ms) { m_latencyMs = ms; }
-    cloud::HttpResponse send(const cloud::HttpRequest &request) override
-    {
-        ++m_requests;
-        if (m_inFlight++ == 0)
-            ++m_waves;
-        if (m_latencyMs > 0)
-            QThread::msleep(ulong(m_latencyMs));
-        auto response = m_inner->send(request);
-        --m_inFlight;
-        return response;
-    }
-    void reset() { m_requests = 0; m_waves = 0; }
-    int requests() const { return m_requests; }
-    int waves() const { return m_waves; }
-
-private:
-    std::shared_ptr<cloud::HttpTransport> m_inner = cloud::makeCurlTransport();
-    std::atomic<int> m_requests{0}, m_waves{0}, m_inFlight{0};
-    std::atomic<int> m_latencyMs{0};
-};
-
-double median(QList<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples.isEmpty() ? 0 : samples[samples.size() / 2];
-}
 
 // Customers written as the store writes them, with their phone index entries, 250 customers
 // (500 writes) per commit.
@@ -124,7 +96,7 @@ int main(int argc, char *argv[])
     std::printf("customer list and card, emulator at %s\n", qPrintable(test::emulatorHost()));
     for (const int size : {5000, 20000}) {
         const QString uid = freshUid();
-        auto counter = std::make_shared<CountingTransport>();
+        auto counter = std::make_shared<WaveCounter>();
         auto db = ownerClient(uid, counter);
         createBusiness(*db, uid, "Barbería Benchmark", now);
         QElapsedTimer seeding;
@@ -171,7 +143,7 @@ int main(int argc, char *argv[])
 
     // The card: a customer with visits and records.
     const QString uid = freshUid();
-    auto counter = std::make_shared<CountingTransport>();
+    auto counter = std::make_shared<WaveCounter>();
     auto db = ownerClient(uid, counter);
     createBusiness(*db, uid, "Barbería Ficha", now);
     const Resource station = ensureAgendaResource(*db, uid, now);

@@ -6,6 +6,7 @@
 //   FIRESTORE_EMULATOR_HOST=127.0.0.1:8080 build/bench/bench_detail
 
 #include "tests/store/opsfixture.h"
+#include "testsupport/wavecounter.h"
 
 #include "domain/businesstime.h"
 #include "domain/lifecycle.h"
@@ -16,81 +17,14 @@
 #include "ui/workspace/appointment/appointmentactions.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
-#include <QThread>
 
-#include <algorithm>
-#include <atomic>
 #include <cstdio>
 
 using namespace vorna;
 using namespace vorna::testing;
 
-namespace {
-
-// Counts requests and waves: a request started while another is in flight joins its wave. The
-// local emulator answers so fast that two reads started together may not overlap at all; an
-// added delay per request (a network's round trip) makes the overlap of parallel reads certain,
-// so the count shows the order of the requests rather than the speed of the machine.
-class CountingTransport : public cloud::HttpTransport {
-public:
-    void setAddedLatency(int ms) { m_latencyMs = ms; }
-
-    cloud::HttpResponse send(const cloud::HttpRequest &request) override
-    {
-        ++m_requests;
-        if (m_inFlight++ == 0)
-            ++m_waves;
-        if (m_latencyMs > 0)
-            QThread::msleep(ulong(m_latencyMs));
-        auto response = m_inner->send(request);
-        --m_inFlight;
-        return response;
-    }
-    void reset() { m_requests = 0; m_waves = 0; }
-    int requests() const { return m_requests; }
-    int waves() const { return m_waves; }
-
-private:
-    std::shared_ptr<cloud::HttpTransport> m_inner = cloud::makeCurlTransport();
-    std::atomic<int> m_requests{0}, m_waves{0}, m_inFlight{0};
-    std::atomic<int> m_latencyMs{0};
-};
-
-double percentile(QList<double> samples, double p)
-{
-    if (samples.isEmpty())
-        return 0;
-    std::sort(samples.begin(), samples.end());
-    const qsizetype at = std::min<qsizetype>(samples.size() - 1, qsizetype(p * double(samples.size() - 1) + 0.5));
-    return samples[at];
-}
-
-template <class F>
-void measure(const char *name, CountingTransport &counter, int repeats, F fn)
-{
-    QList<double> ms;
-    int fewestWaves = 1 << 30, mostWaves = 0, fewestRequests = 1 << 30, mostRequests = 0;
-    for (int i = 0; i < repeats; ++i) {
-        counter.reset();
-        QElapsedTimer timer;
-        timer.start();
-        fn(i);
-        ms.append(double(timer.nsecsElapsed()) / 1e6);
-        fewestWaves = std::min(fewestWaves, counter.waves());
-        mostWaves = std::max(mostWaves, counter.waves());
-        fewestRequests = std::min(fewestRequests, counter.requests());
-        mostRequests = std::max(mostRequests, counter.requests());
-    }
-    const auto range = [](int a, int b) {
-        return a == b ? QString::number(a) : QStringLiteral("%1-%2").arg(a).arg(b);
-    };
-    std::printf("%-44s waves %5s  requests %5s  median %7.2f ms  p95 %7.2f ms  (n=%d)\n", name,
-                qPrintable(range(fewestWaves, mostWaves)), qPrintable(range(fewestRequests, mostRequests)),
-                percentile(ms, 0.5), percentile(ms, 0.95), repeats);
-}
-
-} // namespace
+using testsupport::measure;
+using testsupport::WaveCounter;
 
 int main()
 {
@@ -100,7 +34,7 @@ int main()
     }
     const Instant now = Instant::fromMs(QDateTime::currentMSecsSinceEpoch());
     const QString day = addDays(todayKey(now), 1);
-    auto counter = std::make_shared<CountingTransport>();
+    auto counter = std::make_shared<WaveCounter>();
     const QString uid = freshUid();
     auto db = ownerClient(uid, counter);
     createBusiness(*db, uid, "Barbería Benchmark", now);

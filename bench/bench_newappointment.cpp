@@ -8,6 +8,7 @@
 //   FIRESTORE_EMULATOR_HOST=127.0.0.1:8080 build/bench/bench_newappointment
 
 #include "tests/store/opsfixture.h"
+#include "testsupport/wavecounter.h"
 
 #include "domain/businesstime.h"
 #include "store/aggregates.h"
@@ -21,38 +22,15 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 
 using namespace vorna;
 using namespace vorna::testing;
 
+using testsupport::median;
+using testsupport::WaveCounter;
+
 namespace {
-
-// Counts requests and "waves": a request started while another is in flight joins its wave.
-class CountingTransport : public cloud::HttpTransport {
-public:
-    cloud::HttpResponse send(const cloud::HttpRequest &request) override
-    {
-        ++m_requests;
-        if (m_inFlight++ == 0)
-            ++m_waves;
-        auto response = m_inner->send(request);
-        --m_inFlight;
-        return response;
-    }
-    void reset()
-    {
-        m_requests = 0;
-        m_waves = 0;
-    }
-    int requests() const { return m_requests; }
-    int waves() const { return m_waves; }
-
-private:
-    std::shared_ptr<cloud::HttpTransport> m_inner = cloud::makeCurlTransport();
-    std::atomic<int> m_requests{0}, m_waves{0}, m_inFlight{0};
-};
 
 struct Count {
     int requests = 0;
@@ -61,7 +39,7 @@ struct Count {
 };
 
 template <class F>
-Count count(CountingTransport &counter, F fn)
+Count count(WaveCounter &counter, F fn)
 {
     counter.reset();
     QElapsedTimer timer;
@@ -80,11 +58,10 @@ void print(const char *name, const QList<Count> &runs)
         wavesMost = std::max(wavesMost, c.waves);
         ms.append(c.ms);
     }
-    std::sort(ms.begin(), ms.end());
     const QString requests =
         fewest == most ? QString::number(fewest) : QStringLiteral("%1-%2").arg(fewest).arg(most);
     std::printf("%-52s requests %5s  waves %2d  median %7.2f ms  (n=%d)\n", name, qPrintable(requests), wavesMost,
-                ms[ms.size() / 2], int(ms.size()));
+                median(ms), int(ms.size()));
 }
 
 Instant now()
@@ -110,7 +87,7 @@ int main()
         std::fprintf(stderr, "FIRESTORE_EMULATOR_HOST is not set; start the emulators first\n");
         return 1;
     }
-    auto counter = std::make_shared<CountingTransport>();
+    auto counter = std::make_shared<WaveCounter>();
     const QString uid = freshUid();
     auto db = ownerClient(uid, counter);
     createBusiness(*db, uid, "Barbería Benchmark", now());

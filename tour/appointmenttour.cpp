@@ -1,4 +1,5 @@
 #include "tour/appointmenttour.h"
+#include "tour/scenes.h"
 
 #include "domain/businesstime.h"
 #include "domain/lifecycle.h"
@@ -17,11 +18,7 @@
 #include "ui/workspace/workspacescreens.h"
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
-#include <QScrollArea>
 
 #include <cstdio>
 #include <stdexcept>
@@ -30,32 +27,15 @@ namespace vorna {
 
 namespace {
 
+using tour::settle;
+using tour::waitFor;
+
 struct Scene {
     QString name;
     QString id;
     std::function<bool(QWidget *window)> prepare;   // after the screen loaded; true when ready
     bool fullHeight = false;
 };
-
-void settle(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-bool waitFor(const std::function<bool()> &ready, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        if (ready())
-            return true;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return ready();
-}
 
 QAbstractButton *buttonWithText(QWidget *window, const QString &text)
 {
@@ -81,16 +61,8 @@ bool loaded(QWidget *window)
 
 void growToContent(QWidget *window)
 {
-    for (auto *screen : window->findChildren<AppointmentDetailScreen *>()) {
-        for (QScrollArea *scroll : screen->findChildren<QScrollArea *>()) {
-            if (!scroll->isVisible() || !scroll->widget())
-                continue;
-            const int wanted = scroll->widget()->heightForWidth(scroll->viewport()->width());
-            const int extra = (wanted > 0 ? wanted : scroll->widget()->sizeHint().height()) - scroll->viewport()->height();
-            if (extra > 0)
-                window->resize(window->width(), window->height() + extra);
-        }
-    }
+    for (auto *screen : window->findChildren<AppointmentDetailScreen *>())
+        tour::growScrollsToContent(window, screen);
 }
 
 QString book(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, const Customer &customer,
@@ -122,8 +94,7 @@ bool renderAppointmentTour(const QString &folder, const QList<QSize> &sizes, con
     QString upcoming, paid, cancelled, attended, taken;
     QString uid;
     try {
-        const QString email = QStringLiteral("cita.") + cloud::Firestore::newId().toLower() + QStringLiteral("@example.com");
-        uid = cloud.auth->signUp(email, QStringLiteral("demo-vorna-2025")).uid;
+        uid = tour::signUpDemoOwner(QStringLiteral("cita")).uid;
         const auto &db = cloud.db;
         createBusiness(*db, uid, QStringLiteral("Barbería y Estética Los Hermanos Castillo"), now);
         ensureAgendaResource(*db, uid, now);
@@ -228,13 +199,9 @@ bool renderAppointmentTour(const QString &folder, const QList<QSize> &sizes, con
     };
 
     bool ok = true;
-    const auto adjust = [](ScreenRegistry &registry) {
-        registerWorkspaceScreens(registry);
-        registry.addScreen(routes::kRoot, [](const QUrlQuery &) { return new QWidget; });
-    };
     for (const QSize &size : sizes) {
         for (const Scene &scene : scenes) {
-            std::unique_ptr<QWidget> window(makeWindow(adjust));
+            std::unique_ptr<QWidget> window(makeWindow(tour::addWorkspaceScreens));
             window->resize(size);
             window->show();
             navigateTo(routes::appointment(scene.id));
@@ -249,10 +216,7 @@ bool renderAppointmentTour(const QString &folder, const QList<QSize> &sizes, con
                 growToContent(window.get());
                 settle(300);
             }
-            const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-            const bool saved = window->grab().save(path);
-            std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
-            ok &= saved;
+            ok &= tour::saveShot(window.get(), folder, name);
         }
     }
     return ok;

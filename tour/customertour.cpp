@@ -1,4 +1,5 @@
 #include "tour/customertour.h"
+#include "tour/scenes.h"
 
 #include "domain/businesstime.h"
 #include "domain/lifecycle.h"
@@ -13,11 +14,7 @@
 #include "ui/workspace/customers/customerlist.h"
 #include "ui/workspace/workspacescreens.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
-#include <QScrollArea>
 
 #include <cstdio>
 #include <stdexcept>
@@ -26,29 +23,15 @@ namespace vorna {
 
 namespace {
 
+using tour::settle;
+using tour::waitFor;
+
 struct Scene {
     QString name;
     QString route;
     std::function<bool(QWidget *window)> prepare;
     bool fullHeight = false;
 };
-
-bool waitFor(const std::function<bool()> &ready, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        if (ready())
-            return true;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return ready();
-}
-
-void settle(int ms)
-{
-    waitFor([] { return false; }, ms);
-}
 
 bool loaded(QWidget *window)
 {
@@ -62,18 +45,6 @@ bool loaded(QWidget *window)
             return true;
     }
     return false;
-}
-
-void growToContent(QWidget *window)
-{
-    for (QScrollArea *scroll : window->findChildren<QScrollArea *>()) {
-        if (!scroll->isVisible() || !scroll->widget())
-            continue;
-        const int wanted = scroll->widget()->heightForWidth(scroll->viewport()->width());
-        const int extra = (wanted > 0 ? wanted : scroll->widget()->sizeHint().height()) - scroll->viewport()->height();
-        if (extra > 0)
-            window->resize(window->width(), window->height() + extra);
-    }
 }
 
 } // namespace
@@ -149,13 +120,9 @@ bool renderCustomerTour(const QString &folder, const QList<QSize> &sizes, const 
     };
 
     bool ok = true;
-    const auto adjust = [](ScreenRegistry &registry) {
-        registerWorkspaceScreens(registry);
-        registry.addScreen(routes::kRoot, [](const QUrlQuery &) { return new QWidget; });
-    };
     for (const QSize &size : sizes) {
         for (const Scene &scene : scenes) {
-            std::unique_ptr<QWidget> window(makeWindow(adjust));
+            std::unique_ptr<QWidget> window(makeWindow(tour::addWorkspaceScreens));
             window->resize(size);
             window->show();
             navigateTo(scene.route);
@@ -167,13 +134,10 @@ bool renderCustomerTour(const QString &folder, const QList<QSize> &sizes, const 
             }
             settle(300);
             if (scene.fullHeight) {
-                growToContent(window.get());
+                tour::growScrollsToContent(window.get(), window.get());
                 settle(300);
             }
-            const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-            const bool saved = window->grab().save(path);
-            std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
-            ok &= saved;
+            ok &= tour::saveShot(window.get(), folder, name);
         }
     }
     return ok;

@@ -1,4 +1,5 @@
 #include "tour/settingstour.h"
+#include "tour/scenes.h"
 
 #include "domain/businesstime.h"
 #include "domain/lifecycle.h"
@@ -20,7 +21,6 @@
 #include "ui/workspace/workspacescreens.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QScrollArea>
 
@@ -31,31 +31,14 @@ namespace vorna {
 
 namespace {
 
+using tour::settle;
+using tour::waitFor;
+
 struct Scene {
     QString name;
     std::function<bool(QWidget *window)> prepare;   // after the screen loaded; true when ready
     bool fullHeight = false;
 };
-
-void settle(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-bool waitFor(const std::function<bool()> &ready, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        if (ready())
-            return true;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return ready();
-}
 
 SubmitButton *submitButton(QWidget *window, const QString &label)
 {
@@ -68,16 +51,8 @@ SubmitButton *submitButton(QWidget *window, const QString &label)
 
 void growToContent(QWidget *window)
 {
-    for (auto *screen : window->findChildren<SettingsScreen *>()) {
-        for (QScrollArea *scroll : screen->findChildren<QScrollArea *>()) {
-            if (!scroll->isVisible() || !scroll->widget())
-                continue;
-            const int wanted = scroll->widget()->heightForWidth(scroll->viewport()->width());
-            const int extra = (wanted > 0 ? wanted : scroll->widget()->sizeHint().height()) - scroll->viewport()->height();
-            if (extra > 0)
-                window->resize(window->width(), window->height() + extra);
-        }
-    }
+    for (auto *screen : window->findChildren<SettingsScreen *>())
+        tour::growScrollsToContent(window, screen);
 }
 
 template <typename T>
@@ -103,8 +78,7 @@ bool renderSettingsTour(const QString &folder, const QList<QSize> &sizes, const 
     const QString tomorrow = addDays(today, 1);
     const CloudHandles &cloud = getCloud();
     try {
-        const QString email = QStringLiteral("ajustes.") + cloud::Firestore::newId().toLower() + QStringLiteral("@example.com");
-        const QString uid = cloud.auth->signUp(email, QStringLiteral("demo-vorna-2025")).uid;
+        const QString uid = tour::signUpDemoOwner(QStringLiteral("ajustes")).uid;
         const auto &db = cloud.db;
         createBusiness(*db, uid, QStringLiteral("Barbería y Estética Los Hermanos Castillo"), now);
         updateBusinessSettings(*db, uid, QStringLiteral("Barbería y Estética Los Hermanos Castillo"),
@@ -187,13 +161,9 @@ bool renderSettingsTour(const QString &folder, const QList<QSize> &sizes, const 
     };
 
     bool ok = true;
-    const auto adjust = [](ScreenRegistry &registry) {
-        registerWorkspaceScreens(registry);
-        registry.addScreen(routes::kRoot, [](const QUrlQuery &) { return new QWidget; });
-    };
     for (const QSize &size : sizes) {
         for (const Scene &scene : scenes) {
-            std::unique_ptr<QWidget> window(makeWindow(adjust));
+            std::unique_ptr<QWidget> window(makeWindow(tour::addWorkspaceScreens));
             window->resize(size);
             window->show();
             navigateTo(routes::kSettings);
@@ -210,10 +180,7 @@ bool renderSettingsTour(const QString &folder, const QList<QSize> &sizes, const 
                 growToContent(window.get());
                 settle(300);
             }
-            const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-            const bool saved = window->grab().save(path);
-            std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
-            ok &= saved;
+            ok &= tour::saveShot(window.get(), folder, name);
         }
     }
     return ok;

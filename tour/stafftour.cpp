@@ -1,4 +1,5 @@
 #include "tour/stafftour.h"
+#include "tour/scenes.h"
 
 #include "store/businessops.h"
 #include "store/cloud/auth.h"
@@ -15,11 +16,7 @@
 #include "ui/workspace/staff/staffscreen.h"
 #include "ui/workspace/workspacescreens.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
-#include <QScrollArea>
 
 #include <cstdio>
 #include <stdexcept>
@@ -28,41 +25,15 @@ namespace vorna {
 
 namespace {
 
+using tour::settle;
+using tour::waitFor;
+
 struct Scene {
     QString name;
     QString route;
     std::function<bool(QWidget *window)> prepare;   // true once the screen shows its state
     bool fullHeight = false;
 };
-
-bool waitFor(const std::function<bool()> &ready, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        if (ready())
-            return true;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return ready();
-}
-
-void settle(int ms)
-{
-    waitFor([] { return false; }, ms);
-}
-
-void growToContent(QWidget *window)
-{
-    for (QScrollArea *scroll : window->findChildren<QScrollArea *>()) {
-        if (!scroll->isVisible() || !scroll->widget())
-            continue;
-        const int wanted = scroll->widget()->heightForWidth(scroll->viewport()->width());
-        const int extra = (wanted > 0 ? wanted : scroll->widget()->sizeHint().height()) - scroll->viewport()->height();
-        if (extra > 0)
-            window->resize(window->width(), window->height() + extra);
-    }
-}
 
 QList<WeeklyHours> week(std::initializer_list<int> days, const char *start, const char *end)
 {
@@ -98,16 +69,14 @@ bool renderStaffTour(const QString &folder, const QList<QSize> &sizes, const Tou
     QString uid;
     try {
         // Another business already holds the slug the refusal scene tries.
-        const QString otherEmail = QStringLiteral("otra.") + cloud::Firestore::newId().toLower() + QStringLiteral("@example.com");
-        const QString other = cloud.auth->signUp(otherEmail, QStringLiteral("demo-vorna-2025")).uid;
+        const QString other = tour::signUpDemoOwner(QStringLiteral("otra")).uid;
         createBusiness(*cloud.db, other, QStringLiteral("Barbería Central"), now);
         if (!saveBooking(*cloud.db, other, {true, takenSlug, {{QStringLiteral("a1b2c3d4"), QStringLiteral("Corte"), 30, 700}}},
                          std::nullopt)
                  .ok)
             throw std::runtime_error("demo slug refused");
 
-        const QString email = QStringLiteral("barberos.") + cloud::Firestore::newId().toLower() + QStringLiteral("@example.com");
-        uid = cloud.auth->signUp(email, QStringLiteral("demo-vorna-2025")).uid;
+        uid = tour::signUpDemoOwner(QStringLiteral("barberos")).uid;
         const auto &db = cloud.db;
         createBusiness(*db, uid, QStringLiteral("Barbería y Estética Los Hermanos Castillo"), now);
         addBarber(*db, uid, QStringLiteral("Yaritza Córdoba de León"), week({1, 2, 3, 4, 5, 6}, "09:00", "18:00"), true,
@@ -177,13 +146,9 @@ bool renderStaffTour(const QString &folder, const QList<QSize> &sizes, const Tou
     };
 
     bool ok = true;
-    const auto adjust = [](ScreenRegistry &registry) {
-        registerWorkspaceScreens(registry);
-        registry.addScreen(routes::kRoot, [](const QUrlQuery &) { return new QWidget; });
-    };
     for (const QSize &size : sizes) {
         for (const Scene &scene : scenes) {
-            std::unique_ptr<QWidget> window(makeWindow(adjust));
+            std::unique_ptr<QWidget> window(makeWindow(tour::addWorkspaceScreens));
             window->resize(size);
             window->show();
             navigateTo(scene.route);
@@ -195,13 +160,10 @@ bool renderStaffTour(const QString &folder, const QList<QSize> &sizes, const Tou
             }
             settle(300);
             if (scene.fullHeight) {
-                growToContent(window.get());
+                tour::growScrollsToContent(window.get(), window.get());
                 settle(300);
             }
-            const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-            const bool saved = window->grab().save(path);
-            std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
-            ok &= saved;
+            ok &= tour::saveShot(window.get(), folder, name);
         }
     }
     return ok;

@@ -1,4 +1,5 @@
 #include "tour/workspacetour.h"
+#include "tour/scenes.h"
 
 #include "domain/businesstime.h"
 #include "domain/lifecycle.h"
@@ -22,10 +23,7 @@
 #include "ui/elements/routes.h"
 #include "ui/elements/services.h"
 
-#include <QApplication>
 #include <QDateTime>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,7 +41,9 @@ using testsupport::Booking;
 using testsupport::Owner;
 using testsupport::Seed;
 
-const QString kDemoPassword = QStringLiteral("demo-vorna-2025");
+using tour::kDemoPassword;
+using tour::settle;
+using tour::waitFor;
 
 struct Scene {
     QString name;
@@ -57,7 +57,7 @@ struct Scene {
 
 Owner signUpOwner(const QString &businessName, Instant now)
 {
-    const Owner owner = testsupport::signUpOwner(getCloud(), QStringLiteral("demo"), kDemoPassword);
+    const Owner owner = tour::signUpDemoOwner(QStringLiteral("demo"));
     Seed(owner, now).business(businessName).apply();
     return owner;
 }
@@ -116,26 +116,6 @@ void seedTeam(const Owner &owner, const QString &today, Instant now)
         .apply();
 }
 
-void settle(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-bool waitFor(const std::function<bool()> &ready, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        if (ready())
-            return true;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return ready();
-}
-
 // Sign-ins reach the interface as posted reports; a window opened before the report arrived
 // would still see the previous owner.
 bool waitForSignIn(const QString &uid)
@@ -157,13 +137,6 @@ bool agendaShown(QWidget *window)
     return false;
 }
 
-bool save(QWidget *window, const QString &folder, const QString &name)
-{
-    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-    const bool ok = window->grab().save(path);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-    return ok;
-}
 
 // Grows the window to the height of the screen's whole content, to see it all at once.
 void growToContent(QWidget *window)
@@ -371,7 +344,7 @@ bool renderWorkspaceTour(const QString &folder, const QList<QSize> &sizes, const
                     growToContent(window.get());
                     settle(250);
                 }
-                ok &= save(window.get(), folder,
+                ok &= tour::saveShot(window.get(), folder,
                            QStringLiteral("%1-%2-%3x%4").arg(prefix, scene.name).arg(size.width()).arg(size.height()));
             }
         }

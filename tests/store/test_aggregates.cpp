@@ -6,70 +6,26 @@
 #include "store/aggregates.h"
 #include "store/businessops.h"
 #include "store/cloud/http.h"
+#include "testsupport/wavecounter.h"
 
 #include <QTest>
-
-#include <algorithm>
-#include <mutex>
-#include <thread>
 
 using namespace vorna;
 using namespace vorna::testing;
 
+using testsupport::WaveCounter;
+
 namespace {
 
-// A wave starts when a request goes out while none is in flight. Requests whose body contains
-// `failing` get no reply, as when the network drops.
-class WaveCounter : public cloud::HttpTransport {
-public:
-    explicit WaveCounter(QByteArray failing = {})
-        : m_real(cloud::makeCurlTransport())
-        , m_failing(std::move(failing))
-    {
-    }
-
-    cloud::HttpResponse send(const cloud::HttpRequest &request) override
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_inFlight == 0)
-                ++m_waves;
-            ++m_inFlight;
-            ++m_requests;
-            m_mostInFlight = std::max(m_mostInFlight, m_inFlight);
-        }
-        // Long enough that reads started together overlap even when a busy machine starts the pool
-        // threads late; sequential reads never overlap however long the hold.
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        cloud::HttpResponse response;
-        if (!m_failing.isEmpty() && request.body.contains(m_failing))
-            response.error = QStringLiteral("connection refused");
-        else
-            response = m_real->send(request);
-        std::lock_guard lock(m_mutex);
-        --m_inFlight;
-        return response;
-    }
-
-    int waves() const { std::lock_guard lock(m_mutex); return m_waves; }
-    int requests() const { std::lock_guard lock(m_mutex); return m_requests; }
-    int mostInFlight() const { std::lock_guard lock(m_mutex); return m_mostInFlight; }
-    int inFlight() const { std::lock_guard lock(m_mutex); return m_inFlight; }
-    void reset()
-    {
-        std::lock_guard lock(m_mutex);
-        m_waves = m_requests = m_mostInFlight = 0;
-    }
-
-private:
-    std::shared_ptr<cloud::HttpTransport> m_real;
-    QByteArray m_failing;
-    mutable std::mutex m_mutex;
-    int m_inFlight = 0;
-    int m_waves = 0;
-    int m_requests = 0;
-    int m_mostInFlight = 0;
-};
+// A wave starts when a request goes out while none is in flight. Each request is held long enough
+// that reads started together overlap even when a busy machine starts the pool threads late;
+// sequential reads never overlap however long the hold.
+std::shared_ptr<WaveCounter> holdingCounter()
+{
+    auto counter = std::make_shared<WaveCounter>();
+    counter->setAddedLatency(250);
+    return counter;
+}
 
 } // namespace
 
@@ -109,7 +65,7 @@ void AggregatesTest::agendaDayReadsInParallel()
     if (!stationStored)
         owner.db->commit({cloud::Write::remove(QStringLiteral("businesses/") + uid + QStringLiteral("/resources/agenda"))});
 
-    auto counter = std::make_shared<WaveCounter>();
+    auto counter = holdingCounter();
     const AgendaDay data = loadAgendaDay(ownerClient(uid, counter), uid, day, now);
 
     QCOMPARE(counter->waves(), waves);
@@ -129,7 +85,8 @@ void AggregatesTest::agendaDayRaisesAfterEveryReadAnswered()
     testsupport::Seed(owner, now).business(QStringLiteral("Barbería Sin Red")).apply();
 
     // The staff query (the only one filtering on "person") gets no reply.
-    auto counter = std::make_shared<WaveCounter>(QByteArray("person"));
+    auto counter = holdingCounter();
+    counter->failWhenBodyContains(QByteArray("person"));
     QString code;
     try {
         loadAgendaDay(ownerClient(uid, counter), uid, QStringLiteral("2025-03-14"), now);
