@@ -1,42 +1,17 @@
 #include "ui/elements/field.h"
 
 #include "ui/elements/accessibility.h"
+#include "ui/elements/fieldframe.h"
 #include "ui/elements/form.h"
 #include "ui/elements/theme.h"
 #include "ui/elements/wraplabel.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace vorna {
-
-namespace {
-
-// Clicking the label puts the caret in the input, as a label tied to its input does.
-class LabelClick : public QObject {
-public:
-    LabelClick(QLabel *label, QLineEdit *input)
-        : QObject(label)
-        , m_input(input)
-    {
-        label->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease)
-            m_input->setFocus(Qt::MouseFocusReason);
-        return false;
-    }
-
-private:
-    QLineEdit *m_input;
-};
-
-} // namespace
 
 Field::Field(const QString &name, const QString &label, QWidget *parent)
     : QWidget(parent)
@@ -57,7 +32,7 @@ Field::Field(const QString &name, const QString &label, QWidget *parent)
     m_input->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_input->setAccessibleName(label);
     m_label->setBuddy(m_input);
-    new LabelClick(m_label, m_input);
+    focusOnLabelClick(m_label, m_input);
 
     m_messageRow = new QWidget(this);
     auto *row = new QHBoxLayout(m_messageRow);

@@ -37,6 +37,11 @@ private:
 
 } // namespace
 
+void focusOnLabelClick(QLabel *label, QWidget *input)
+{
+    new LabelClick(label, input);
+}
+
 FieldFrame::FieldFrame(const QString &name, const QString &label, QWidget *parent)
     : QWidget(parent)
     , m_name(name)
@@ -84,7 +89,7 @@ void FieldFrame::setControl(QWidget *control, QWidget *input)
     if (!m_label->text().isEmpty()) {
         input->setAccessibleName(m_label->text());
         m_label->setBuddy(input);
-        new LabelClick(m_label, input);
+        focusOnLabelClick(m_label, input);
     }
     m_layout->insertWidget(m_layout->indexOf(m_messageRow), control);
     refreshMessage();

@@ -15,6 +15,9 @@ namespace vorna {
 
 class WrapLabel;
 
+// Clicking `label` focuses `input`, as a label tied to its input does.
+void focusOnLabelClick(QLabel *label, QWidget *input);
+
 class FieldFrame : public QWidget {
     Q_OBJECT
 

@@ -107,15 +107,9 @@ PillTone visitTone(const QString &status)
 
 QString visitStatusLabel(const QString &status)
 {
-    if (status == AppointmentStatus::PendingDeposit)
-        return QStringLiteral("Por pagar abono");
-    if (status == AppointmentStatus::Confirmed)
-        return QStringLiteral("Confirmada");
-    if (status == AppointmentStatus::Completed)
-        return QStringLiteral("Atendida");
-    if (status == AppointmentStatus::NoShow)
-        return QStringLiteral("No vino");
-    return QStringLiteral("Cancelada");
+    // A status the domain does not know reads as cancelled, the quietest badge.
+    const QString label = appointmentStatusLabel(status);
+    return label.isEmpty() ? appointmentStatusLabel(QString(AppointmentStatus::Cancelled)) : label;
 }
 
 CustomerCardScreen::CustomerCardScreen(const QUrlQuery &query, QWidget *parent)
