@@ -9,7 +9,7 @@ trap '"$root/scripts/emulators.sh" stop "$state"; rm -rf "$state"' EXIT
 # shellcheck disable=SC1091
 . "$state/env"
 for b in "$build"/bench/bench_*; do
-  [ -x "$b" ] || continue
+  [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   QT_QPA_PLATFORM=offscreen "$b"
 done
