@@ -28,6 +28,7 @@
 
 #include <QCalendarWidget>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMutex>
 #include <QPlainTextEdit>
@@ -206,6 +207,8 @@ private slots:
     void enterOnACheckBoxSubmitsItsFormInsteadOfTicking();
     void focusShowsOnlyTheRing_data();
     void focusShowsOnlyTheRing();
+    void pendingSubmitLetsGoOfFocusAndTakesItBack();
+    void ringFollowsItsControlWhenAContainerMoves();
 
     void textAreaCutsAtItsLimitAndCounts();
     void textAreaLetsTabLeave();
@@ -348,6 +351,63 @@ void KitTest::focusShowsOnlyTheRing()
     QCOMPARE(FocusRing::currentTarget(), button);
     // The control draws itself exactly as without focus: no inner rectangle, no dotted frame.
     QCOMPARE(button->grab().toImage(), unfocused);
+}
+
+void KitTest::pendingSubmitLetsGoOfFocusAndTakesItBack()
+{
+    Window w;
+    auto *form = w.add(new Form);
+    auto *layout = new QVBoxLayout(form);
+    auto *name = new QLineEdit;
+    layout->addWidget(name);
+    auto *save = new SubmitButton(QStringLiteral("Guardar cambios"), QStringLiteral("Guardando…"));
+    layout->addWidget(save);
+    auto *signOut = w.add(new QPushButton(QStringLiteral("Cerrar sesión")));
+    QVERIFY(w.show());
+    name->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(name, Qt::Key_Tab);
+    QVERIFY(save->hasFocus());
+
+    save->setPending(true);
+    QApplication::processEvents();
+    // An Enter pressed while saving must not reach the next button.
+    QVERIFY(!signOut->hasFocus());
+    QVERIFY(QApplication::focusWidget() == nullptr);
+
+    save->setPending(false);
+    QApplication::processEvents();
+    QVERIFY(save->hasFocus());
+    QCOMPARE(FocusRing::currentTarget(), save);
+}
+
+void KitTest::ringFollowsItsControlWhenAContainerMoves()
+{
+    Window w;
+    auto *banner = w.add(new QLabel(QStringLiteral("Cita movida.")));
+    banner->hide();
+    auto *section = w.add(new QWidget);
+    auto *sectionLayout = new QVBoxLayout(section);
+    sectionLayout->setContentsMargins(0, 0, 0, 0);
+    auto *cancel = new QPushButton(QStringLiteral("Cancelar la cita"));
+    sectionLayout->addWidget(cancel);
+    w.layout->addStretch();
+    QVERIFY(w.show());
+    cancel->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    QCOMPARE(FocusRing::currentTarget(), cancel);
+    auto *ring = w.root.findChild<FocusRing *>();
+    QVERIFY(ring);
+    const auto ringAround = [&] {
+        const QPoint origin = cancel->mapTo(ring->parentWidget(), QPoint(0, 0));
+        return ring->geometry().contains(QRect(origin, cancel->size())) && ring->geometry().top() >= origin.y() - 8;
+    };
+    QVERIFY(ringAround());
+
+    // A banner appearing above the section moves the section, not the button inside it.
+    banner->setMinimumHeight(60);
+    banner->show();
+    QTRY_VERIFY(section->y() > 60);
+    QVERIFY(ringAround());
 }
 
 // --- fields -----------------------------------------------------------------------------------

@@ -44,8 +44,14 @@ public:
             break;
         case QEvent::Move:
         case QEvent::Resize:
-            if (ring && ring->m_target == watched)
-                ring->place();
+            // The control moves with any container between it and the ring's host, and such a
+            // move sends the control itself no event (a banner appearing above a section).
+            if (ring && ring->m_target && ring->isVisible() && watched->isWidgetType()) {
+                auto *moved = static_cast<QWidget *>(watched);
+                if (moved == ring->m_target || (moved != ring->parentWidget() && moved->isAncestorOf(ring->m_target)
+                                                && ring->parentWidget()->isAncestorOf(moved)))
+                    ring->place();
+            }
             break;
         default:
             break;

@@ -1,9 +1,12 @@
 #include "ui/elements/submitbutton.h"
 
+#include "ui/elements/focusring.h"
+
 #include "ui/elements/form.h"
 #include "ui/elements/theme.h"
 
 #include <QEvent>
+#include <QApplication>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QVariantAnimation>
@@ -100,7 +103,20 @@ void SubmitButton::refresh()
     if (pending == m_shownPending)
         return;
     m_shownPending = pending;
+    // Disabling a focused button hands its focus to the next control, where a second Enter
+    // would act on something else (signing out, marking an appointment attended). The focus
+    // is let go instead, and comes back when the button is usable again.
+    if (pending && hasFocus()) {
+        m_focusReturns = FocusRing::currentTarget() == this ? Qt::TabFocusReason : Qt::MouseFocusReason;
+        clearFocus();
+    }
     setEnabled(!pending);
+    if (!pending && m_focusReturns) {
+        const Qt::FocusReason reason = *m_focusReturns;
+        m_focusReturns.reset();
+        if (isVisible() && !QApplication::focusWidget())
+            setFocus(reason);
+    }
     // The label is the button's text, so assistive technology announces the pending label too.
     setText(pending ? m_pendingLabel : m_label);
     if (pending) {

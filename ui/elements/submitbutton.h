@@ -55,6 +55,7 @@ private:
     QPointer<Form> m_form;
     QMetaObject::Connection m_formConnection;
     bool m_shownPending = false;
+    std::optional<Qt::FocusReason> m_focusReturns;
     QColor m_textColor;
     QVariantAnimation *m_spin;
     qreal m_angle = 0;
