@@ -516,6 +516,30 @@ void KitTest::dateStaysInsideItsRange()
     QCOMPARE(day->dayKey(), QStringLiteral("2026-12-13"));
     QCOMPARE(day->input()->accessibleName(), QStringLiteral("Fecha"));
 
+    // A click on the day part and the digits typed after it give that day, also when the first
+    // digit alone would be out of range; nothing outside the range is announced meanwhile.
+    auto *text = day->input()->findChild<QLineEdit *>();
+    const auto clickDayPart = [&] {
+        QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->fontMetrics().horizontalAdvance(QStringLiteral("0")), text->height() / 2));
+        QTRY_VERIFY(text->hasSelectedText());
+    };
+    changed.clear();
+    clickDayPart();
+    QTest::keyClicks(day->input(), QStringLiteral("24"));
+    QCOMPARE(day->dayKey(), QStringLiteral("2026-12-24"));
+    clickDayPart();
+    QTest::keyClicks(day->input(), QStringLiteral("05/01/2027"));
+    QTest::keyClick(day->input(), Qt::Key_Return);
+    QCOMPARE(day->dayKey(), QStringLiteral("2027-01-05"));
+    for (const QList<QVariant> &signal : std::as_const(changed))
+        QVERIFY2(signal.at(0).toString() >= QStringLiteral("2026-12-13"), qPrintable(signal.at(0).toString()));
+    // A typed day past the range moves to its last day on leaving the input.
+    clickDayPart();
+    QTest::keyClicks(day->input(), QStringLiteral("28"));
+    day->input()->clearFocus();
+    QCOMPARE(day->dayKey(), QStringLiteral("2027-01-12"));
+    QCOMPARE(day->input()->date(), QDate(2027, 1, 12));
+
     // F4 opens the calendar, which offers no day outside the range.
     QTest::keyClick(day->input(), Qt::Key_F4);
     QCalendarWidget *calendar = day->input()->calendarWidget();

@@ -5,8 +5,10 @@
 
 #include <QCalendarWidget>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTextCharFormat>
 #include <QToolButton>
 
@@ -32,8 +34,9 @@ QString toKey(const QDate &date)
 // other day, and the month arrows drawn as the product's chevrons.
 class DayCalendar : public QCalendarWidget {
 public:
-    explicit DayCalendar(QWidget *parent = nullptr)
+    explicit DayCalendar(const DayInput *owner, QWidget *parent = nullptr)
         : QCalendarWidget(parent)
+        , m_owner(owner)
     {
         using theme::ColorRole;
         setFirstDayOfWeek(Qt::Monday);
@@ -61,6 +64,15 @@ public:
     }
 
 protected:
+    // The input hands the calendar its own (unbounded) range each time it pops up; the days that
+    // may be chosen are the input's allowed ones.
+    void showEvent(QShowEvent *event) override
+    {
+        if (m_owner)
+            setDateRange(m_owner->firstDate(), m_owner->lastDate());
+        QCalendarWidget::showEvent(event);
+    }
+
     void paintCell(QPainter *painter, const QRect &rect, QDate date) const override
     {
         using theme::ColorRole;
@@ -86,6 +98,9 @@ protected:
         painter->drawText(rect, Qt::AlignCenter, QString::number(date.day()));
         painter->restore();
     }
+
+private:
+    QPointer<const DayInput> m_owner;
 };
 
 } // namespace
@@ -104,11 +119,68 @@ DayInput::DayInput(QWidget *parent)
     auto *calendar = new DayCalendar(this);
     calendar->setLocale(spanish);
     setCalendarWidget(calendar);
+    // A typed day that ended up outside the range moves to the nearest end when the owner
+    // leaves the input or presses Enter.
+    // A click on a part of the date selects that part, so the digits typed next replace it
+    // (a bare caret would take them as extra digits and refuse them).
+    lineEdit()->installEventFilter(this);
+    connect(this, &QAbstractSpinBox::editingFinished, this, [this] {
+        if (date() != bounded(date()))
+            setDate(bounded(date()));
+    });
+}
+
+bool DayInput::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease) {
+        QMetaObject::invokeMethod(this, [this] {
+            if (!lineEdit()->hasSelectedText())
+                setSelectedSection(currentSection());
+        }, Qt::QueuedConnection);
+    }
+    return QDateEdit::eventFilter(watched, event);
+}
+
+void DayInput::setAllowedRange(const QDate &first, const QDate &last)
+{
+    m_first = first;
+    m_last = last;
+    if (date() != bounded(date()))
+        setDate(bounded(date()));
+}
+
+QDate DayInput::bounded(const QDate &day) const
+{
+    if (!m_first.isValid() || !m_last.isValid())
+        return day;
+    return qBound(m_first, day, m_last);
+}
+
+bool DayInput::inRange(const QDate &day) const
+{
+    return day == bounded(day);
 }
 
 QString DayInput::dayKey() const
 {
-    return toKey(date());
+    return toKey(bounded(date()));
+}
+
+void DayInput::stepBy(int steps)
+{
+    QDateEdit::stepBy(steps);
+    if (date() != bounded(date()))
+        setDate(bounded(date()));
+}
+
+QAbstractSpinBox::StepEnabled DayInput::stepEnabled() const
+{
+    StepEnabled enabled = QDateEdit::stepEnabled();
+    if (m_last.isValid() && date() >= m_last)
+        enabled &= ~StepUpEnabled;
+    if (m_first.isValid() && date() <= m_first)
+        enabled &= ~StepDownEnabled;
+    return enabled;
 }
 
 QSize DayInput::minimumSizeHint() const
@@ -133,7 +205,16 @@ void DayInput::keyPressEvent(QKeyEvent *event)
         openCalendar();
         return;
     }
+    // A full day or month moves the caret on by itself, so the slash typed after it, as the
+    // date is written, must not move it a second time.
+    const QString typed = event->text();
+    if (m_advanced && (typed == QLatin1String("/") || typed == QLatin1String("-") || typed == QLatin1String("."))) {
+        m_advanced = false;
+        return;
+    }
+    const Section before = currentSection();
     QDateEdit::keyPressEvent(event);
+    m_advanced = typed.size() == 1 && typed.at(0).isDigit() && currentSection() != before;
 }
 
 void DayInput::paintEvent(QPaintEvent *event)
@@ -150,7 +231,12 @@ DateField::DateField(const QString &name, const QString &label, QWidget *parent)
     , m_input(new DayInput(this))
 {
     setControl(m_input, m_input);
-    connect(m_input, &QDateEdit::dateChanged, this, [this](const QDate &date) { emit dayChanged(toKey(date)); });
+    // While a day is being typed it may pass through days outside the range (the "2" of "24"
+    // before the 13th); only days inside it are announced.
+    connect(m_input, &QDateEdit::dateChanged, this, [this](const QDate &date) {
+        if (m_input->inRange(date))
+            emit dayChanged(toKey(date));
+    });
 }
 
 void DateField::setRange(const QString &firstDay, const QString &lastDay)
@@ -159,17 +245,17 @@ void DateField::setRange(const QString &firstDay, const QString &lastDay)
     const QDate last = fromKey(lastDay);
     if (!first.isValid() || !last.isValid() || last < first)
         return;
-    m_input->setDateRange(first, last);
+    m_input->setAllowedRange(first, last);
 }
 
 QString DateField::firstDay() const
 {
-    return toKey(m_input->minimumDate());
+    return toKey(m_input->firstDate());
 }
 
 QString DateField::lastDay() const
 {
-    return toKey(m_input->maximumDate());
+    return toKey(m_input->lastDate());
 }
 
 void DateField::setDayKey(const QString &dayKey)
@@ -177,7 +263,7 @@ void DateField::setDayKey(const QString &dayKey)
     const QDate date = fromKey(dayKey);
     if (!date.isValid())
         return;
-    m_input->setDate(qBound(m_input->minimumDate(), date, m_input->maximumDate()));
+    m_input->setDate(m_input->bounded(date));
 }
 
 } // namespace vorna

@@ -18,6 +18,15 @@ class DayInput : public QDateEdit {
 public:
     explicit DayInput(QWidget *parent = nullptr);
 
+    // The days that may be chosen. The spin box itself is left unbounded, because its own
+    // bounds refuse a typed day whose first digit alone falls outside them.
+    void setAllowedRange(const QDate &first, const QDate &last);
+    QDate firstDate() const { return m_first; }
+    QDate lastDate() const { return m_last; }
+    QDate bounded(const QDate &day) const;
+    bool inRange(const QDate &day) const;
+
+    // The shown day, moved into the range when a typed one lies outside it.
     QString dayKey() const;
 
     QSize minimumSizeHint() const override;
@@ -28,6 +37,14 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void stepBy(int steps) override;
+    StepEnabled stepEnabled() const override;
+
+private:
+    QDate m_first;
+    QDate m_last;
+    bool m_advanced = false;  // the last digit filled a part and moved the caret on
 };
 
 class DateField : public FieldFrame {
