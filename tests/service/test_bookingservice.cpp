@@ -8,8 +8,14 @@
 
 #include <QTest>
 
+#include <QElapsedTimer>
+
+#include <arpa/inet.h>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace vorna;
 using namespace vorna::servicetest;
@@ -111,6 +117,30 @@ private slots:
         QCOMPARE(r.body.value(member).toString(), code);
         // The service is still there for the next client.
         QCOMPARE(Client(*m_service).get("/healthz").body.value(QLatin1String("ok")).toBool(), true);
+    }
+
+    void stalledClientsDoNotHoldUpOthers()
+    {
+        // Fifty connections that send half a request and then nothing.
+        std::vector<int> stalled;
+        for (int i = 0; i < 50; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(quint16(m_service->port()));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            QCOMPARE(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+            const char partial[] = "POST /api/reservar HTTP/1.1\r\nContent-Length: 500\r\n\r\n{\"n\":";
+            QVERIFY(::send(fd, partial, sizeof partial - 1, 0) > 0);
+            stalled.push_back(fd);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const Reply r = Client(*m_service).get("/healthz");
+        QCOMPARE(r.status, 200);
+        QVERIFY2(timer.elapsed() < 2000, "a healthy client waited for stalled ones");
+        for (const int fd : stalled)
+            ::close(fd);
     }
 
     void missingOrSwitchedOffPagesAreNotFound_data()
