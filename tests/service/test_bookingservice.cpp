@@ -9,6 +9,8 @@
 #include <QTest>
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryFile>
 
 #include <arpa/inet.h>
 #include <memory>
@@ -493,6 +495,32 @@ private slots:
         QVERIFY(log.contains(R"({"method":"POST","path":"/api/reservar","status":200,"ms":)"));
         for (const char *secret : {"8-765-4321", "6777", "Zacar", "Quintero", "cedula="})
             QVERIFY2(!log.contains(secret), secret);
+    }
+
+    void refusesToStartWithoutAUsableStore_data()
+    {
+        QTest::addColumn<QStringList>("env");
+        QTest::newRow("neither emulator nor key") << QStringList{};
+        QTest::newRow("emulator without project") << QStringList{"FIRESTORE_EMULATOR_HOST=127.0.0.1:1"};
+        QTest::newRow("key file missing") << QStringList{"GOOGLE_APPLICATION_CREDENTIALS=/nonexistent/key.json"};
+        QTest::newRow("key that cannot sign") << QStringList{"GOOGLE_APPLICATION_CREDENTIALS=KEYFILE"};
+    }
+
+    void refusesToStartWithoutAUsableStore()
+    {
+        QFETCH(QStringList, env);
+        QTemporaryFile key;
+        QVERIFY(key.open());
+        key.write(R"({"client_email":"a@b.iam.gserviceaccount.com","token_uri":"http://127.0.0.1:1/token",)"
+                  R"("private_key":"-----BEGIN PRIVATE KEY-----\nQUJD\n-----END PRIVATE KEY-----\n"})");
+        key.close();
+        QProcess process;
+        process.setEnvironment(env.replaceInStrings(QStringLiteral("KEYFILE"), key.fileName()));
+        process.start(testsupport::bookingServiceExecutable(), {"--host", "127.0.0.1", "--port", "0"});
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 2);
+        QVERIFY(!process.readAllStandardOutput().contains("listening"));
+        QVERIFY(!process.readAllStandardError().contains("PRIVATE"));
     }
 
     void stopsCleanlyOnSigtermAfterRequestsInFlight()
