@@ -451,6 +451,11 @@ private slots:
         }
         QCOMPARE(booked, 1);
         QCOMPARE(storedAppointments(shop, day).size(), 1);
+        // The losers wrote nothing: the winner is the one new customer.
+        int customers = 0;
+        for (int i = 0; i < 20; ++i)
+            customers += getCustomer(shop.db(), shop.uid(), QStringLiteral("8-%1-%2").arg(300 + i).arg(1000 + i)).has_value();
+        QCOMPARE(customers, 1);
     }
 
     void frontDeskAndServiceRaceForOneQuarterHour()
