@@ -159,8 +159,11 @@ QList<Start> distinctTimes(const QList<Start> &starts)
 // Up to `count` times closest to the target, in time order.
 QList<Start> nearest(QList<Start> times, Instant target, int count)
 {
-    std::stable_sort(times.begin(), times.end(), [&](const Start &a, const Start &b) {
-        return std::abs(msBetween(target, a.at)) < std::abs(msBetween(target, b.at));
+    // On a tie the later time comes first, so the offer reaches past the wished time too.
+    std::sort(times.begin(), times.end(), [&](const Start &a, const Start &b) {
+        const qint64 da = std::abs(msBetween(target, a.at));
+        const qint64 db = std::abs(msBetween(target, b.at));
+        return da != db ? da < db : a.at > b.at;
     });
     times = times.mid(0, count);
     std::sort(times.begin(), times.end(), [](const Start &a, const Start &b) { return a.at < b.at; });
@@ -312,7 +315,9 @@ private:
     Answer askService() const
     {
         QString text;
-        if (m_request.understoodLastTurn)
+        if (m_request.greeted && !m_request.understoodLastTurn)
+            text = QStringLiteral("¡Hola! ¿Qué te quieres hacer? Dime el servicio y para cuándo.");
+        else if (m_request.understoodLastTurn)
             text = QStringLiteral("¡Claro! ¿Qué te quieres hacer?");
         else if (customerWroteSomething())
             text = QStringLiteral("Disculpa, no te entendí. ¿Qué te quieres hacer? Puedes escribirme, por ejemplo, "

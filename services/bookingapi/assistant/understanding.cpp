@@ -139,6 +139,7 @@ struct TurnSlots {
     QString barberId;
     bool anyBarber = false;
     Reply reply = Reply::None;
+    bool greeting = false;
 };
 
 class TurnReader {
@@ -251,7 +252,13 @@ private:
         static const QRegularExpression other = compiled(R"(\b(otra|otras)\s+(hora|horas|opcion|opciones)\b|\botro\s+horario\b)");
         static const QRegularExpression later = compiled(R"(\bmas\s+tarde\b|\bmas\s+tardecito\b)");
         static const QRegularExpression earlier = compiled(R"(\bmas\s+temprano\b|\bmas\s+tempranito\b)");
+        static const QRegularExpression hello = compiled(
+            R"(^\s*(?:hola|buenas|buen\s+dia|buenos\s+dias|buenas\s+tardes|buenas\s+noches|saludos|que\s+tal)\b)");
         QRegularExpressionMatch m;
+        if ((m = hello.match(rest)).hasMatch()) {
+            s.greeting = true;
+            blank(rest, m);
+        }
         if ((m = later.match(rest)).hasMatch()) {
             s.reply = Reply::Later;
             blank(rest, m);
@@ -589,6 +596,7 @@ Request understand(const Shop &shop, const QList<Turn> &turns)
             // "no, a las 4" names a new time: it is not a request for other options.
             request.reply = named && s.reply != Reply::Yes ? Reply::None : s.reply;
             request.understoodLastTurn = named || s.reply != Reply::None;
+            request.greeted = s.greeting;
         }
     }
     // "Lo más pronto" on a named day is the earliest start of that day.

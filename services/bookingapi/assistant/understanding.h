@@ -43,6 +43,7 @@ struct Request {
     bool anyBarber = false;     // "cualquiera"
     Reply reply = Reply::None;
     bool understoodLastTurn = false; // the last customer turn named or answered something
+    bool greeted = false;            // the last customer turn says hello
 };
 
 // Accent- and case-insensitive folding used for every comparison: "Mañana" -> "manana".
