@@ -272,6 +272,15 @@ private:
         return spokenList(names).left(maxDescriptionLength);
     }
 
+    // The description inside a sentence: "para corte y barba".
+    QString describedInSentence() const
+    {
+        QString text = description();
+        if (text.size() > 1 && text[0].isUpper() && text[1].isLower())
+            text[0] = text[0].toLower();
+        return text;
+    }
+
     QString barberName(const QString &id) const
     {
         for (const Barber &b : m_shop.barbers) {
@@ -347,11 +356,11 @@ private:
     Answer noRoomAtAll()
     {
         QString text = QStringLiteral("No me queda espacio para %1%2 de aquí al %3. Llama al negocio y te ayudan.")
-                           .arg(description(), withBarber(), dayLabel(m_agenda.lastDay()));
+                           .arg(describedInSentence(), withBarber(), dayLabel(m_agenda.lastDay()));
         QStringList options;
         if (!m_request.barberId.isEmpty() && !m_agenda.daysWithRoom(m_agenda.today(), 1, m_length, {}).isEmpty()) {
             text = QStringLiteral("No me queda espacio para %1%2 de aquí al %3. ¿Te atiende otra persona?")
-                       .arg(description(), withBarber(), dayLabel(m_agenda.lastDay()));
+                       .arg(describedInSentence(), withBarber(), dayLabel(m_agenda.lastDay()));
             options << QStringLiteral("Cualquiera");
         }
         return {withOptions(text, options), {}};
@@ -447,7 +456,7 @@ private:
         for (const QString &key : next)
             labels << dayLabel(key);
         const QString text = QStringLiteral("El %1 no me queda espacio para %2%3. Tengo espacio el %4. ¿Qué día te sirve?")
-                                 .arg(dayLabel(day), description(), withBarber(), spokenList(labels));
+                                 .arg(dayLabel(day), describedInSentence(), withBarber(), spokenList(labels));
         QStringList options;
         for (const QString &label : labels)
             options << capitalized(label);
