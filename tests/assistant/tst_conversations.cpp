@@ -153,7 +153,7 @@ private slots:
         row("greeting", {"Hola"}, "", "", services, "¡Hola! ¿Qué te quieres hacer?");
         row("not understood", {"xyzzy"}, "", "", services, "Disculpa, no te entendí.");
         row("empty message", {""}, "", "", services, "¿Qué te quieres hacer?");
-        row("service before anything", {"mañana a las 3"}, "", "", services, "¡Claro! ¿Qué te quieres hacer?");
+        row("service before anything", {"mañana a las 3"}, "", "", services, "¡Claro! ¿Cuál de nuestros servicios te quieres hacer?");
         row("day after the service", {"corte"}, "", "", days, "Corte, perfecto. ¿Qué día te queda bien?");
         row("time after the day", {"corte el sábado"}, "", "",
             {"9:00 a. m.", "11:45 a. m.", "2:30 p. m.", "5:30 p. m.", "Otro día"},
@@ -178,7 +178,8 @@ private slots:
         // taken or impossible times: the nearest free ones, no proposal
         row("taken time offers the nearest", {"corte mañana a las 3"}, "", "",
             {"2:15 p. m.", "2:30 p. m.", "4:00 p. m.", "Otro día"},
-            "El martes 5 de enero a las 3:00 p. m. no me queda espacio.");
+            "El martes 5 de enero a las 3:00 p. m. no me queda espacio. Lo más cercano que tengo: 2:15 p. m., "
+            "2:30 p. m. y 4:00 p. m. ¿Cuál te sirve?");
         row("an offered time is proposed", {"corte mañana a las 3", "m: …", "4:00 p. m."}, "2027-01-05 16:00", "b1", {},
             "");
         row("taken with the named barber", {"corte mañana a las 4 con Ana"}, "", "",

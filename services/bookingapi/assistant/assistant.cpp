@@ -42,6 +42,12 @@ QString spokenList(const QStringList &items)
     return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" y ") + items.last();
 }
 
+// Time labels already end in a period ("9:00 a. m."), so a sentence ending in one gets no other.
+QString sentence(const QString &text)
+{
+    return text.endsWith(u'.') ? text : text + u'.';
+}
+
 QString withOptions(const QString &text, const QStringList &options)
 {
     QStringList kept;
@@ -327,7 +333,7 @@ private:
         if (m_request.greeted && !m_request.understoodLastTurn)
             text = QStringLiteral("¡Hola! ¿Qué te quieres hacer? Dime el servicio y para cuándo.");
         else if (m_request.understoodLastTurn)
-            text = QStringLiteral("¡Claro! ¿Qué te quieres hacer?");
+            text = QStringLiteral("¡Claro! ¿Cuál de nuestros servicios te quieres hacer?");
         else if (customerWroteSomething())
             text = QStringLiteral("Disculpa, no te entendí. ¿Qué te quieres hacer? Puedes escribirme, por ejemplo, "
                                   "«corte mañana a las 3».");
@@ -388,8 +394,8 @@ private:
                 return chosen(*exact, day, times);
             const QList<Start> near = nearest(times, wanted, timesOffered - 1);
             const QString why = wanted < m_shop.now ? QStringLiteral("ya pasó esa hora") : QStringLiteral("no me queda espacio");
-            QString text = QStringLiteral("El %1 %2 %3%4. Lo más cercano que tengo: %5. ¿Cuál te sirve?")
-                               .arg(dayLabel(day), atTime(wanted), why, withBarber(), spokenList(timeLabels(near)));
+            QString text = QStringLiteral("El %1 %2 %3%4. Lo más cercano que tengo: %5 ¿Cuál te sirve?")
+                               .arg(dayLabel(day), atTime(wanted), why, withBarber(), sentence(spokenList(timeLabels(near))));
             QStringList options = timeLabels(near);
             options << QStringLiteral("Otro día");
             if (!m_request.barberId.isEmpty())
@@ -404,9 +410,9 @@ private:
             if (first != starts.end())
                 return chosen(*first, day, times);
             const QList<Start> offered = spread(times, timesOffered - 1);
-            QString text = QStringLiteral("El %1 %2 no me queda espacio%3. Ese día tengo: %4. ¿Te sirve alguna?")
+            QString text = QStringLiteral("El %1 %2 no me queda espacio%3. Ese día tengo: %4 ¿Te sirve alguna?")
                                .arg(dayLabel(day), windowName(m_request.window), withBarber(),
-                                    spokenList(timeLabels(offered)));
+                                    sentence(spokenList(timeLabels(offered))));
             return {withOptions(text, timeLabels(offered) << QStringLiteral("Otro día")), {}};
         }
 
@@ -414,8 +420,8 @@ private:
             return chosen(starts.first(), day, times);
 
         const QList<Start> offered = spread(times, timesOffered);
-        QString text = QStringLiteral("¿A qué hora te queda bien el %1? Tengo libre, por ejemplo: %2.")
-                           .arg(dayLabel(day), spokenList(timeLabels(offered)));
+        QString text = QStringLiteral("¿A qué hora te queda bien el %1? Tengo libre, por ejemplo: %2")
+                           .arg(dayLabel(day), sentence(spokenList(timeLabels(offered))));
         return {withOptions(text, timeLabels(offered) << QStringLiteral("Otro día")), {}};
     }
 
@@ -442,8 +448,8 @@ private:
             return {withOptions(text, QStringList{QStringLiteral("Otro día"), QStringLiteral("Lo más pronto")}), {}};
         }
         const QList<Start> near = nearest(others, start.at, timesOffered);
-        const QString text = QStringLiteral("El %1 también tengo: %2. ¿Cuál te sirve?")
-                                 .arg(dayLabel(day), spokenList(timeLabels(near)));
+        const QString text = QStringLiteral("El %1 también tengo: %2 ¿Cuál te sirve?")
+                                 .arg(dayLabel(day), sentence(spokenList(timeLabels(near))));
         return {withOptions(text, timeLabels(near) << QStringLiteral("Otro día")), {}};
     }
 
