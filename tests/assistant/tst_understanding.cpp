@@ -27,7 +27,8 @@ Shop shop()
                   {QStringLiteral("s3"), QStringLiteral("Cejas"), 15, 300},
                   {QStringLiteral("s4"), QStringLiteral("Corte de niño"), 30, 600},
                   {QStringLiteral("s5"), QStringLiteral("Tinte"), 60, 2500},
-                  {QStringLiteral("s6"), QStringLiteral("Lavado de cabello"), 15, 300}};
+                  {QStringLiteral("s6"), QStringLiteral("Lavado de cabello"), 15, 300},
+                  {QStringLiteral("s7"), QStringLiteral("Uñas"), 30, 1000}};
     s.barbers = {{QStringLiteral("b1"), QStringLiteral("Luis")},
                  {QStringLiteral("b2"), QStringLiteral("Ana María")},
                  {QStringLiteral("b3"), QStringLiteral("José")}};
@@ -90,6 +91,8 @@ private slots:
         row("longer name without accent", "corte de nino y barba", {"s4", "s2"}, "");
         row("first word of a long name", "un lavado", {"s6"}, "");
         row("said twice counts once", "corte, corte", {"s1"}, "");
+        row("ñ keeps uñas apart from unas", "unas cejas", {"s3"}, "");
+        row("uñas", "arreglo de uñas", {"s7"}, "");
         row("nothing known", "quiero algo bonito", none, "");
 
         // days

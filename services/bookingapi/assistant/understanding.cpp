@@ -79,12 +79,46 @@ bool sameWord(const QString &a, const QString &b)
                                                     : longer.size() - shorter.size() == 2 && longer.endsWith(u"es"));
 }
 
+// Folds case and accents; with keepEnye the ñ stays, since "uñas" and "unas" are different words.
+QString fold(const QString &text, bool keepEnye)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_D).toLower();
+    QString folded;
+    folded.reserve(decomposed.size());
+    for (qsizetype i = 0; i < decomposed.size(); ++i) {
+        const QChar c = decomposed[i];
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        if (keepEnye && c == u'n' && i + 1 < decomposed.size() && decomposed[i + 1] == QChar(0x0303))
+            folded.append(QChar(0x00F1));
+        else
+            folded.append(c);
+    }
+    return folded;
+}
+
+// Customer text folded and stripped of punctuation, with "a. m." and "p. m." in every common
+// spelling reduced to "am" and "pm". Colons and slashes stay: they belong to times and dates.
+// Both spellings (with and without ñ) come out the same length, position for position.
+QString cleanText(const QString &text, bool keepEnye = false)
+{
+    static const QRegularExpression meridiem = compiled(R"((?<![a-z\x{00f1}])([ap])\s?\.?\s?m\b\.?)");
+    QString folded = fold(text, keepEnye);
+    folded.replace(meridiem, QStringLiteral("\\1m "));
+    for (QChar &c : folded) {
+        if (!c.isLetterOrNumber() && c != u':' && c != u'/')
+            c = u' ';
+    }
+    return folded;
+}
+
 struct Token {
-    QString word;
+    QString word;    // without ñ, as every pattern reads
+    QString spelled; // with ñ where the customer typed it
     qsizetype position = 0;
 };
 
-QList<Token> tokens(const QString &clean)
+QList<Token> tokens(const QString &clean, const QString &spelled)
 {
     QList<Token> list;
     qsizetype i = 0;
@@ -95,9 +129,14 @@ QList<Token> tokens(const QString &clean)
         while (i < clean.size() && clean[i] != u' ')
             ++i;
         if (i > start)
-            list.append({clean.mid(start, i - start), start});
+            list.append({clean.mid(start, i - start), spelled.mid(start, i - start), start});
     }
     return list;
+}
+
+QList<Token> tokens(const QString &text)
+{
+    return tokens(text, text);
 }
 
 QStringList words(const QString &clean)
@@ -108,18 +147,21 @@ QStringList words(const QString &clean)
     return list;
 }
 
-// Customer text folded and stripped of punctuation, with "a. m." and "p. m." in every common
-// spelling reduced to "am" and "pm". Colons and slashes stay: they belong to times and dates.
-QString cleanText(const QString &text)
+// A word of a service name (spelled with its ñ) against a word the customer wrote. Without the
+// ñ the words still match ("nino" for "niño"), except where that makes a common word: "unas"
+// is not "uñas", "ano" is not "año".
+bool sameServiceWord(const Token &said, const QString &nameWord)
 {
-    static const QRegularExpression meridiem = compiled(R"((?<![a-z])([ap])\s?\.?\s?m\b\.?)");
-    QString folded = foldText(text);
-    folded.replace(meridiem, QStringLiteral("\\1m "));
-    for (QChar &c : folded) {
-        if (!c.isLetterOrNumber() && c != u':' && c != u'/')
-            c = u' ';
-    }
-    return folded;
+    static const QStringList commonWithoutEnye = {QStringLiteral("una"), QStringLiteral("unas"), QStringLiteral("uno"),
+                                                  QStringLiteral("unos"), QStringLiteral("ano"), QStringLiteral("anos")};
+    const bool nameHasEnye = nameWord.contains(QChar(0x00F1));
+    if (said.spelled != said.word)
+        return sameWord(said.spelled, nameWord) || (!nameHasEnye && sameWord(said.word, nameWord));
+    if (nameHasEnye && commonWithoutEnye.contains(said.word))
+        return false;
+    QString plain = nameWord;
+    plain.replace(QChar(0x00F1), u'n');
+    return sameWord(said.word, plain);
 }
 
 // One turn's findings; each slot records where in the text it was said, so that within a turn
@@ -159,6 +201,7 @@ public:
     {
         TurnSlots s;
         const QString clean = cleanText(text.left(maxTurnCharacters));
+        const QString spelled = cleanText(text.left(maxTurnCharacters), true);
         QString rest = clean;
         readReply(rest, s);
         readDates(rest, s);
@@ -166,7 +209,7 @@ public:
         readWindows(rest, s);
         readDayWords(rest, s);
         readBareNumber(rest, s, askedForDay);
-        readServices(clean, s);
+        readServices(clean.size() == spelled.size() ? tokens(clean, spelled) : tokens(clean), clean, s);
         readBarbers(rest, s);
         return s;
     }
@@ -409,14 +452,13 @@ private:
         blank(rest, m);
     }
 
-    void readServices(const QString &clean, TurnSlots &s) const
+    void readServices(const QList<Token> &said, const QString &clean, TurnSlots &s) const
     {
         static const QRegularExpression adding = compiled(R"(\b(tambien|ademas|agrega\w*|suma\w*|anade\w*)\b)");
-        const QList<Token> said = tokens(clean);
         QList<bool> used(said.size(), false);
         QList<QStringList> names;
         for (const ServiceItem &service : m_shop.services)
-            names << words(cleanText(service.name));
+            names << words(cleanText(service.name, true));
         QList<int> order(names.size());
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return names[a].size() > names[b].size(); });
@@ -427,7 +469,7 @@ private:
             if (at + name.size() > said.size())
                 return false;
             for (qsizetype k = 0; k < name.size(); ++k) {
-                if (used[at + k] || !sameWord(said[at + k].word, name[k]))
+                if (used[at + k] || !sameServiceWord(said[at + k], name[k]))
                     return false;
             }
             return true;
@@ -457,7 +499,7 @@ private:
             if (sharing != 1)
                 continue;
             for (qsizetype at = 0; at < said.size(); ++at) {
-                if (!used[at] && sameWord(said[at].word, head)) {
+                if (!used[at] && sameServiceWord(said[at], head)) {
                     used[at] = true;
                     found.append({said[at].position, index});
                     break;
@@ -524,14 +566,7 @@ private:
 
 QString foldText(const QString &text)
 {
-    const QString decomposed = text.normalized(QString::NormalizationForm_D).toLower();
-    QString folded;
-    folded.reserve(decomposed.size());
-    for (QChar c : decomposed) {
-        if (c.category() != QChar::Mark_NonSpacing)
-            folded.append(c);
-    }
-    return folded;
+    return fold(text, false);
 }
 
 Request understand(const Shop &shop, const QList<Turn> &turns)
