@@ -62,7 +62,8 @@ struct FixedShop {
         shop.name = QStringLiteral("Barbería El Túnel");
         shop.services = {{QStringLiteral("s1"), QStringLiteral("Corte"), 30, 800},
                          {QStringLiteral("s2"), QStringLiteral("Barba"), 15, 400},
-                         {QStringLiteral("s3"), QStringLiteral("Tinte"), 60, 2500}};
+                         {QStringLiteral("s3"), QStringLiteral("Tinte"), 60, 2500},
+                         {QStringLiteral("s4"), QStringLiteral("Keratina"), 420, 9000}};
         shop.barbers = {{QStringLiteral("b1"), QStringLiteral("Luis")}, {QStringLiteral("b2"), QStringLiteral("Ana")}};
         shop.now = pa(QStringLiteral("2027-01-04 10:07"));
     }
@@ -141,7 +142,7 @@ private slots:
         QTest::addColumn<QString>("barber");
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("says");
-        const QStringList services = {"Corte", "Barba", "Tinte"};
+        const QStringList services = {"Corte", "Barba", "Tinte", "Keratina"};
         const QStringList days = {"Hoy", "Mañana", "Miércoles", "Jueves", "Lo más pronto"};
         auto row = [](const char *name, QStringList lines, const char *startsAt, const char *barber, QStringList options,
                       const char *says) {
@@ -158,6 +159,10 @@ private slots:
         row("time after the day", {"corte el sábado"}, "", "",
             {"9:00 a. m.", "11:45 a. m.", "2:30 p. m.", "5:30 p. m.", "Otro día"},
             "¿A qué hora te queda bien el sábado 9 de enero?");
+        row("longest appointment", {"tinte y keratina el viernes"}, "", "",
+            {"9:00 a. m.", "9:15 a. m.", "9:30 a. m.", "10:00 a. m.", "Otro día"}, "el viernes 8 de enero");
+        row("longer than one appointment", {"corte, tinte y keratina el viernes"}, "", "", services,
+            "Eso suma 8 h 30 min y en línea puedo apartar hasta 8 h por cita.");
         row("day past the horizon", {"corte el 31/12"}, "", "", days, "hasta el miércoles 3 de febrero");
         row("otro día asks the day again", {"corte el viernes a las 3", "m: …", "Otro día"}, "", "", days,
             "¿Qué día te queda bien?");

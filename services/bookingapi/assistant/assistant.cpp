@@ -511,7 +511,12 @@ Answer answer(const Shop &shop, const QList<Turn> &turns, const DayLoader &loadD
                     .arg(shop.name.isEmpty() ? QStringLiteral("este negocio") : shop.name),
                 {}};
     }
-    return Conversation(shop, turns, loadDay).reply();
+    try {
+        return Conversation(shop, turns, loadDay).reply();
+    } catch (const TimeTextError &) {
+        // Only a malformed stored day or an instant outside the calendar gets here.
+        return {QStringLiteral("Ahora mismo no puedo revisar la agenda. Intenta de nuevo en un momento."), {}};
+    }
 }
 
 } // namespace vorna::assistant
