@@ -282,7 +282,8 @@ private slots:
 
     // Random shops (hours per barber, busy time, services at odd minutes) and random
     // conversations from a bank of phrases and the assistant's own quick replies: every
-    // proposal must be bookable, and a time chosen from the quick replies is the one proposed.
+    // proposal must be bookable, a time chosen from the quick replies is the one proposed, and no
+    // answer loads a day twice, a day before today or more days than the horizon holds.
     void everyProposalIsBookable()
     {
         const quint32 seed = qEnvironmentVariableIsSet("VORNA_ASSISTANT_SEED")
@@ -298,7 +299,8 @@ private slots:
             "20/1", "a las 3", "a las 10", "3 pm", "15:30", "10:30 a. m.", "a la 1", "en la mañana", "en la tarde",
             "en la noche", "temprano", "lo más pronto", "cualquiera", "sí", "no", "más tarde", "más temprano",
             "otro día", "hola", "", "asdf", "a las 25", "el 31 de febrero", "también barba", "con Luis",
-            "con Ana", "con Marta", "con Pedro Pablo", "medio día", "a las 7", "31/12"};
+            "con Ana", "con Marta", "con Pedro Pablo", "medio día", "a las 7", "31/12", "esta tarde",
+            "a las 4 y 20", "soy Marta", "más tarde", "lo más pronto con Luis"};
         int proposals = 0;
         int picked = 0;
         for (int run = 0; run < 300; ++run) {
@@ -357,12 +359,19 @@ private slots:
                         said += bank[rng.bounded(bank.size())] + u' ';
                 }
                 turns.append({user, said});
-                const Answer a = answer(shop, turns, load);
+                QHash<QString, int> loads;
+                const Answer a = answer(shop, turns, [&](const QString &day) {
+                    ++loads[day];
+                    return load(day);
+                });
                 const QString context = QStringLiteral("seed %1, run %2, step %3, said \"%4\": %5")
                                             .arg(seed).arg(run).arg(step).arg(said, a.text);
                 QVERIFY2(!a.text.trimmed().isEmpty(), qPrintable(context));
                 QVERIFY2(a.text.count(QStringLiteral("OPCIONES:")) <= 1, qPrintable(context));
                 QVERIFY2(optionsOf(a.text).size() <= 5, qPrintable(context));
+                QVERIFY2(loads.size() <= bookingHorizonDays + 1, qPrintable(context));
+                for (auto it = loads.begin(); it != loads.end(); ++it)
+                    QVERIFY2(it.value() == 1 && it.key() >= todayKey(shop.now), qPrintable(it.key() + u' ' + context));
                 if (a.proposal) {
                     ++proposals;
                     const QString why = whyNotBookable(*a.proposal, shop, load);

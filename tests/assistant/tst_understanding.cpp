@@ -141,6 +141,10 @@ private slots:
         row("de la noche", "a las 8 de la noche", none, "", at(20));
         row("de la mañana is not a day", "a las 10 de la mañana", none, "", at(10));
         row("mediodía", "al mediodía", none, "", at(12));
+        row("y with minutes", "a las 4 y 20", none, "", at(16, 20));
+        row("esta tarde is today", "esta tarde", none, "2027-01-04", -1, TimeWindow::Afternoon);
+        row("esta mañana is not tomorrow", "esta mañana", none, "2027-01-04", -1, TimeWindow::Morning);
+        row("an hour this afternoon", "a las 4 esta tarde", none, "2027-01-04", at(16));
         row("no such hour", "a las 25", none, "");
         row("no such minute", "10:75", none, "");
 
@@ -163,6 +167,9 @@ private slots:
         row("barber by first name", "con ana", none, "", -1, TimeWindow::None, QStringLiteral("b2"));
         row("barber with accent left out", "con jose", none, "", -1, TimeWindow::None, QStringLiteral("b3"));
         row("cualquiera", "cualquiera", none, "", -1, TimeWindow::None, anyone);
+        row("the customer's own name", "soy Ana, quiero corte con Luis", {"s1"}, "", -1, TimeWindow::None,
+            QStringLiteral("b1"));
+        row("the customer's own name only", "me llamo José", none, "");
         row("me da igual", "me da igual quién", none, "", -1, TimeWindow::None, anyone);
 
         // everything at once

@@ -351,14 +351,17 @@ private:
         static const QString suffix = QStringLiteral(R"((?:\s*(am|pm)\b|\s+(?:de|en|por)\s+la\s+(manana|tarde|noche)\b)?)");
         static const QRegularExpression clock = QRegularExpression(QStringLiteral(R"((?<![\d/:])(\d{1,2}):(\d{2})(?![\d/:]))") + suffix);
         static const QRegularExpression atHour = QRegularExpression(
-            QStringLiteral(R"(\b(?:a\s+)?las?\s+(\d{1,2})(?:\s+y\s+(media|cuarto))?(?![\d/:]))") + suffix);
+            QStringLiteral(R"(\b(?:a\s+)?las?\s+(\d{1,2})(?:\s+y\s+(media|cuarto|\d{2}))?(?![\d/:]))") + suffix);
         static const QRegularExpression withMeridiem = QRegularExpression(
-            QStringLiteral(R"((?<![\d/:])(\d{1,2})(?:\s+y\s+(media|cuarto))?(?:\s*(am|pm)\b|\s+(?:de|en|por)\s+la\s+(manana|tarde|noche)\b))"));
+            QStringLiteral(R"((?<![\d/:])(\d{1,2})(?:\s+y\s+(media|cuarto|\d{2}))?(?:\s*(am|pm)\b|\s+(?:de|en|por)\s+la\s+(manana|tarde|noche)\b))"));
         static const QRegularExpression noon = compiled(R"(\bmedio\s*dia\b)");
         auto meridiemOf = [](const QRegularExpressionMatch &m, int first) {
             return m.captured(first).isEmpty() ? m.captured(first + 1) : m.captured(first);
         };
-        auto extra = [](const QString &word) { return word == u"media" ? 30 : word == u"cuarto" ? 15 : 0; };
+        // "y media", "y cuarto", "y 20"; minutes past 59 make the time invalid.
+        auto extra = [](const QString &word) {
+            return word == u"media" ? 30 : word == u"cuarto" ? 15 : word.isEmpty() ? 0 : word.toInt();
+        };
         for (auto it = clock.globalMatch(rest); it.hasNext();) {
             const auto m = it.next();
             setTime(s, m.capturedStart(), shopHour(m.captured(1).toInt(), meridiemOf(m, 3)), m.captured(2).toInt());
@@ -387,6 +390,18 @@ private:
             R"(\blo\s+(?:mas\s+)?(?:pronto|antes|rapido)(?:\s+posible)?\b|\bcuanto\s+antes\b|\b(?:primer|proximo)\s+(?:espacio|hueco|turno)\b|\bcualquier\s+dia\b)");
         static const QRegularExpression part = compiled(R"(\b(?:en|por|de|a)\s+las?\s+(manana|tarde|noche)s?\b)");
         static const QRegularExpression early = compiled(R"(\btemprano\b|\btempranito\b|\bprimera\s+hora\b)");
+        static const QRegularExpression thisPart = compiled(R"(\best[ae]\s+(manana|tarde|noche)\b)");
+        // "esta tarde" is today; with an hour said in the same message it only tells the day.
+        for (auto it = thisPart.globalMatch(rest); it.hasNext();) {
+            const auto m = it.next();
+            const QString word = m.captured(1);
+            setDay(s, m.capturedStart(), m_today);
+            if (s.timePosition < 0)
+                setWindow(s, m.capturedStart(), word == u"manana" ? TimeWindow::Morning
+                                                : word == u"tarde" ? TimeWindow::Afternoon
+                                                                   : TimeWindow::Evening);
+            blank(rest, m);
+        }
         for (auto it = soonest.globalMatch(rest); it.hasNext();) {
             const auto m = it.next();
             setWindow(s, m.capturedStart(), TimeWindow::Soonest);
@@ -519,8 +534,12 @@ private:
         s.addServices = adding.match(clean).hasMatch();
     }
 
-    void readBarbers(const QString &rest, TurnSlots &s) const
+    void readBarbers(QString rest, TurnSlots &s) const
     {
+        // "Soy Ana" names the customer, not the barber.
+        static const QRegularExpression self = compiled(R"(\b(?:soy|me\s+llamo|mi\s+nombre\s+es)\s+\S+)");
+        for (auto it = self.globalMatch(rest); it.hasNext();)
+            blank(rest, it.next());
         static const QRegularExpression any = compiled(
             R"(\bcualquier(?:a|\s+barbero|\s+barbera|\s+persona)?\b|\b(?:el|la|quien)\s+que\s+(?:sea|este\s+libre|tenga\s+espacio)\b|\bquien\s+sea\b|\b(?:me\s+)?da\s+igual\b|\bno\s+importa\b|\bcon\s+quien\s+sea\b)");
         for (auto it = any.globalMatch(rest); it.hasNext();) {
