@@ -164,6 +164,7 @@ bool sameServiceWord(const Token &said, const QString &nameWord)
     return sameWord(said.word, plain);
 }
 
+
 // One turn's findings; each slot records where in the text it was said, so that within a turn
 // the later words win too.
 struct TurnSlots {
@@ -186,8 +187,24 @@ struct TurnSlots {
 
 class TurnReader {
 public:
-    TurnReader(const Shop &shop) : m_shop(shop)
+    explicit TurnReader(const Shop &shop) : m_shop(shop)
     {
+        // The shop's names are read once per answer, not once per turn.
+        for (const ServiceItem &service : shop.services)
+            m_serviceWords << words(cleanText(service.name, true));
+        m_serviceOrder.resize(m_serviceWords.size());
+        std::iota(m_serviceOrder.begin(), m_serviceOrder.end(), 0);
+        std::stable_sort(m_serviceOrder.begin(), m_serviceOrder.end(),
+                         [&](int a, int b) { return m_serviceWords[a].size() > m_serviceWords[b].size(); });
+        for (const QStringList &name : std::as_const(m_serviceWords)) {
+            m_headAlone << (name.size() >= 2 && name.first().size() >= 4
+                            && std::count_if(m_serviceWords.begin(), m_serviceWords.end(), [&](const QStringList &n) {
+                                   return !n.isEmpty() && sameWord(n.first(), name.first());
+                               }) == 1);
+        }
+        for (const Barber &barber : shop.barbers)
+            m_barberWords << words(cleanText(barber.name));
+
         m_today = todayKey(shop.now);
         m_lastDay = addDays(m_today, bookingHorizonDays);
         const CalendarDate d = parseDayKey(m_today);
@@ -471,12 +488,7 @@ private:
     {
         static const QRegularExpression adding = compiled(R"(\b(tambien|ademas|agrega\w*|suma\w*|anade\w*)\b)");
         QList<bool> used(said.size(), false);
-        QList<QStringList> names;
-        for (const ServiceItem &service : m_shop.services)
-            names << words(cleanText(service.name, true));
-        QList<int> order(names.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return names[a].size() > names[b].size(); });
+        const QList<QStringList> &names = m_serviceWords;
 
         QList<std::pair<qsizetype, int>> found; // position, service index
         auto matchAt = [&](int index, qsizetype at) {
@@ -489,7 +501,7 @@ private:
             }
             return true;
         };
-        for (int index : order) {
+        for (int index : m_serviceOrder) {
             if (names[index].isEmpty())
                 continue;
             for (qsizetype at = 0; at < said.size(); ++at) {
@@ -504,15 +516,10 @@ private:
         // A longer name may be said by its first word alone ("corte" for "Corte de cabello")
         // when no other service starts with that word.
         for (int index = 0; index < names.size(); ++index) {
-            if (names[index].size() < 2 || names[index].first().size() < 4
+            if (!m_headAlone[index]
                 || std::any_of(found.begin(), found.end(), [&](const auto &f) { return f.second == index; }))
                 continue;
-            const QString head = names[index].first();
-            const auto sharing = std::count_if(names.begin(), names.end(), [&](const QStringList &n) {
-                return !n.isEmpty() && sameWord(n.first(), head);
-            });
-            if (sharing != 1)
-                continue;
+            const QString &head = names[index].first();
             for (qsizetype at = 0; at < said.size(); ++at) {
                 if (!used[at] && sameServiceWord(said[at], head)) {
                     used[at] = true;
@@ -552,7 +559,7 @@ private:
         }
         const QList<Token> said = tokens(rest);
         for (qsizetype b = 0; b < m_shop.barbers.size(); ++b) {
-            const QStringList name = words(cleanText(m_shop.barbers[b].name));
+            const QStringList &name = m_barberWords[b];
             if (name.isEmpty())
                 continue;
             for (qsizetype at = 0; at < said.size(); ++at) {
@@ -579,6 +586,10 @@ private:
     int m_month = 0;
     int m_day = 0;
     int m_weekday = 0;
+    QList<QStringList> m_serviceWords; // each service's name as words, ñ kept
+    QList<int> m_serviceOrder;         // longest names first, so "corte de niño" beats "corte"
+    QList<bool> m_headAlone;           // the name's first word may stand for it
+    QList<QStringList> m_barberWords;
 };
 
 } // namespace
