@@ -154,6 +154,7 @@ private slots:
         row("greeting", {"Hola"}, "", "", services, "¡Hola! ¿Qué te quieres hacer?");
         row("not understood", {"xyzzy"}, "", "", services, "Disculpa, no te entendí.");
         row("empty message", {""}, "", "", services, "¿Qué te quieres hacer?");
+        row("a bare no before anything", {"no"}, "", "", services, "¿Qué te quieres hacer? Dime el servicio");
         row("service before anything", {"mañana a las 3"}, "", "", services, "¡Claro! ¿Cuál de nuestros servicios te quieres hacer?");
         row("day after the service", {"corte"}, "", "", days, "Corte, perfecto. ¿Qué día te queda bien?");
         row("time after the day", {"corte el sábado"}, "", "",
@@ -178,7 +179,7 @@ private slots:
         row("temprano", {"corte el viernes temprano"}, "2027-01-08 09:00", "b1", {}, "");
         row("lo más pronto is the next quarter from now", {"corte lo más pronto"}, "2027-01-04 10:15", "b1", {}, "");
         row("sí keeps the proposal", {"corte mañana a las 10", "m: ¿Te aparto…?", "sí"}, "2027-01-05 10:00", "b1", {},
-            "¡Perfecto! ¿Te aparto");
+            "¡Perfecto! Pon tus datos abajo y te aparto el martes 5 de enero a las 10:00 a. m. con Luis. Corte · 30 min · $8.00");
 
         // taken or impossible times: the nearest free ones, no proposal
         row("taken time offers the nearest", {"corte mañana a las 3"}, "", "",

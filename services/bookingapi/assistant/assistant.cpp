@@ -330,11 +330,11 @@ private:
     Answer askService() const
     {
         QString text;
-        if (m_request.greeted && !m_request.understoodLastTurn)
+        if (m_request.greeted && !m_request.namedInLastTurn)
             text = QStringLiteral("¡Hola! ¿Qué te quieres hacer? Dime el servicio y para cuándo.");
-        else if (m_request.understoodLastTurn)
+        else if (m_request.namedInLastTurn)
             text = QStringLiteral("¡Claro! ¿Cuál de nuestros servicios te quieres hacer?");
-        else if (customerWroteSomething())
+        else if (customerWroteSomething() && m_request.reply == Reply::None)
             text = QStringLiteral("Disculpa, no te entendí. ¿Qué te quieres hacer? Puedes escribirme, por ejemplo, "
                                   "«corte mañana a las 3».");
         else
@@ -482,11 +482,14 @@ private:
         p.totalCents = m_cents;
         for (const ServiceItem &s : m_services)
             p.serviceIds << s.id;
-        const QString lead = m_request.reply == Reply::Yes ? QStringLiteral("¡Perfecto! ") : QString();
-        const QString text = QStringLiteral("%1¿Te aparto el %2 %3 con %4? %5 · %6 · %7\n"
-                                            "Si te sirve, pon tus datos abajo y queda apartada.")
-                                 .arg(lead, dayLabel(day), atTime(start.at), p.resourceName, p.description,
-                                      durationLabel(p.minutes), formatMoney(p.totalCents));
+        const QString summary = QStringLiteral("%1 · %2 · %3").arg(p.description, durationLabel(p.minutes), formatMoney(p.totalCents));
+        // The proposal card under the chat takes the customer's details; "sí" only points there.
+        const QString text = m_request.reply == Reply::Yes
+                                 ? QStringLiteral("¡Perfecto! Pon tus datos abajo y te aparto el %1 %2 con %3. %4")
+                                       .arg(dayLabel(day), atTime(start.at), p.resourceName, summary)
+                                 : QStringLiteral("¿Te aparto el %1 %2 con %3? %4\n"
+                                                  "Si te sirve, pon tus datos abajo y queda apartada.")
+                                       .arg(dayLabel(day), atTime(start.at), p.resourceName, summary);
         return {text, p};
     }
 

@@ -660,7 +660,7 @@ Request understand(const Shop &shop, const QList<Turn> &turns)
         if (i == lastUser) {
             // "no, a las 4" names a new time: it is not a request for other options.
             request.reply = named && s.reply != Reply::Yes ? Reply::None : s.reply;
-            request.understoodLastTurn = named || s.reply != Reply::None;
+            request.namedInLastTurn = named;
             request.greeted = s.greeting;
         }
     }

@@ -42,7 +42,7 @@ struct Request {
     QString barberId;           // empty: no barber named, or "cualquiera"
     bool anyBarber = false;     // "cualquiera"
     Reply reply = Reply::None;
-    bool understoodLastTurn = false; // the last customer turn named or answered something
+    bool namedInLastTurn = false;    // the last customer turn named a service, day, time or barber
     bool greeted = false;            // the last customer turn says hello
 };
 
