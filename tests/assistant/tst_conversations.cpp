@@ -177,6 +177,8 @@ private slots:
         row("named barber", {"corte con Ana el viernes a las 10"}, "2027-01-08 10:00", "b2", {}, "con Ana?");
         row("first afternoon start", {"tinte mañana en la tarde"}, "2027-01-05 12:00", "b1", {}, "");
         row("temprano", {"corte el viernes temprano"}, "2027-01-08 09:00", "b1", {}, "");
+        row("después de", {"corte mañana después de las 3"}, "2027-01-05 16:00", "b1", {}, "");
+        row("antes de ends by then", {"tinte mañana con Ana antes de las 3"}, "2027-01-05 13:30", "b2", {}, "");
         row("lo más pronto is the next quarter from now", {"corte lo más pronto"}, "2027-01-04 10:15", "b1", {}, "");
         row("sí keeps the proposal", {"corte mañana a las 10", "m: ¿Te aparto…?", "sí"}, "2027-01-05 10:00", "b1", {},
             "¡Perfecto! Pon tus datos abajo y te aparto el martes 5 de enero a las 10:00 a. m. con Luis. Corte · 30 min · $8.00");
@@ -193,9 +195,12 @@ private slots:
         row("cualquiera takes the first barber free", {"corte mañana a las 4 con Ana", "m: …", "cualquiera"},
             "2027-01-05 16:00", "b1", {}, "con Luis?");
         row("a time already past", {"corte hoy a las 9"}, "", "", {"10:15 a. m.", "10:30 a. m.", "10:45 a. m.", "Otro día"},
-            "ya pasó esa hora");
+            "El lunes 4 de enero a las 9:00 a. m. ya pasó.");
         row("nothing in that part of the day", {"corte mañana en la noche"}, "", "",
             {"9:00 a. m.", "12:30 p. m.", "5:30 p. m.", "Otro día"}, "en la noche no me queda espacio");
+        row("nothing after that time", {"corte mañana con Ana después de las 5:45"}, "", "",
+            {"9:00 a. m.", "12:00 p. m.", "5:30 p. m.", "Otro día"},
+            "El martes 5 de enero después de las 5:45 p. m. no me queda espacio con Ana.");
         row("closed day offers the next days", {"corte el domingo"}, "", "",
             {"Lunes 11 de enero", "Martes 12 de enero", "Miércoles 13 de enero"},
             "El domingo 10 de enero no me queda espacio para corte.");
@@ -301,7 +306,8 @@ private slots:
             "en la noche", "temprano", "lo más pronto", "cualquiera", "sí", "no", "más tarde", "más temprano",
             "otro día", "hola", "", "asdf", "a las 25", "el 31 de febrero", "también barba", "con Luis",
             "con Ana", "con Marta", "con Pedro Pablo", "medio día", "a las 7", "31/12", "esta tarde",
-            "a las 4 y 20", "soy Marta", "más tarde", "lo más pronto con Luis"};
+            "a las 4 y 20", "soy Marta", "más tarde", "lo más pronto con Luis", "después de las 4",
+            "antes de las 12", "antes del mediodía", "cortarme el pelo", "a las 15 horas"};
         int proposals = 0;
         int picked = 0;
         for (int run = 0; run < 300; ++run) {

@@ -94,6 +94,8 @@ private slots:
         row("ñ keeps uñas apart from unas", "unas cejas", {"s3"}, "");
         row("uñas", "arreglo de uñas", {"s7"}, "");
         row("nothing known", "quiero algo bonito", none, "");
+        row("a verb for the service", "quiero cortarme el pelo", {"s1"}, "");
+        row("a verb for a longer name", "tenirme las canas", {"s5"}, "");
 
         // days
         row("hoy", "hoy", none, "2027-01-04");
@@ -160,6 +162,10 @@ private slots:
         row("lo antes posible", "lo antes posible", none, "", -1, TimeWindow::Soonest);
         row("lo más pronto on a day is that day's earliest", "el viernes lo más pronto", none, "2027-01-08", -1,
             TimeWindow::Early);
+        row("después de las 4", "después de las 4", none, "", at(16), TimeWindow::After);
+        row("antes del mediodía", "antes del mediodía", none, "", at(12), TimeWindow::Before);
+        row("antes de las 10 de la mañana", "antes de las 10 de la mañana", none, "", at(10), TimeWindow::Before);
+        row("15 horas", "a eso de las 15 horas", none, "", at(15));
         row("later of time and part of day wins", "en la tarde, a las 5", none, "", at(17));
 
         // barbers
@@ -193,7 +199,11 @@ private slots:
         QCOMPARE(r.serviceIds, services);
         QCOMPARE(r.dayKey, day);
         QCOMPARE(r.dayProblem, problem);
-        QCOMPARE(r.minuteOfDay, minute);
+        // The minute column is the time said: the wished start, or the bound of "antes/después de".
+        const bool bounded = window == TimeWindow::After || window == TimeWindow::Before;
+        QCOMPARE(bounded ? r.windowMinute : r.minuteOfDay, minute);
+        if (bounded)
+            QCOMPARE(r.minuteOfDay, -1);
         QCOMPARE(r.window, window);
         QCOMPARE(barberOf(r), barber);
     }

@@ -200,10 +200,14 @@ int minuteOfDay(Instant t, const QString &dayKey)
     return int(msBetween(dayStart(dayKey), t) / 60000);
 }
 
-bool inWindow(Instant t, const QString &dayKey, TimeWindow window)
+bool inWindow(Instant t, int length, const QString &dayKey, TimeWindow window, int bound)
 {
     const int minute = minuteOfDay(t, dayKey);
     switch (window) {
+    case TimeWindow::After:
+        return minute >= bound;
+    case TimeWindow::Before:
+        return minute + length <= bound;
     case TimeWindow::Morning:
         return minute < 12 * 60;
     case TimeWindow::Afternoon:
@@ -215,9 +219,13 @@ bool inWindow(Instant t, const QString &dayKey, TimeWindow window)
     }
 }
 
-QString windowName(TimeWindow window)
+QString windowName(TimeWindow window, const QString &dayKey, int bound)
 {
     switch (window) {
+    case TimeWindow::After:
+        return QStringLiteral("después de las ") + timeLabel(dayStart(dayKey).plusMinutes(bound));
+    case TimeWindow::Before:
+        return QStringLiteral("antes de las ") + timeLabel(dayStart(dayKey).plusMinutes(bound));
     case TimeWindow::Morning:
         return QStringLiteral("en la mañana");
     case TimeWindow::Afternoon:
@@ -393,7 +401,7 @@ private:
             if (exact != starts.end())
                 return chosen(*exact, day, times);
             const QList<Start> near = nearest(times, wanted, timesOffered - 1);
-            const QString why = wanted < m_shop.now ? QStringLiteral("ya pasó esa hora") : QStringLiteral("no me queda espacio");
+            const QString why = wanted < m_shop.now ? QStringLiteral("ya pasó") : QStringLiteral("no me queda espacio");
             QString text = QStringLiteral("El %1 %2 %3%4. Lo más cercano que tengo: %5 ¿Cuál te sirve?")
                                .arg(dayLabel(day), atTime(wanted), why, withBarber(), sentence(spokenList(timeLabels(near))));
             QStringList options = timeLabels(near);
@@ -403,15 +411,26 @@ private:
             return {withOptions(text, options), {}};
         }
 
-        if (m_request.window == TimeWindow::Morning || m_request.window == TimeWindow::Afternoon
-            || m_request.window == TimeWindow::Evening) {
-            const auto first = std::find_if(starts.begin(), starts.end(),
-                                            [&](const Start &s) { return inWindow(s.at, day, m_request.window); });
-            if (first != starts.end())
+        const TimeWindow window = m_request.window;
+        if (window == TimeWindow::Morning || window == TimeWindow::Afternoon || window == TimeWindow::Evening
+            || window == TimeWindow::After || window == TimeWindow::Before) {
+            const auto fits = [&](const Start &s) { return inWindow(s.at, m_length, day, window, m_request.windowMinute); };
+            // "Antes de las 3" takes the start closest to 3 that is done by then, as "después"
+            // takes the first one from then on.
+            if (window == TimeWindow::Before) {
+                const auto last = std::find_if(starts.rbegin(), starts.rend(), fits);
+                if (last != starts.rend()) {
+                    // At that time, the first barber in order, as everywhere else.
+                    const Instant at = last->at;
+                    return chosen(*std::find_if(starts.begin(), starts.end(), [&](const Start &s) { return s.at == at; }),
+                                  day, times);
+                }
+            } else if (const auto first = std::find_if(starts.begin(), starts.end(), fits); first != starts.end()) {
                 return chosen(*first, day, times);
+            }
             const QList<Start> offered = spread(times, timesOffered - 1);
             QString text = QStringLiteral("El %1 %2 no me queda espacio%3. Ese día tengo: %4 ¿Te sirve alguna?")
-                               .arg(dayLabel(day), windowName(m_request.window), withBarber(),
+                               .arg(dayLabel(day), windowName(window, day, m_request.windowMinute), withBarber(),
                                     sentence(spokenList(timeLabels(offered))));
             return {withOptions(text, timeLabels(offered) << QStringLiteral("Otro día")), {}};
         }

@@ -2,6 +2,7 @@
 
 #include "domain/businesstime.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -178,6 +179,7 @@ struct TurnSlots {
     int minute = -1;
     qsizetype windowPosition = -1;
     TimeWindow window = TimeWindow::None;
+    int windowMinute = -1;
     qsizetype barberPosition = -1;
     QString barberId;
     bool anyBarber = false;
@@ -254,12 +256,13 @@ private:
         s.minute = hour * 60 + minute;
     }
 
-    void setWindow(TurnSlots &s, qsizetype position, TimeWindow window) const
+    void setWindow(TurnSlots &s, qsizetype position, TimeWindow window, int minute = -1) const
     {
         if (position < s.windowPosition)
             return;
         s.windowPosition = position;
         s.window = window;
+        s.windowMinute = minute;
     }
 
     // The day of the month, in the given month or the next month that has it; the year rolls
@@ -372,6 +375,9 @@ private:
         static const QRegularExpression withMeridiem = QRegularExpression(
             QStringLiteral(R"((?<![\d/:])(\d{1,2})(?:\s+y\s+(media|cuarto|\d{2}))?(?:\s*(am|pm)\b|\s+(?:de|en|por)\s+la\s+(manana|tarde|noche)\b))"));
         static const QRegularExpression noon = compiled(R"(\bmedio\s*dia\b)");
+        static const QRegularExpression bound = QRegularExpression(
+            QStringLiteral(R"(\b(despues|antes)\s+de(?:l|\s+las?)?\s+(?:(medio\s*dia)|(\d{1,2})(?::(\d{2}))?(?![\d/]))(?:\s*(am|pm)\b|\s+(?:de|en|por)\s+la\s+(manana|tarde|noche)\b)?)"));
+        static const QRegularExpression hours = compiled(R"((?<![\d/:])(\d{1,2})\s*(?:h|hrs|horas)\b)");
         auto meridiemOf = [](const QRegularExpressionMatch &m, int first) {
             return m.captured(first).isEmpty() ? m.captured(first + 1) : m.captured(first);
         };
@@ -379,6 +385,21 @@ private:
         auto extra = [](const QString &word) {
             return word == u"media" ? 30 : word == u"cuarto" ? 15 : word.isEmpty() ? 0 : word.toInt();
         };
+        // "después de las 4" and "antes del mediodía" bound the time instead of naming it.
+        for (auto it = bound.globalMatch(rest); it.hasNext();) {
+            const auto m = it.next();
+            const int hour = m.captured(2).isEmpty() ? shopHour(m.captured(3).toInt(), meridiemOf(m, 5)) : 12;
+            const int minute = m.captured(4).isEmpty() ? 0 : m.captured(4).toInt();
+            if (hour >= 0 && hour <= 23 && minute <= 59)
+                setWindow(s, m.capturedStart(), m.captured(1) == u"despues" ? TimeWindow::After : TimeWindow::Before,
+                          hour * 60 + minute);
+            blank(rest, m);
+        }
+        for (auto it = hours.globalMatch(rest); it.hasNext();) {
+            const auto m = it.next();
+            setTime(s, m.capturedStart(), m.captured(1).toInt(), 0);
+            blank(rest, m);
+        }
         for (auto it = clock.globalMatch(rest); it.hasNext();) {
             const auto m = it.next();
             setTime(s, m.capturedStart(), shopHour(m.captured(1).toInt(), meridiemOf(m, 3)), m.captured(2).toInt());
@@ -484,8 +505,27 @@ private:
         blank(rest, m);
     }
 
-    void readServices(const QList<Token> &said, const QString &clean, TurnSlots &s) const
+    // What customers write for the usual services: "cortarme el pelo" asks for a "corte".
+    static QString usualName(const QString &word)
     {
+        static const QHash<QString, QString> usual = {
+            {QStringLiteral("cortarme"), QStringLiteral("corte")},  {QStringLiteral("cortar"), QStringLiteral("corte")},
+            {QStringLiteral("cortarse"), QStringLiteral("corte")},  {QStringLiteral("recorte"), QStringLiteral("corte")},
+            {QStringLiteral("recortarme"), QStringLiteral("corte")}, {QStringLiteral("pelarme"), QStringLiteral("corte")},
+            {QStringLiteral("motilarme"), QStringLiteral("corte")}, {QStringLiteral("afeitarme"), QStringLiteral("afeitado")},
+            {QStringLiteral("afeitar"), QStringLiteral("afeitado")}, {QStringLiteral("afeitada"), QStringLiteral("afeitado")},
+            {QStringLiteral("rasurarme"), QStringLiteral("afeitado")}, {QStringLiteral("pintarme"), QStringLiteral("tinte")},
+            {QStringLiteral("tenirme"), QStringLiteral("tinte")},
+        };
+        return usual.value(word);
+    }
+
+    void readServices(QList<Token> said, const QString &clean, TurnSlots &s) const
+    {
+        for (Token &t : said) {
+            if (const QString usual = usualName(t.word); !usual.isEmpty())
+                t.word = t.spelled = usual;
+        }
         static const QRegularExpression adding = compiled(R"(\b(tambien|ademas|agrega\w*|suma\w*|anade\w*)\b)");
         QList<bool> used(said.size(), false);
         const QList<QStringList> &names = m_serviceWords;
@@ -646,6 +686,7 @@ Request understand(const Shop &shop, const QList<Turn> &turns)
         } else if (s.windowPosition >= 0) {
             named = true;
             request.window = s.window;
+            request.windowMinute = s.windowMinute;
             request.minuteOfDay = -1;
             if (s.window == TimeWindow::Soonest && !s.dayMentioned) {
                 request.dayKey.clear();
