@@ -250,15 +250,16 @@ public:
             const auto it = std::find_if(m_shop.services.begin(), m_shop.services.end(),
                                          [&](const ServiceItem &s) { return s.id == id; });
             m_services.append(*it);
-            m_minutes += std::max<qint64>(0, it->minutes);
-            m_cents += std::max<qint64>(0, it->priceCents);
+            // Bounded so that no stored value, however wrong, overflows the sums.
+            m_minutes += std::clamp<qint64>(it->minutes, 0, 24 * 60);
+            m_cents += std::clamp<qint64>(it->priceCents, 0, qint64(1) << 40);
         }
         if (m_services.isEmpty())
             return askService();
         if (m_minutes > maxDurationMinutes) {
             return {withOptions(QStringLiteral("Eso suma %1 y en línea puedo apartar hasta %2 por cita. "
                                                "¿Qué te quieres hacer primero?")
-                                    .arg(durationLabel(int(std::min<qint64>(m_minutes, 100000))), durationLabel(maxDurationMinutes)),
+                                    .arg(durationLabel(int(m_minutes)), durationLabel(maxDurationMinutes)),
                                 serviceNames()),
                     {}};
         }
