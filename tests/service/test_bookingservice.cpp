@@ -8,8 +8,16 @@
 
 #include <QTest>
 
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryFile>
+
+#include <arpa/inet.h>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace vorna;
 using namespace vorna::servicetest;
@@ -111,6 +119,30 @@ private slots:
         QCOMPARE(r.body.value(member).toString(), code);
         // The service is still there for the next client.
         QCOMPARE(Client(*m_service).get("/healthz").body.value(QLatin1String("ok")).toBool(), true);
+    }
+
+    void stalledClientsDoNotHoldUpOthers()
+    {
+        // Fifty connections that send half a request and then nothing.
+        std::vector<int> stalled;
+        for (int i = 0; i < 50; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(quint16(m_service->port()));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            QCOMPARE(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+            const char partial[] = "POST /api/reservar HTTP/1.1\r\nContent-Length: 500\r\n\r\n{\"n\":";
+            QVERIFY(::send(fd, partial, sizeof partial - 1, 0) > 0);
+            stalled.push_back(fd);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const Reply r = Client(*m_service).get("/healthz");
+        QCOMPARE(r.status, 200);
+        QVERIFY2(timer.elapsed() < 2000, "a healthy client waited for stalled ones");
+        for (const int fd : stalled)
+            ::close(fd);
     }
 
     void missingOrSwitchedOffPagesAreNotFound_data()
@@ -419,6 +451,11 @@ private slots:
         }
         QCOMPARE(booked, 1);
         QCOMPARE(storedAppointments(shop, day).size(), 1);
+        // The losers wrote nothing: the winner is the one new customer.
+        int customers = 0;
+        for (int i = 0; i < 20; ++i)
+            customers += getCustomer(shop.db(), shop.uid(), QStringLiteral("8-%1-%2").arg(300 + i).arg(1000 + i)).has_value();
+        QCOMPARE(customers, 1);
     }
 
     void frontDeskAndServiceRaceForOneQuarterHour()
@@ -463,6 +500,32 @@ private slots:
         QVERIFY(log.contains(R"({"method":"POST","path":"/api/reservar","status":200,"ms":)"));
         for (const char *secret : {"8-765-4321", "6777", "Zacar", "Quintero", "cedula="})
             QVERIFY2(!log.contains(secret), secret);
+    }
+
+    void refusesToStartWithoutAUsableStore_data()
+    {
+        QTest::addColumn<QStringList>("env");
+        QTest::newRow("neither emulator nor key") << QStringList{};
+        QTest::newRow("emulator without project") << QStringList{"FIRESTORE_EMULATOR_HOST=127.0.0.1:1"};
+        QTest::newRow("key file missing") << QStringList{"GOOGLE_APPLICATION_CREDENTIALS=/nonexistent/key.json"};
+        QTest::newRow("key that cannot sign") << QStringList{"GOOGLE_APPLICATION_CREDENTIALS=KEYFILE"};
+    }
+
+    void refusesToStartWithoutAUsableStore()
+    {
+        QFETCH(QStringList, env);
+        QTemporaryFile key;
+        QVERIFY(key.open());
+        key.write(R"({"client_email":"a@b.iam.gserviceaccount.com","token_uri":"http://127.0.0.1:1/token",)"
+                  R"("private_key":"-----BEGIN PRIVATE KEY-----\nQUJD\n-----END PRIVATE KEY-----\n"})");
+        key.close();
+        QProcess process;
+        process.setEnvironment(env.replaceInStrings(QStringLiteral("KEYFILE"), key.fileName()));
+        process.start(testsupport::bookingServiceExecutable(), {"--host", "127.0.0.1", "--port", "0"});
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 2);
+        QVERIFY(!process.readAllStandardOutput().contains("listening"));
+        QVERIFY(!process.readAllStandardError().contains("PRIVATE"));
     }
 
     void stopsCleanlyOnSigtermAfterRequestsInFlight()
