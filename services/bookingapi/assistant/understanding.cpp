@@ -80,8 +80,10 @@ bool sameWord(const QString &a, const QString &b)
                                                     : longer.size() - shorter.size() == 2 && longer.endsWith(u"es"));
 }
 
-// Folds case and accents; with keepEnye the ñ stays, since "uñas" and "unas" are different words.
-QString fold(const QString &text, bool keepEnye)
+enum class Enye { Fold, Keep };
+
+// Folds case and accents; Enye::Keep leaves the ñ, since "uñas" and "unas" are different words.
+QString fold(const QString &text, Enye enye)
 {
     const QString decomposed = text.normalized(QString::NormalizationForm_D).toLower();
     QString folded;
@@ -90,7 +92,7 @@ QString fold(const QString &text, bool keepEnye)
         const QChar c = decomposed[i];
         if (c.category() == QChar::Mark_NonSpacing)
             continue;
-        if (keepEnye && c == u'n' && i + 1 < decomposed.size() && decomposed[i + 1] == QChar(0x0303))
+        if (enye == Enye::Keep && c == u'n' && i + 1 < decomposed.size() && decomposed[i + 1] == QChar(0x0303))
             folded.append(QChar(0x00F1));
         else
             folded.append(c);
@@ -101,10 +103,10 @@ QString fold(const QString &text, bool keepEnye)
 // Customer text folded and stripped of punctuation, with "a. m." and "p. m." in every common
 // spelling reduced to "am" and "pm". Colons and slashes stay: they belong to times and dates.
 // Both spellings (with and without ñ) come out the same length, position for position.
-QString cleanText(const QString &text, bool keepEnye = false)
+QString cleanText(const QString &text, Enye enye = Enye::Fold)
 {
     static const QRegularExpression meridiem = compiled(R"((?<![a-z\x{00f1}])([ap])\s?\.?\s?m\b\.?)");
-    QString folded = fold(text, keepEnye);
+    QString folded = fold(text, enye);
     folded.replace(meridiem, QStringLiteral("\\1m "));
     for (QChar &c : folded) {
         if (!c.isLetterOrNumber() && c != u':' && c != u'/')
@@ -193,7 +195,7 @@ public:
     {
         // The shop's names are read once per answer, not once per turn.
         for (const ServiceItem &service : shop.services)
-            m_serviceWords << words(cleanText(service.name, true));
+            m_serviceWords << words(cleanText(service.name, Enye::Keep));
         m_serviceOrder.resize(m_serviceWords.size());
         std::iota(m_serviceOrder.begin(), m_serviceOrder.end(), 0);
         std::stable_sort(m_serviceOrder.begin(), m_serviceOrder.end(),
@@ -220,7 +222,7 @@ public:
     {
         TurnSlots s;
         const QString clean = cleanText(text.left(maxTurnCharacters));
-        const QString spelled = cleanText(text.left(maxTurnCharacters), true);
+        const QString spelled = cleanText(text.left(maxTurnCharacters), Enye::Keep);
         QString rest = clean;
         readReply(rest, s);
         readDates(rest, s);
@@ -636,7 +638,7 @@ private:
 
 QString foldText(const QString &text)
 {
-    return fold(text, false);
+    return fold(text, Enye::Fold);
 }
 
 Request understand(const Shop &shop, const QList<Turn> &turns)
