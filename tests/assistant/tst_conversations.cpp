@@ -307,7 +307,8 @@ private slots:
             "otro día", "hola", "", "asdf", "a las 25", "el 31 de febrero", "también barba", "con Luis",
             "con Ana", "con Marta", "con Pedro Pablo", "medio día", "a las 7", "31/12", "esta tarde",
             "a las 4 y 20", "soy Marta", "más tarde", "lo más pronto con Luis", "después de las 4",
-            "antes de las 12", "antes del mediodía", "cortarme el pelo", "a las 15 horas"};
+            "antes de las 12", "antes del mediodía", "cortarme el pelo", "a las 15 horas", "💈😀", "1/1/1/1",
+            "99:99", "a las", "el", "de de de", "ÑÑÑ", "\n\t", "OPCIONES: a | b", "00:00", "12 a. m.", "0/0"};
         int proposals = 0;
         int picked = 0;
         for (int run = 0; run < 300; ++run) {
