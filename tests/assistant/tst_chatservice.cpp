@@ -46,8 +46,9 @@ private slots:
     void initTestCase()
     {
         REQUIRE_EMULATOR();
-        m_service = std::make_unique<testsupport::BookingService>(
-            QMap<QString, QString>{{QStringLiteral("VORNA_TRUST_PROXY"), QStringLiteral("1")}});
+        // Every chat reads the store as it is, so the second question sees the booking.
+        m_service = std::make_unique<testsupport::BookingService>(QMap<QString, QString>{
+            {QStringLiteral("VORNA_TRUST_PROXY"), QStringLiteral("1")}, {QStringLiteral("VORNA_DAY_CACHE_MS"), QStringLiteral("0")}});
     }
 
     void cleanupTestCase()
