@@ -113,20 +113,23 @@ QString whyNotBookable(const Proposal &p, const Shop &shop, const DayLoader &loa
     const auto barber = std::find_if(shop.barbers.begin(), shop.barbers.end(), [&](const Barber &b) { return b.id == p.resourceId; });
     if (barber == shop.barbers.end() || barber->name != p.resourceName)
         return QStringLiteral("unknown barber ") + p.resourceId;
+    // Every entry the loader gives for the barber counts: any of its open intervals, all of its
+    // busy ones.
     const Instant end = p.startsAt.plusMinutes(p.minutes);
+    bool inside = false;
     for (const BarberDay &d : load(day)) {
         if (d.id != p.resourceId)
             continue;
-        const bool inside = std::any_of(d.open.begin(), d.open.end(), [&](const Interval &o) {
-            return o.start.isValid() && o.end.isValid() && o.start <= p.startsAt && end <= o.end;
-        });
-        const bool clash = std::any_of(d.busy.begin(), d.busy.end(), [&](const Interval &b) {
-            return b.start < end && p.startsAt < b.end;
-        });
-        if (inside && !clash)
-            return {};
+        for (const Interval &o : d.open)
+            inside = inside || (o.start.isValid() && o.end.isValid() && o.start <= p.startsAt && end <= o.end);
+        for (const Interval &b : d.busy) {
+            if (b.start < end && p.startsAt < b.end)
+                return QStringLiteral("taken at %1 with %2").arg(paText(p.startsAt), p.resourceId);
+        }
     }
-    return QStringLiteral("not free for %1 min at %2 with %3").arg(p.minutes).arg(paText(p.startsAt), p.resourceId);
+    if (!inside)
+        return QStringLiteral("not open for %1 min at %2 with %3").arg(p.minutes).arg(paText(p.startsAt), p.resourceId);
+    return {};
 }
 
 } // namespace
@@ -347,6 +350,11 @@ private slots:
                         d.busy.append({at(start), at(start + 5 + dayRng.bounded(120))});
                     }
                     days.append(d);
+                    // Now and then the same barber comes twice, the second time only busy.
+                    if (dayRng.bounded(12) == 0) {
+                        const int start = 8 * 60 + dayRng.bounded(10 * 60);
+                        days.append({b.id, {}, {{at(start), at(start + 60)}}});
+                    }
                 }
                 if (dayRng.bounded(10) == 0)
                     days.append({QStringLiteral("someone else"), {{at(0), at(24 * 60)}}, {}});

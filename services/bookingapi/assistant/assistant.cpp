@@ -90,17 +90,23 @@ public:
             const Barber &barber = m_shop.barbers[b];
             if (!barberId.isEmpty() && barber.id != barberId)
                 continue;
-            const auto bd = std::find_if(days.begin(), days.end(), [&](const BarberDay &d) { return d.id == barber.id; });
-            if (bd == days.end())
-                continue;
-            for (const Interval &open : bd->open) {
-                if (!open.start.isValid() || !open.end.isValid() || open.end <= open.start)
+            // Should the loader list a barber twice, every busy interval of every entry counts.
+            QList<Interval> open;
+            QList<Interval> busy;
+            for (const BarberDay &d : days) {
+                if (d.id == barber.id) {
+                    open += d.open;
+                    busy += d.busy;
+                }
+            }
+            for (const Interval &o : std::as_const(open)) {
+                if (!o.start.isValid() || !o.end.isValid() || o.end <= o.start)
                     continue;
-                Instant t = ceilToQuarter(std::max({open.start, m_shop.now, range.start}));
-                for (; t < range.end && t.plusMinutes(minutes) <= open.end; t = t.plusMs(quarterMs)) {
+                Instant t = ceilToQuarter(std::max({o.start, m_shop.now, range.start}));
+                for (; t < range.end && t.plusMinutes(minutes) <= o.end; t = t.plusMs(quarterMs)) {
                     const Instant end = t.plusMinutes(minutes);
-                    const bool taken = std::any_of(bd->busy.begin(), bd->busy.end(), [&](const Interval &busy) {
-                        return busy.start < end && t < busy.end;
+                    const bool taken = std::any_of(busy.begin(), busy.end(), [&](const Interval &other) {
+                        return other.start < end && t < other.end;
                     });
                     if (!taken)
                         found.append({t, b});
