@@ -408,9 +408,10 @@ private:
             if (exact != starts.end())
                 return chosen(*exact, day, times);
             const QList<Start> near = nearest(times, wanted, timesOffered - 1);
-            const QString why = wanted < m_shop.now ? QStringLiteral("ya pasó") : QStringLiteral("no me queda espacio");
-            QString text = QStringLiteral("El %1 %2 %3%4. Lo más cercano que tengo: %5 ¿Cuál te sirve?")
-                               .arg(dayLabel(day), atTime(wanted), why, withBarber(), sentence(spokenList(timeLabels(near))));
+            const QString why = wanted < m_shop.now ? QStringLiteral("ya pasó")
+                                                    : QStringLiteral("no me queda espacio") + withBarber();
+            QString text = QStringLiteral("El %1 %2 %3. Lo más cercano que tengo: %4 ¿Cuál te sirve?")
+                               .arg(dayLabel(day), atTime(wanted), why, sentence(spokenList(timeLabels(near))));
             QStringList options = timeLabels(near);
             options << QStringLiteral("Otro día");
             if (!m_request.barberId.isEmpty())
