@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QTranslator>
 
 namespace vorna::app {
 
@@ -18,6 +19,12 @@ void configure(QApplication &application)
     QGuiApplication::setDesktopFileName(QString::fromUtf8(kIdentifier));
     application.setProperty("description", QString::fromUtf8(kDescription));
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Panama));
+    // Qt's own texts (the save dialog's buttons, a text field's context menu) in Spanish too.
+    auto *qtTexts = new QTranslator(&application);
+    if (qtTexts->load(QStringLiteral(":/i18n/qtbase_es.qm")))
+        QCoreApplication::installTranslator(qtTexts);
+    else
+        delete qtTexts;
     QGuiApplication::setWindowIcon(logoIcon());
     theme::install(application);
 }

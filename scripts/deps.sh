@@ -6,7 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
-  qt6-base-dev qt6-svg-dev libgl-dev qtkeychain-qt6-dev
+  qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev qtkeychain-qt6-dev
   libcurl4-openssl-dev libcpp-httplib-dev jq
   fonts-manrope
   libbenchmark-dev

@@ -147,6 +147,8 @@ void HostTest::windowSettings()
     QCOMPARE(QApplication::organizationName(), QStringLiteral("Zorbatek"));
     QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("com.zorbatek.vorna"));
     QCOMPARE(QLocale().name(), QStringLiteral("es_PA"));
+    // Qt's own dialogs speak Spanish as well (the save dialog of the customer export).
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Ver en:"));
 }
 
 void HostTest::resolveRoute_data()
