@@ -325,6 +325,8 @@ void NewAppointmentTest::startTakenMeanwhile()
     const Owner owner = newOwner();
     const QString day = tomorrow();
     auto window = test::openWorkspace(routes::newAppointment(day));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
     NewAppointmentForm *form = waitForForm(window.get());
     QVERIFY(form);
     QLineEdit *cedula = lineEdit(window.get(), QStringLiteral("Cédula"));
@@ -363,6 +365,17 @@ void NewAppointmentTest::startTakenMeanwhile()
     QVERIFY(values.contains(localTime(day, QStringLiteral("11:15")).toIsoString()));
     QCOMPARE(lineEdit(window.get(), QStringLiteral("Nombre"))->text(), QStringLiteral("Roberto Méndez"));
     QCOMPARE(bookedOn(owner, day).size(), 1);
+    // Focus waits on the fresh times, where the owner picks again: Space chooses the focused
+    // one and Tab goes on past the grid to the next block.
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SlotChoice *>(QApplication::focusWidget()), kWait);
+    auto *focusedChoice = static_cast<SlotChoice *>(QApplication::focusWidget());
+    QVERIFY(form->picker()->isAncestorOf(focusedChoice));
+    QCOMPARE(focusedChoice->value(), values.first());
+    QTest::keyClick(focusedChoice, Qt::Key_Space);
+    QCOMPARE(form->picker()->value(), values.first());
+    QTest::keyClick(focusedChoice, Qt::Key_Tab);
+    QVERIFY(!form->picker()->isAncestorOf(QApplication::focusWidget()));
+    QCOMPARE(a11y::name(QApplication::focusWidget()), QStringLiteral("Monto recibido"));
     // The customer was not created either: the check came before any write.
     QVERIFY(!getCustomer(*owner.db, owner.uid, QStringLiteral("8-345-6789")));
 }

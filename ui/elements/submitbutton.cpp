@@ -100,7 +100,16 @@ void SubmitButton::refresh()
     if (pending == m_shownPending)
         return;
     m_shownPending = pending;
-    setEnabled(!pending);
+    if (pending) {
+        m_hadFocus = window()->focusWidget() == this;
+        setEnabled(false);
+        m_focusMovedTo = m_hadFocus ? window()->focusWidget() : nullptr;
+    } else {
+        setEnabled(true);
+        if (m_hadFocus && window()->focusWidget() == m_focusMovedTo.data())
+            setFocus(Qt::OtherFocusReason);
+        m_hadFocus = false;
+    }
     // The label is the button's text, so assistive technology announces the pending label too.
     setText(pending ? m_pendingLabel : m_label);
     if (pending) {

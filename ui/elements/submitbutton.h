@@ -58,6 +58,10 @@ private:
     QColor m_textColor;
     QVariantAnimation *m_spin;
     qreal m_angle = 0;
+    // Disabling a focused button while pending moves focus on; it comes back when the answer
+    // arrives, unless the owner moved it meanwhile.
+    bool m_hadFocus = false;
+    QPointer<QWidget> m_focusMovedTo;
 };
 
 } // namespace vorna

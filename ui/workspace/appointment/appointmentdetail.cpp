@@ -191,6 +191,9 @@ QWidget *moveForm(const Appointment &appointment, const Clock &clock, Expander *
             done->setText(result.ok ? QStringLiteral("Cita movida.") : QString());
             if (result.ok || result.slotTaken)
                 picker->reload();
+            // A refused time is chosen again right there.
+            if (!result.ok && (result.slotTaken || result.fieldErrors.startsAt))
+                picker->takeFocus();
             if (result.ok)
                 notifyChanged();
         });
@@ -268,6 +271,8 @@ AppointmentDetailScreen::AppointmentDetailScreen(const QUrlQuery &query, Clock c
 
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The page scrolls to the focused control; the scroll area itself is no Tab stop.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
     m_pageLayout = new QVBoxLayout(content);

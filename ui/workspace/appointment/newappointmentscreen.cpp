@@ -390,6 +390,8 @@ void NewAppointmentForm::showFields(const NewAppointmentResult &result)
         m_phone->input()->setFocus(Qt::OtherFocusReason);
     else if (e.description)
         m_description->input()->setFocus(Qt::OtherFocusReason);
+    else if (e.startsAt || result.slotTaken)
+        m_picker->takeFocus();
     else if (e.deposit)
         m_deposit->input()->setFocus(Qt::OtherFocusReason);
 }
@@ -423,6 +425,8 @@ NewAppointmentScreen::NewAppointmentScreen(const QUrlQuery &query, Clock clock, 
 
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // The page scrolls to the focused control; the scroll area itself is no Tab stop.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
     m_pageLayout = new QVBoxLayout(content);

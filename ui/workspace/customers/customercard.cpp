@@ -124,6 +124,8 @@ CustomerCardScreen::CustomerCardScreen(const QUrlQuery &query, QWidget *parent)
     outer->addWidget(m_view);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The page scrolls to the focused control; the scroll area itself is no Tab stop.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
     auto *pageLayout = new QVBoxLayout(content);

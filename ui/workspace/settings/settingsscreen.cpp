@@ -131,6 +131,8 @@ SettingsScreen::SettingsScreen(const QUrlQuery &, Clock clock, QWidget *parent)
 
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The page scrolls to the focused control; the scroll area itself is no Tab stop.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
     m_pageLayout = new QVBoxLayout(content);

@@ -162,6 +162,8 @@ StaffScreen::StaffScreen(QWidget *parent)
     auto *scroll = new QScrollArea(page);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The page scrolls to the focused control; the scroll area itself is no Tab stop.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
     auto *pageLayout = new QVBoxLayout(content);
