@@ -330,6 +330,8 @@ void NewAppointmentTest::startTakenMeanwhile()
     NewAppointmentForm *form = waitForForm(window.get());
     QVERIFY(form);
     QLineEdit *cedula = lineEdit(window.get(), QStringLiteral("Cédula"));
+    // The form opened with the window: focus is on its first field, not on the panel.
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), cedula, kWait);
     typeInto(cedula, QStringLiteral("8-345-6789"));
     typeInto(lineEdit(window.get(), QStringLiteral("Nombre")), QStringLiteral("Roberto Méndez"));
     typeInto(lineEdit(window.get(), QStringLiteral("Celular")), QStringLiteral("6555-1212"));

@@ -17,8 +17,13 @@ inline constexpr char kPassOver[] = "arrivalPassOver";
 bool focusFirstControl(QWidget *within, bool orPassedOver = true);
 
 // Moves focus into `screen`, just shown in place of another: its first control, or the screen
-// itself until it has one.
+// itself until it has one (see contentShown).
 void arrive(QWidget *screen);
+
+// Called when `content` (a loaded page, an error view) takes the place of a loading placeholder:
+// focus goes to its first control when its screen is still arriving, or when focus rests on no
+// control at all.
+void contentShown(QWidget *content);
 
 // True while the window's focus rests on `w` itself or on one of its ancestors, that is on no
 // control at all: a screen still waiting for its content.

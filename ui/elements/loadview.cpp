@@ -43,10 +43,10 @@ void LoadView::showPage(Page page)
         m_stack->setCurrentWidget(m_ready);
         break;
     }
-    // A screen that arrived while loading holds the focus itself; once something is on show,
-    // its first control takes it over.
-    if (page != Page::Loading && arrival::restsAbove(this))
-        arrival::focusFirstControl(m_stack->currentWidget());
+    // A screen that arrived while loading holds the focus itself (or lost it to the frame coming
+    // up); once something is on show, its first control takes it over.
+    if (page != Page::Loading)
+        arrival::contentShown(m_stack->currentWidget());
     if (m_page != page) {
         m_page = page;
         emit pageChanged(page);
