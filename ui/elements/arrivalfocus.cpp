@@ -86,8 +86,9 @@ void contentShown(QWidget *content)
         // The screen is still arriving: whatever took focus meanwhile (the window coming up, the
         // panel) gives it to the content.
         w->setProperty(kArriving, false);
-        if (!w->isAncestorOf(w->window()->focusWidget()) || restsAbove(content))
-            focusFirstControl(content);
+        // Content without controls (the not-found page) keeps it on the screen itself.
+        if ((!w->isAncestorOf(w->window()->focusWidget()) || restsAbove(content)) && !focusFirstControl(content))
+            w->setFocus(Qt::OtherFocusReason);
         return;
     }
     if (restsAbove(content))
