@@ -25,8 +25,11 @@ namespace {
 
 constexpr int kChoiceHeight = 44;
 constexpr int kChoiceRadius = 10;
-// Room left and right of a chip's label.
+// Room left and right of a chip's label: what it asks for, and the least it is laid out with
+// (three columns still fit a phone).
 constexpr int kChoicePadding = 24;
+constexpr int kChoiceLeastPadding = 16;
+static_assert(kChoiceLeastPadding >= SlotChoice::kTextInset, "a laid-out chip never cuts its label");
 constexpr int kChoiceSpacing = 8;
 // Two columns at the least; four at the most, an hour of quarter-hour starts per row.
 constexpr int kMinColumns = 2;
@@ -335,10 +338,11 @@ void SlotPicker::takeFocus()
 
 int SlotPicker::choiceWidth() const
 {
-    int widest = QFontMetrics(choiceFont(font())).horizontalAdvance(kWidestLabel) + kChoicePadding;
+    const QFontMetrics metrics(choiceFont(font()));
+    int widest = metrics.horizontalAdvance(kWidestLabel);
     for (const SlotChoice *button : std::as_const(m_buttons))
-        widest = std::max(widest, button->sizeHint().width());
-    return widest;
+        widest = std::max(widest, metrics.horizontalAdvance(button->text()));
+    return widest + kChoiceLeastPadding;
 }
 
 int SlotPicker::columnsFor(int width) const
