@@ -304,10 +304,15 @@ void AppointmentDetailTest::moveToAStartTakenMeanwhile()
     QVERIFY(picker);
     QTRY_COMPARE_WITH_TIMEOUT(picker->state(), SlotPicker::State::Ready, kWait);
     const Instant wanted = localTime(tomorrow(), QStringLiteral("16:00"));
-    QWidget *chip = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((chip = findByText(picker, timeLabel(wanted))) && chip->width() > 0, kWait);
-    click(chip);
-    QCOMPARE(picker->value(), wanted.toIsoString());
+    // The times may still be laid out again (or refreshed) after the first answer: click until
+    // the choice holds.
+    const auto choose = [&] {
+        auto *chip = qobject_cast<QAbstractButton *>(findByText(picker, timeLabel(wanted)));
+        if (chip && chip->width() > 0)
+            QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+        return picker->value() == wanted.toIsoString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(choose(), kWait);
 
     // Someone else books 16:00 after the times were shown; the owner saves from the keyboard.
     try {
