@@ -30,13 +30,6 @@ namespace {
 using tour::settle;
 using tour::waitFor;
 
-struct Scene {
-    QString name;
-    QString id;
-    std::function<bool(QWidget *window)> prepare;   // after the screen loaded; true when ready
-    bool fullHeight = false;
-};
-
 QAbstractButton *buttonWithText(QWidget *window, const QString &text)
 {
     for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
@@ -153,20 +146,18 @@ bool renderAppointmentTour(const QString &folder, const QList<QSize> &sizes, con
             return true;
         };
     };
-    const QList<Scene> scenes = {
-        {QStringLiteral("confirmada"), upcoming, {}, false},
-        {QStringLiteral("confirmada-completa"), upcoming, {}, true},
-        {QStringLiteral("mover"), upcoming,
-         [press](QWidget *window) {
+    const QList<tour::Shot> shots = {
+        {QStringLiteral("cita-confirmada"), routes::appointment(upcoming), loaded, {}, false},
+        {QStringLiteral("cita-confirmada-completa"), routes::appointment(upcoming), loaded, {}, true},
+        {QStringLiteral("cita-mover"), routes::appointment(upcoming), loaded, [press](QWidget *window) {
              if (!press(QStringLiteral("Cambiar fecha u hora"))(window))
                  return false;
              auto *picker = window->findChild<SlotPicker *>();
              return picker && waitFor([picker] { return picker->state() == SlotPicker::State::Ready; }, 20000);
          },
          true},
-        {QStringLiteral("abono"), paid, {}, false},
-        {QStringLiteral("anotar-abono"), upcoming,
-         [press](QWidget *window) {
+        {QStringLiteral("cita-abono"), routes::appointment(paid), loaded, {}, false},
+        {QStringLiteral("cita-anotar-abono"), routes::appointment(upcoming), loaded, [press](QWidget *window) {
              if (!press(QStringLiteral("Anotar abono"))(window))
                  return false;
              for (SubmitButton *b : window->findChildren<SubmitButton *>()) {
@@ -179,9 +170,8 @@ bool renderAppointmentTour(const QString &folder, const QList<QSize> &sizes, con
              return false;
          },
          false},
-        {QStringLiteral("cancelada"), cancelled, {}, false},
-        {QStringLiteral("reabrir-ocupado"), taken,
-         [press](QWidget *window) {
+        {QStringLiteral("cita-cancelada"), routes::appointment(cancelled), loaded, {}, false},
+        {QStringLiteral("cita-reabrir-ocupado"), routes::appointment(taken), loaded, [press](QWidget *window) {
              if (!press(QStringLiteral("Reabrir"))(window))
                  return false;
              return waitFor(
@@ -195,31 +185,10 @@ bool renderAppointmentTour(const QString &folder, const QList<QSize> &sizes, con
                  20000);
          },
          false},
-        {QStringLiteral("no-encontrada"), QStringLiteral("noexiste0000000000000"), {}, false},
+        {QStringLiteral("cita-no-encontrada"), routes::appointment(QStringLiteral("noexiste0000000000000")), loaded, {}, false},
     };
 
-    bool ok = true;
-    for (const QSize &size : sizes) {
-        for (const Scene &scene : scenes) {
-            std::unique_ptr<QWidget> window(makeWindow(tour::addWorkspaceScreens));
-            window->resize(size);
-            window->show();
-            navigateTo(routes::appointment(scene.id));
-            const QString name = QStringLiteral("cita-%1-%2x%3").arg(scene.name).arg(size.width()).arg(size.height());
-            if (!waitFor([&] { return loaded(window.get()); }, 20000) || (scene.prepare && !scene.prepare(window.get()))) {
-                std::printf("FAILED %s: the screen did not reach its state\n", qPrintable(name));
-                ok = false;
-                continue;
-            }
-            settle(300);
-            if (scene.fullHeight) {
-                growToContent(window.get());
-                settle(300);
-            }
-            ok &= tour::saveShot(window.get(), folder, name);
-        }
-    }
-    return ok;
+    return tour::renderShots(folder, sizes, shots, makeWindow, growToContent);
 }
 
 } // namespace vorna

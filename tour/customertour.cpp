@@ -26,13 +26,6 @@ namespace {
 using tour::settle;
 using tour::waitFor;
 
-struct Scene {
-    QString name;
-    QString route;
-    std::function<bool(QWidget *window)> prepare;
-    bool fullHeight = false;
-};
-
 bool loaded(QWidget *window)
 {
     for (QWidget *w : window->findChildren<QWidget *>()) {
@@ -101,13 +94,13 @@ bool renderCustomerTour(const QString &folder, const QList<QSize> &sizes, const 
         return false;
     }
     const QString card = routes::customerCard(QStringLiteral("8-700-1000"));
-    const QList<Scene> scenes = {
-        {QStringLiteral("clientes"), routes::customers(), {}, false},
-        {QStringLiteral("clientes-completa"), routes::customers(), {}, true},
-        {QStringLiteral("clientes-busqueda"), routes::customers(QStringLiteral("peña")), {}, false},
-        {QStringLiteral("clientes-sin-resultados"), routes::customers(QStringLiteral("zzz")), {}, false},
-        {QStringLiteral("ficha"), card, {}, false},
-        {QStringLiteral("ficha-completa"), card,
+    const QList<tour::Shot> shots = {
+        {QStringLiteral("clientes"), routes::customers(), loaded, {}, false},
+        {QStringLiteral("clientes-completa"), routes::customers(), loaded, {}, true},
+        {QStringLiteral("clientes-busqueda"), routes::customers(QStringLiteral("peña")), loaded, {}, false},
+        {QStringLiteral("clientes-sin-resultados"), routes::customers(QStringLiteral("zzz")), loaded, {}, false},
+        {QStringLiteral("ficha"), card, loaded, {}, false},
+        {QStringLiteral("ficha-completa"), card, loaded,
          [](QWidget *window) {
              for (Expander *e : window->findChildren<Expander *>()) {
                  if (e->isVisible())
@@ -116,31 +109,10 @@ bool renderCustomerTour(const QString &folder, const QList<QSize> &sizes, const 
              return true;
          },
          true},
-        {QStringLiteral("ficha-no-encontrada"), routes::customerCard(QStringLiteral("8-1-1")), {}, false},
+        {QStringLiteral("ficha-no-encontrada"), routes::customerCard(QStringLiteral("8-1-1")), loaded, {}, false},
     };
 
-    bool ok = true;
-    for (const QSize &size : sizes) {
-        for (const Scene &scene : scenes) {
-            std::unique_ptr<QWidget> window(makeWindow(tour::addWorkspaceScreens));
-            window->resize(size);
-            window->show();
-            navigateTo(scene.route);
-            const QString name = QStringLiteral("%1-%2x%3").arg(scene.name).arg(size.width()).arg(size.height());
-            if (!waitFor([&] { return loaded(window.get()); }, 20000) || (scene.prepare && !scene.prepare(window.get()))) {
-                std::printf("FAILED %s: the screen did not reach its state\n", qPrintable(name));
-                ok = false;
-                continue;
-            }
-            settle(300);
-            if (scene.fullHeight) {
-                tour::growScrollsToContent(window.get(), window.get());
-                settle(300);
-            }
-            ok &= tour::saveShot(window.get(), folder, name);
-        }
-    }
-    return ok;
+    return tour::renderShots(folder, sizes, shots, makeWindow);
 }
 
 } // namespace vorna

@@ -2,6 +2,7 @@
 
 #include "store/runtime.h"
 #include "ui/elements/routes.h"
+#include "ui/elements/services.h"
 #include "ui/workspace/workspacescreens.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QScrollArea>
 
 #include <cstdio>
+#include <memory>
 
 namespace vorna::tour {
 
@@ -61,6 +63,44 @@ bool saveShot(QWidget *window, const QString &folder, const QString &name)
     const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
     const bool ok = window->grab().save(path);
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+bool renderShots(const QString &folder, const QList<QSize> &sizes, const QList<Shot> &shots,
+                 const TourWindowFactory &makeWindow, const std::function<void(QWidget *window)> &grow,
+                 const ShotPauses &pauses)
+{
+    bool ok = true;
+    for (const QSize &size : sizes) {
+        for (const Shot &shot : shots) {
+            std::unique_ptr<QWidget> window(makeWindow(shot.adjust));
+            window->resize(size);
+            window->show();
+            navigateTo(shot.address);
+            const QString name = QStringLiteral("%1-%2x%3").arg(shot.name).arg(size.width()).arg(size.height());
+            if (shot.ready && !waitFor([&] { return shot.ready(window.get()); }, 20000)) {
+                std::printf("FAILED %s: the screen did not load\n", qPrintable(name));
+                ok = false;
+                continue;
+            }
+            if (pauses.beforeAct > 0)
+                settle(pauses.beforeAct);
+            if (shot.act && !shot.act(window.get())) {
+                std::printf("FAILED %s: the screen did not reach its state\n", qPrintable(name));
+                ok = false;
+                continue;
+            }
+            settle(pauses.beforeShot);
+            if (shot.fullHeight) {
+                if (grow)
+                    grow(window.get());
+                else
+                    growScrollsToContent(window.get(), window.get());
+                settle(pauses.afterGrow);
+            }
+            ok &= saveShot(window.get(), folder, name);
+        }
+    }
     return ok;
 }
 

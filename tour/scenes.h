@@ -3,8 +3,11 @@
 // reach a state, growing it to its whole content and saving it as a picture.
 
 #include "testsupport/emulator.h"
+#include "tour/tourwindow.h"
 #include "ui/elements/screenregistry.h"
 
+#include <QList>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -33,5 +36,30 @@ void growScrollsToContent(QWidget *window, QWidget *within);
 
 // Saves the window as <folder>/<name>.png and prints "wrote <path>" or "FAILED <path>".
 bool saveShot(QWidget *window, const QString &folder, const QString &name);
+
+// One picture of a screen in a state worth looking at.
+struct Shot {
+    QString name;                                  // the picture's name, before "-<width>x<height>"
+    QString address;                               // where the new window goes
+    std::function<bool(QWidget *window)> ready;    // true once the screen has loaded (none: at once)
+    std::function<bool(QWidget *window)> act;      // puts the loaded screen in its state; true when done
+    bool fullHeight = false;                       // the window grown to the whole content
+    std::function<void(ScreenRegistry &)> adjust = addWorkspaceScreens;
+};
+
+// How long the pictures wait for the window to settle, in milliseconds.
+struct ShotPauses {
+    int beforeAct = 0;     // once loaded, before the scene's act
+    int beforeShot = 300;  // once set up, before the picture (and before growing)
+    int afterGrow = 300;
+};
+
+// For every size, every shot in a new window of its own: opened at that size on the shot's
+// address, waited for, set up, grown to its content with `grow` (default: every scroll area of
+// the window) when the shot asks, and saved as <name>-<width>x<height>. A shot that does not get
+// there is reported with a FAILED line and skipped. Whether every picture was saved.
+bool renderShots(const QString &folder, const QList<QSize> &sizes, const QList<Shot> &shots,
+                 const TourWindowFactory &makeWindow, const std::function<void(QWidget *window)> &grow = {},
+                 const ShotPauses &pauses = {});
 
 } // namespace vorna::tour

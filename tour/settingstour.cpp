@@ -34,12 +34,6 @@ namespace {
 using tour::settle;
 using tour::waitFor;
 
-struct Scene {
-    QString name;
-    std::function<bool(QWidget *window)> prepare;   // after the screen loaded; true when ready
-    bool fullHeight = false;
-};
-
 SubmitButton *submitButton(QWidget *window, const QString &label)
 {
     for (SubmitButton *b : window->findChildren<SubmitButton *>()) {
@@ -116,10 +110,13 @@ bool renderSettingsTour(const QString &folder, const QList<QSize> &sizes, const 
         return false;
     }
 
-    const QList<Scene> scenes = {
-        {QStringLiteral("inicio"), {}, false},
-        {QStringLiteral("completa"), {}, true},
-        {QStringLiteral("cerrar-horas"),
+    const auto refundsShown = [](QWidget *window) {
+        return submitButton(window, QStringLiteral("Marcar devuelto")) != nullptr;
+    };
+    const QList<tour::Shot> shots = {
+        {QStringLiteral("ajustes-inicio"), routes::kSettings, refundsShown, {}, false},
+        {QStringLiteral("ajustes-completa"), routes::kSettings, refundsShown, {}, true},
+        {QStringLiteral("ajustes-cerrar-horas"), routes::kSettings, refundsShown,
          [tomorrow](QWidget *window) {
              for (Expander *e : window->findChildren<Expander *>())
                  e->setExpanded(true);
@@ -140,7 +137,7 @@ bool renderSettingsTour(const QString &folder, const QList<QSize> &sizes, const 
                  20000);
          },
          true},
-        {QStringLiteral("negocio-rechazado"),
+        {QStringLiteral("ajustes-negocio-rechazado"), routes::kSettings, refundsShown,
          [](QWidget *window) {
              for (Expander *e : window->findChildren<Expander *>())
                  e->setExpanded(false);
@@ -160,30 +157,7 @@ bool renderSettingsTour(const QString &folder, const QList<QSize> &sizes, const 
          false},
     };
 
-    bool ok = true;
-    for (const QSize &size : sizes) {
-        for (const Scene &scene : scenes) {
-            std::unique_ptr<QWidget> window(makeWindow(tour::addWorkspaceScreens));
-            window->resize(size);
-            window->show();
-            navigateTo(routes::kSettings);
-            const QString name = QStringLiteral("ajustes-%1-%2x%3").arg(scene.name).arg(size.width()).arg(size.height());
-            const bool ready = waitFor([&] { return submitButton(window.get(), QStringLiteral("Marcar devuelto")); }, 20000);
-            settle(300);
-            if (!ready || (scene.prepare && !scene.prepare(window.get()))) {
-                std::printf("FAILED %s: the screen did not reach its state\n", qPrintable(name));
-                ok = false;
-                continue;
-            }
-            settle(400);
-            if (scene.fullHeight) {
-                growToContent(window.get());
-                settle(300);
-            }
-            ok &= tour::saveShot(window.get(), folder, name);
-        }
-    }
-    return ok;
+    return tour::renderShots(folder, sizes, shots, makeWindow, growToContent, {300, 400, 300});
 }
 
 } // namespace vorna

@@ -28,13 +28,6 @@ namespace {
 using tour::settle;
 using tour::waitFor;
 
-struct Scene {
-    QString name;
-    QString route;
-    std::function<bool(QWidget *window)> prepare;   // true once the screen shows its state
-    bool fullHeight = false;
-};
-
 QList<WeeklyHours> week(std::initializer_list<int> days, const char *start, const char *end)
 {
     QList<WeeklyHours> hours;
@@ -117,10 +110,10 @@ bool renderStaffTour(const QString &folder, const QList<QSize> &sizes, const Tou
             },
             20000);
     };
-    const QList<Scene> scenes = {
-        {QStringLiteral("barberos"), routes::kStaff, staffLoaded, false},
-        {QStringLiteral("barberos-completa"), routes::kStaff, staffLoaded, true},
-        {QStringLiteral("barberos-agregar"), routes::kStaff,
+    const QList<tour::Shot> shots = {
+        {QStringLiteral("barberos"), routes::kStaff, {}, staffLoaded, false},
+        {QStringLiteral("barberos-completa"), routes::kStaff, {}, staffLoaded, true},
+        {QStringLiteral("barberos-agregar"), routes::kStaff, {},
          [staffLoaded](QWidget *window) {
              if (!staffLoaded(window))
                  return false;
@@ -131,9 +124,9 @@ bool renderStaffTour(const QString &folder, const QList<QSize> &sizes, const Tou
              return add->formError()->message() == QStringLiteral("Escribe el nombre");
          },
          true},
-        {QStringLiteral("reservas"), routes::kBookingSettings, bookingShown, false},
-        {QStringLiteral("reservas-completa"), routes::kBookingSettings, bookingShown, true},
-        {QStringLiteral("reservas-enlace-tomado"), routes::kBookingSettings,
+        {QStringLiteral("reservas"), routes::kBookingSettings, {}, bookingShown, false},
+        {QStringLiteral("reservas-completa"), routes::kBookingSettings, {}, bookingShown, true},
+        {QStringLiteral("reservas-enlace-tomado"), routes::kBookingSettings, {},
          [bookingShown, takenSlug](QWidget *window) {
              if (!bookingShown(window))
                  return false;
@@ -145,28 +138,7 @@ bool renderStaffTour(const QString &folder, const QList<QSize> &sizes, const Tou
          false},
     };
 
-    bool ok = true;
-    for (const QSize &size : sizes) {
-        for (const Scene &scene : scenes) {
-            std::unique_ptr<QWidget> window(makeWindow(tour::addWorkspaceScreens));
-            window->resize(size);
-            window->show();
-            navigateTo(scene.route);
-            const QString name = QStringLiteral("%1-%2x%3").arg(scene.name).arg(size.width()).arg(size.height());
-            if (!scene.prepare(window.get())) {
-                std::printf("FAILED %s: the screen did not reach its state\n", qPrintable(name));
-                ok = false;
-                continue;
-            }
-            settle(300);
-            if (scene.fullHeight) {
-                tour::growScrollsToContent(window.get(), window.get());
-                settle(300);
-            }
-            ok &= tour::saveShot(window.get(), folder, name);
-        }
-    }
-    return ok;
+    return tour::renderShots(folder, sizes, shots, makeWindow);
 }
 
 } // namespace vorna

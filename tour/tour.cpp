@@ -234,16 +234,17 @@ QString routeFileName(const QString &route)
 int main(int argc, char *argv[])
 {
     // "gallery" as a second argument renders only the element gallery (no emulators needed);
-    // "cita", "ajustes", "barberos" or "clientes" only the scenes of that screen.
+    // "agenda", "cita", "ajustes", "barberos" or "clientes" only the scenes of that screen.
     const bool galleryOnly = argc == 3 && qstrcmp(argv[2], "gallery") == 0;
     using Scene = bool (*)(const QString &, const QList<QSize> &, const TourWindowFactory &);
-    const QMap<QString, Scene> scenes{{QStringLiteral("cita"), &renderAppointmentTour},
+    const QMap<QString, Scene> scenes{{QStringLiteral("agenda"), &renderWorkspaceTour},
+                                      {QStringLiteral("cita"), &renderAppointmentTour},
                                       {QStringLiteral("ajustes"), &renderSettingsTour},
                                       {QStringLiteral("barberos"), &renderStaffTour},
                                       {QStringLiteral("clientes"), &renderCustomerTour}};
     const Scene only = argc == 3 ? scenes.value(QString::fromLocal8Bit(argv[2])) : nullptr;
     if (argc != 2 && !galleryOnly && !only) {
-        std::fprintf(stderr, "uso: vorna_tour CARPETA [gallery|cita|ajustes|barberos|clientes]\n");
+        std::fprintf(stderr, "uso: vorna_tour CARPETA [gallery|agenda|cita|ajustes|barberos|clientes]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -323,31 +323,11 @@ bool renderWorkspaceTour(const QString &folder, const QList<QSize> &sizes, const
 
     bool ok = true;
     const auto render = [&](const QList<Scene> &scenes, const QString &prefix) {
-        for (const QSize &size : sizes) {
-            for (const Scene &scene : scenes) {
-                std::unique_ptr<QWidget> window(makeWindow(scene.adjust));
-                window->resize(size);
-                window->show();
-                navigateTo(scene.address);
-                if (!waitFor([&] { return scene.ready(window.get()); }, 20000)) {
-                    std::printf("FAILED %s-%s: the screen did not load\n", qPrintable(prefix), qPrintable(scene.name));
-                    ok = false;
-                    continue;
-                }
-                if (scene.act && !scene.act(window.get())) {
-                    std::printf("FAILED %s-%s: the scene could not be set up\n", qPrintable(prefix), qPrintable(scene.name));
-                    ok = false;
-                    continue;
-                }
-                settle(250);
-                if (scene.fullHeight) {
-                    growToContent(window.get());
-                    settle(250);
-                }
-                ok &= tour::saveShot(window.get(), folder,
-                           QStringLiteral("%1-%2-%3x%4").arg(prefix, scene.name).arg(size.width()).arg(size.height()));
-            }
-        }
+        QList<tour::Shot> shots;
+        for (const Scene &scene : scenes)
+            shots.append({prefix + QLatin1Char('-') + scene.name, scene.address, scene.ready, scene.act,
+                          scene.fullHeight, scene.adjust});
+        ok &= tour::renderShots(folder, sizes, shots, makeWindow, growToContent, {0, 250, 250});
     };
     if (!waitForSignIn(shop.uid)) {
         std::printf("FAILED the demo owner's sign-in did not reach the interface\n");

@@ -104,6 +104,7 @@ private slots:
     void staleStatusIsRefused();
     void reopenRefusedWhenTimeWasTaken();
     void moveByAQuarterHour();
+    void moveToAStartTakenMeanwhile();
     void deposit_data();
     void deposit();
     void refundDone();
@@ -283,6 +284,59 @@ void AppointmentDetailTest::moveByAQuarterHour()
     const Appointment moved = stored(owner, id);
     QCOMPARE(moved.startsAt, to);
     QCOMPARE(moved.endsAt, to.plusMinutes(30));
+}
+
+void AppointmentDetailTest::moveToAStartTakenMeanwhile()
+{
+    const Owner owner = newOwner();
+    QString id;
+    try {
+        id = book(owner, QStringLiteral("Pedro Pérez"), "14:00");
+    } catch (const std::exception &e) {
+        QFAIL(e.what());
+    }
+    auto window = openDetail(id);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTRY_COMPARE_WITH_TIMEOUT(statusPill(window.get()), QStringLiteral("Confirmada"), kWait);
+    click(findByText(window.get(), QStringLiteral("Cambiar fecha u hora")));
+    auto *picker = window->findChild<SlotPicker *>();
+    QVERIFY(picker);
+    QTRY_COMPARE_WITH_TIMEOUT(picker->state(), SlotPicker::State::Ready, kWait);
+    const Instant wanted = localTime(tomorrow(), QStringLiteral("16:00"));
+    // The times may still be laid out again (or refreshed) after the first answer: click until
+    // the choice holds.
+    const auto choose = [&] {
+        auto *chip = qobject_cast<QAbstractButton *>(findByText(picker, timeLabel(wanted)));
+        if (chip && chip->width() > 0)
+            QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+        return picker->value() == wanted.toIsoString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(choose(), kWait);
+
+    // Someone else books 16:00 after the times were shown; the owner saves from the keyboard.
+    try {
+        book(owner, QStringLiteral("Luis Batista"), "16:00", {}, QStringLiteral("8-222-3344"));
+    } catch (const std::exception &e) {
+        QFAIL(e.what());
+    }
+    SubmitButton *save = submitButton(window.get(), QStringLiteral("Guardar el cambio"));
+    save->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(save, Qt::Key_Space);
+    QTRY_COMPARE_WITH_TIMEOUT(banners(window.get()), QStringList{QStringLiteral("Ese horario se acaba de ocupar")}, kWait);
+
+    // Fresh times without it, and focus on them, where the owner picks again.
+    QTRY_VERIFY_WITH_TIMEOUT(picker->state() == SlotPicker::State::Ready && !picker->choices().isEmpty() &&
+                                 qobject_cast<SlotChoice *>(window->focusWidget()),
+                             kWait);
+    for (const FreeTime &t : picker->choices())
+        QVERIFY(t.value != wanted.toIsoString());
+    // The window's own focus widget: offscreen, the window is not always still the active one here.
+    auto *focused = static_cast<SlotChoice *>(window->focusWidget());
+    QVERIFY(picker->isAncestorOf(focused));
+    QTest::keyClick(focused, Qt::Key_Space);
+    QCOMPARE(picker->value(), focused->value());
+    QCOMPARE(stored(owner, id).startsAt, localTime(tomorrow(), QStringLiteral("14:00")));
 }
 
 void AppointmentDetailTest::deposit_data()

@@ -205,6 +205,7 @@ private slots:
     void buttonsAndLinksActivateWithEnterAndSpace_data();
     void buttonsAndLinksActivateWithEnterAndSpace();
     void enterOnACheckBoxSubmitsItsFormInsteadOfTicking();
+    void submitButtonGetsFocusBackAfterPending();
     void focusShowsOnlyTheRing_data();
     void focusShowsOnlyTheRing();
     void pendingSubmitLetsGoOfFocusAndTakesItBack();
@@ -228,6 +229,9 @@ private slots:
     void slotPickerStates_data();
     void slotPickerStates();
     void slotPickerColumnsFollowTheWindow();
+    void slotPickerFitsWholeLabelsToItsWidth_data();
+    void slotPickerFitsWholeLabelsToItsWidth();
+    void slotPickerHoldsFocusAcrossAReload();
 
     void externalTargetsGoToTheSystem_data();
     void externalTargetsGoToTheSystem();
@@ -293,6 +297,34 @@ void KitTest::buttonsAndLinksActivateWithEnterAndSpace()
     QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
     QApplication::sendEvent(target, &repeat);
     QCOMPARE(clicks.size(), 1);
+}
+
+void KitTest::submitButtonGetsFocusBackAfterPending()
+{
+    Window w;
+    auto *before = w.add(new QLineEdit);
+    auto *save = w.add(new SubmitButton(QStringLiteral("Guardar"), QStringLiteral("Guardando…"), ButtonVariant::Primary));
+    auto *after = w.add(new QLineEdit);
+    QVERIFY(w.show());
+
+    // Pending disables the button, which sends focus on; the answer brings it back.
+    save->setFocus(Qt::TabFocusReason);
+    save->setPending(true);
+    QVERIFY(QApplication::focusWidget() != save);
+    save->setPending(false);
+    QCOMPARE(QApplication::focusWidget(), save);
+
+    // Focus the owner moved meanwhile stays where it was put.
+    save->setPending(true);
+    before->setFocus(Qt::MouseFocusReason);
+    save->setPending(false);
+    QCOMPARE(QApplication::focusWidget(), before);
+
+    // A button that did not have focus takes none.
+    after->setFocus(Qt::TabFocusReason);
+    save->setPending(true);
+    save->setPending(false);
+    QCOMPARE(QApplication::focusWidget(), after);
 }
 
 void KitTest::enterOnACheckBoxSubmitsItsFormInsteadOfTicking()
@@ -896,6 +928,101 @@ void KitTest::slotPickerColumnsFollowTheWindow()
         QCOMPARE(columnLefts.size(), columns);
         QCOMPARE(rowTops.size(), (7 + columns - 1) / columns);
     }
+}
+
+void KitTest::slotPickerFitsWholeLabelsToItsWidth_data()
+{
+    QTest::addColumn<int>("windowWidth");
+    QTest::addColumn<int>("roomWidth"); // 0: the picker fills the window
+    QTest::addColumn<int>("columns");
+    // The move form's right column in a wide window: narrow room in a wide window.
+    QTest::newRow("narrow column of a wide window") << 1280 << 230 << 2;
+    QTest::newRow("phone") << 390 << 0 << 3;
+    QTest::newRow("wide form") << 1280 << 720 << 4;
+    QTest::newRow("more room than four need") << 1280 << 1200 << 4;
+}
+
+void KitTest::slotPickerFitsWholeLabelsToItsWidth()
+{
+    QFETCH(int, windowWidth);
+    QFETCH(int, roomWidth);
+    QFETCH(int, columns);
+    ScriptedTimes loads;
+    Window w(windowWidth);
+    auto *room = w.add(new QWidget);
+    if (roomWidth > 0)
+        room->setFixedWidth(roomWidth);
+    auto *roomLayout = new QVBoxLayout(room);
+    roomLayout->setContentsMargins(0, 0, 0, 0);
+    auto *picker = new SlotPicker(loads.loader(), QStringLiteral("startsAt"), room);
+    roomLayout->addWidget(picker);
+    QVERIFY(w.show());
+    picker->setRequest(kMonday);
+    QVERIFY(loads.answerNext(times({"9:45 a. m.", "10:00 a. m.", "10:15 a. m.", "11:30 a. m.", "11:45 a. m.",
+                                    "12:00 p. m.", "12:15 p. m.", "12:30 p. m.", "12:45 p. m.", "1:00 p. m.", "1:15 p. m.",
+                                    "1:30 p. m."})));
+    QTRY_COMPARE(picker->state(), SlotPicker::State::Ready);
+    QTRY_VERIFY(shownChoices(picker).size() == 12 && choice(picker, QStringLiteral("9:45 a. m."))->width() > 0);
+    QApplication::processEvents();
+
+    QList<SlotChoice *> chips;
+    QSet<int> columnLefts;
+    for (const FreeTime &t : picker->choices()) {
+        SlotChoice *chip = choice(picker, t.label);
+        QVERIFY(chip);
+        chips.append(chip);
+        columnLefts.insert(chip->x());
+        // Every label fits whole inside its chip and the chip inside the picker.
+        const int needed = QFontMetrics(chip->font()).horizontalAdvance(chip->text()) + SlotChoice::kTextInset;
+        QVERIFY2(chip->width() >= needed, qPrintable(QStringLiteral("%1: %2 < %3").arg(chip->text()).arg(chip->width()).arg(needed)));
+        QVERIFY(picker->rect().contains(chip->geometry().translated(chip->parentWidget()->mapTo(picker, QPoint()))));
+    }
+    QCOMPARE(columnLefts.size(), columns);
+
+    // Up and Down move the choice by one row of the grid as it stands.
+    chips[1]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(chips[1], Qt::Key_Space);
+    QTest::keyClick(chips[1], Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), chips[1 + columns]);
+    QCOMPARE(picker->value(), picker->choices().at(1 + columns).value);
+    QTest::keyClick(chips[1 + columns], Qt::Key_Down);
+    QCOMPARE(picker->value(), picker->choices().at(1 + 2 * columns).value);
+    QTest::keyClick(chips[1 + 2 * columns], Qt::Key_Up);
+    QTest::keyClick(chips[1 + columns], Qt::Key_Up);
+    QCOMPARE(picker->value(), picker->choices().at(1).value);
+    QCOMPARE(QApplication::focusWidget(), chips[1]);
+}
+
+void KitTest::slotPickerHoldsFocusAcrossAReload()
+{
+    ScriptedTimes loads;
+    Window w;
+    auto *form = w.add(new Form);
+    auto *layout = new QVBoxLayout(form);
+    auto *picker = new SlotPicker(loads.loader(), QStringLiteral("startsAt"), form);
+    auto *save = new SubmitButton(QStringLiteral("Guardar cita"), QStringLiteral("Guardando…"), ButtonVariant::Primary, form);
+    layout->addWidget(picker);
+    layout->addWidget(save);
+    QVERIFY(w.show());
+    picker->setRequest(kMonday);
+    QVERIFY(loads.answerNext(times({"9:00 a. m.", "9:15 a. m.", "9:30 a. m."})));
+    QTRY_COMPARE(picker->state(), SlotPicker::State::Ready);
+    QVERIFY(picker->setValue(picker->choices().at(1).value));
+
+    // With times on show, the chosen one takes the focus.
+    save->setFocus(Qt::TabFocusReason);
+    picker->takeFocus();
+    QCOMPARE(QApplication::focusWidget(), choice(picker, QStringLiteral("9:15 a. m.")));
+
+    // A reload empties the grid: the picker holds the focus until the new times are there, then
+    // the first of them has it.
+    picker->reload();
+    QCOMPARE(QApplication::focusWidget(), picker);
+    QVERIFY(loads.answerNext(times({"9:00 a. m.", "9:30 a. m."})));
+    QTRY_COMPARE(picker->state(), SlotPicker::State::Ready);
+    QCOMPARE(QApplication::focusWidget(), choice(picker, QStringLiteral("9:00 a. m.")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), save);
 }
 
 // --- links ------------------------------------------------------------------------------------

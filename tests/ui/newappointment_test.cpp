@@ -325,9 +325,13 @@ void NewAppointmentTest::startTakenMeanwhile()
     const Owner owner = newOwner();
     const QString day = tomorrow();
     auto window = test::openWorkspace(routes::newAppointment(day));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
     NewAppointmentForm *form = waitForForm(window.get());
     QVERIFY(form);
     QLineEdit *cedula = lineEdit(window.get(), QStringLiteral("Cédula"));
+    // The form opened with the window: focus is on its first field, not on the panel.
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), cedula, kWait);
     typeInto(cedula, QStringLiteral("8-345-6789"));
     typeInto(lineEdit(window.get(), QStringLiteral("Nombre")), QStringLiteral("Roberto Méndez"));
     typeInto(lineEdit(window.get(), QStringLiteral("Celular")), QStringLiteral("6555-1212"));
@@ -363,6 +367,17 @@ void NewAppointmentTest::startTakenMeanwhile()
     QVERIFY(values.contains(localTime(day, QStringLiteral("11:15")).toIsoString()));
     QCOMPARE(lineEdit(window.get(), QStringLiteral("Nombre"))->text(), QStringLiteral("Roberto Méndez"));
     QCOMPARE(bookedOn(owner, day).size(), 1);
+    // Focus waits on the fresh times, where the owner picks again: Space chooses the focused
+    // one and Tab goes on past the grid to the next block.
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SlotChoice *>(QApplication::focusWidget()), kWait);
+    auto *focusedChoice = static_cast<SlotChoice *>(QApplication::focusWidget());
+    QVERIFY(form->picker()->isAncestorOf(focusedChoice));
+    QCOMPARE(focusedChoice->value(), values.first());
+    QTest::keyClick(focusedChoice, Qt::Key_Space);
+    QCOMPARE(form->picker()->value(), values.first());
+    QTest::keyClick(focusedChoice, Qt::Key_Tab);
+    QVERIFY(!form->picker()->isAncestorOf(QApplication::focusWidget()));
+    QCOMPARE(a11y::name(QApplication::focusWidget()), QStringLiteral("Monto recibido"));
     // The customer was not created either: the check came before any write.
     QVERIFY(!getCustomer(*owner.db, owner.uid, QStringLiteral("8-345-6789")));
 }

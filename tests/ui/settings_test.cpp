@@ -115,6 +115,8 @@ private slots:
     void blockLabels_data();
     void blockLabels();
     void refundLeavesTheList();
+    void arrivingFocusesTheScreen_data();
+    void arrivingFocusesTheScreen();
     void signOut();   // last: it ends the session the other tests share
 };
 
@@ -352,6 +354,66 @@ void SettingsTest::refundLeavesTheList()
     QTRY_VERIFY_WITH_TIMEOUT(!submitButton(window.get(), QStringLiteral("Marcar devuelto")), kWait);
     QVERIFY(!findByAccessibleName(window.get(), QStringLiteral("Abonos por devolver")));
     QCOMPARE(getAppointment(*owner.db, owner.uid, id)->deposit->status, QString(DepositStatus::Refunded));
+}
+
+void SettingsTest::arrivingFocusesTheScreen_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("press");    // accessible name of the control pressed with the keyboard
+    QTest::addColumn<QString>("arrived");  // the route it leads to
+    QTest::addColumn<QString>("focused");  // accessible name of the control focus lands on
+    QTest::addColumn<QString>("back");     // the header's back link, one Shift+Tab before it, or none
+    QTest::newRow("side panel to Ajustes") << "/app/agenda/" << "Ajustes" << "/app/ajustes/" << "Cerrar un día u horas" << "";
+    QTest::newRow("Ajustes to Barberos") << "/app/ajustes/" << "Barberos" << "/app/ajustes/barberos/" << "Agregar barbero"
+                                          << "Volver a ajustes";
+    QTest::newRow("Ajustes to Página de reservas") << "/app/ajustes/" << "Página de reservas" << "/app/ajustes/reservas/"
+                                                    << "Recibir reservas por internet" << "Volver a ajustes";
+    QTest::newRow("agenda to Nueva cita") << "/app/agenda/" << "Nueva cita" << "/app/agenda/nueva/" << "Cédula"
+                                          << "Volver a la agenda";
+}
+
+void SettingsTest::arrivingFocusesTheScreen()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, press);
+    QFETCH(QString, arrived);
+    QFETCH(QString, focused);
+    QFETCH(QString, back);
+    newOwner();
+    auto window = test::openWorkspace(from);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    // A link card is named by its title and then its other texts.
+    const auto findTrigger = [&]() -> QWidget * {
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            const QString name = a11y::name(w);
+            if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus) &&
+                (name == press || name.startsWith(press + QStringLiteral(", "))))
+                return w;
+        }
+        return nullptr;
+    };
+    QWidget *trigger = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((trigger = findTrigger()), kWait);
+    // The way a keyboard user goes: Tab to it, then Space.
+    trigger->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(trigger, Qt::Key_Space);
+    QTRY_COMPARE_WITH_TIMEOUT(window->router().current().route, arrived, kWait);
+    QWidget *screen = window->router().currentScreen();
+    QVERIFY(screen);
+
+    // Focus goes on with the owner into the new screen, never back to the side panel.
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() && a11y::name(QApplication::focusWidget()) == focused, kWait);
+    QWidget *first = QApplication::focusWidget();
+    QVERIFY(screen->isAncestorOf(first));
+    QTest::keyClick(first, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != first);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), first);
+    if (!back.isEmpty()) {
+        QTest::keyClick(first, Qt::Key_Backtab);
+        QCOMPARE(a11y::name(QApplication::focusWidget()), back);
+    }
 }
 
 void SettingsTest::signOut()

@@ -1,5 +1,6 @@
 #include "ui/elements/loadview.h"
 
+#include "ui/elements/arrivalfocus.h"
 #include "ui/elements/errorboundary.h"
 #include "ui/elements/loadingplaceholder.h"
 #include "ui/elements/views.h"
@@ -42,6 +43,10 @@ void LoadView::showPage(Page page)
         m_stack->setCurrentWidget(m_ready);
         break;
     }
+    // A screen that arrived while loading holds the focus itself (or lost it to the frame coming
+    // up); once something is on show, its first control takes it over.
+    if (page != Page::Loading)
+        arrival::contentShown(m_stack->currentWidget());
     if (m_page != page) {
         m_page = page;
         emit pageChanged(page);

@@ -2,6 +2,7 @@
 
 #include "store/runtime.h"
 #include "ui/elements/accessibility.h"
+#include "ui/elements/arrivalfocus.h"
 #include "ui/elements/breakpoints.h"
 #include "ui/elements/icons.h"
 #include "ui/elements/theme.h"
@@ -31,6 +32,8 @@ PageHeader::PageHeader(const QString &target, const QString &title, const QStrin
     back->setAccessibleName(backLabel);
     back->setToolTip(backLabel);
     a11y::setRole(back, QAccessible::Link);
+    // Arriving on the screen goes on to its content; the way back is one Shift+Tab away.
+    back->setProperty(arrival::kPassOver, true);
     auto *chevron = new IconView(icons::chevronLeft(), 24, back);
     chevron->move(8, 8);
     connect(back, &QPushButton::clicked, this, [target] { navigateTo(target); });

@@ -4,7 +4,6 @@
 #include "store/appointmentops.h"
 #include "store/runtime.h"
 #include "ui/elements/accessibility.h"
-#include "ui/elements/breakpoints.h"
 #include "ui/elements/form.h"
 #include "ui/elements/theme.h"
 #include "ui/elements/wraplabel.h"
@@ -15,6 +14,7 @@
 #include <QGridLayout>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -25,6 +25,26 @@ namespace {
 
 constexpr int kChoiceHeight = 44;
 constexpr int kChoiceRadius = 10;
+// Room left and right of a chip's label: what it asks for, and the least it is laid out with
+// (three columns still fit a phone).
+constexpr int kChoicePadding = 24;
+constexpr int kChoiceLeastPadding = 16;
+static_assert(kChoiceLeastPadding >= SlotChoice::kTextInset, "a laid-out chip never cuts its label");
+constexpr int kChoiceSpacing = 8;
+// Two columns at the least; four at the most, an hour of quarter-hour starts per row.
+constexpr int kMinColumns = 2;
+constexpr int kMaxColumns = 4;
+
+QFont choiceFont(QFont f)
+{
+    f.setPixelSize(theme::kTextSmall);
+    f.setWeight(QFont::Bold);
+    return f;
+}
+
+// The widest label a day can show; every chip is given at least its width so the columns do
+// not change with the times a day happens to offer.
+const QString kWidestLabel = QStringLiteral("12:45 p. m.");
 
 bool isPlainId(const QString &id)
 {
@@ -81,15 +101,12 @@ SlotChoice::SlotChoice(const FreeTime &time, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setProperty("focusRadius", kChoiceRadius);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    QFont f = font();
-    f.setPixelSize(theme::kTextSmall);
-    f.setWeight(QFont::Bold);
-    setFont(f);
+    setFont(choiceFont(font()));
 }
 
 QSize SlotChoice::sizeHint() const
 {
-    return {QFontMetrics(font()).horizontalAdvance(text()) + 24, kChoiceHeight};
+    return {QFontMetrics(font()).horizontalAdvance(text()) + kChoicePadding, kChoiceHeight};
 }
 
 QSize SlotChoice::minimumSizeHint() const
@@ -118,7 +135,9 @@ void SlotChoice::paintEvent(QPaintEvent *)
     p.drawRoundedRect(box, kChoiceRadius, kChoiceRadius);
     p.setPen(theme::color(chosen ? ColorRole::PrimaryForeground : ColorRole::Foreground));
     p.setFont(font());
-    const QString shown = QFontMetrics(font()).elidedText(text(), Qt::ElideRight, width() - 8);
+    // The picker gives every chip room for its whole label; eliding only guards against a
+    // label wider than any time.
+    const QString shown = QFontMetrics(font()).elidedText(text(), Qt::ElideRight, width() - kTextInset);
     p.drawText(rect(), Qt::AlignCenter, shown);
 }
 
@@ -151,7 +170,7 @@ SlotPicker::SlotPicker(FreeTimesLoader loader, const QString &fieldName, QWidget
     layout->addWidget(m_status);
 
     m_gridLayout->setContentsMargins(0, 0, 0, 0);
-    m_gridLayout->setSpacing(8);
+    m_gridLayout->setSpacing(kChoiceSpacing);
     layout->addWidget(m_grid);
     m_group->setExclusive(true);
     connect(m_group, &QButtonGroup::buttonToggled, this, [this](QAbstractButton *button, bool checked) {
@@ -172,14 +191,6 @@ SlotPicker::SlotPicker(FreeTimesLoader loader, const QString &fieldName, QWidget
     errorLayout->addWidget(m_errorText, 1);
     layout->addWidget(m_errorRow);
     m_errorRow->hide();
-
-    Breakpoints::follow(this, [this](WidthClass c) {
-        const int columns = c == WidthClass::Phone ? 3 : 4;
-        if (columns == m_columns)
-            return;
-        m_columns = columns;
-        placeChoices();
-    });
 
     showStatus(State::Idle, kIdleText);
 }
@@ -276,7 +287,8 @@ void SlotPicker::showStatus(State state, const QString &text)
 
 void SlotPicker::showChoices(const QList<FreeTime> &choices)
 {
-    const bool hadFocus = m_grid->isAncestorOf(QApplication::focusWidget());
+    QWidget *focused = window()->focusWidget();
+    const bool hadFocus = focused && (focused == this || m_grid->isAncestorOf(focused));
     for (SlotChoice *button : std::as_const(m_buttons)) {
         m_group->removeButton(button);
         m_gridLayout->removeWidget(button);
@@ -294,23 +306,69 @@ void SlotPicker::showChoices(const QList<FreeTime> &choices)
     }
     placeChoices();
     m_grid->setVisible(!choices.isEmpty());
-    if (hadFocus && !m_buttons.isEmpty()) {
-        SlotChoice *target = m_buttons.first();
+    // Widgets made after their window was built join the end of its Tab order; the times take
+    // their place right after the control in front of the picker, so Tab goes on to the control
+    // after it.
+    QWidget *before = previousInFocusChain();
+    while (before && before != this && (before->focusPolicy() == Qt::NoFocus || isAncestorOf(before)))
+        before = before->previousInFocusChain();
+    if (before && before != this) {
         for (SlotChoice *button : std::as_const(m_buttons)) {
-            if (button->isChecked())
-                target = button;
+            QWidget::setTabOrder(before, button);
+            before = button;
         }
-        target->setFocus(Qt::OtherFocusReason);
     }
+    if (hadFocus)
+        takeFocus();
+}
+
+void SlotPicker::takeFocus()
+{
+    if (m_buttons.isEmpty()) {
+        setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    SlotChoice *target = m_buttons.first();
+    for (SlotChoice *button : std::as_const(m_buttons)) {
+        if (button->isChecked())
+            target = button;
+    }
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+int SlotPicker::choiceWidth() const
+{
+    const QFontMetrics metrics(choiceFont(font()));
+    int widest = metrics.horizontalAdvance(kWidestLabel);
+    for (const SlotChoice *button : std::as_const(m_buttons))
+        widest = std::max(widest, metrics.horizontalAdvance(button->text()));
+    return widest + kChoiceLeastPadding;
+}
+
+int SlotPicker::columnsFor(int width) const
+{
+    const int fit = (width + kChoiceSpacing) / (choiceWidth() + kChoiceSpacing);
+    return std::clamp(fit, kMinColumns, kMaxColumns);
+}
+
+void SlotPicker::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (columnsFor(width()) != m_columns)
+        placeChoices();
 }
 
 void SlotPicker::placeChoices()
 {
+    // The columns follow the picker's own width, not the window's: the same picker sits in a
+    // wide form and in a narrow side column.
+    m_columns = columnsFor(width());
+    m_grid->setMinimumWidth(kMinColumns * choiceWidth() + (kMinColumns - 1) * kChoiceSpacing);
     for (SlotChoice *button : std::as_const(m_buttons))
         m_gridLayout->removeWidget(button);
     for (int i = 0; i < m_buttons.size(); ++i)
         m_gridLayout->addWidget(m_buttons[i], i / m_columns, i % m_columns);
-    for (int c = 0; c < 4; ++c)
+    for (int c = 0; c < kMaxColumns; ++c)
         m_gridLayout->setColumnStretch(c, c < m_columns ? 1 : 0);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The free-time chooser shared by the new-appointment and move forms: for a duration, a resource
 // and a day (optionally leaving one appointment out, so its own quarter hours count as free) it
-// loads the free start times and shows them as a grid of radio choices, three per row and four
-// from 640 wide, under the legend "Horas libres". The chosen start is submitted under the
+// loads the free start times and shows them as a grid of radio choices under the legend "Horas
+// libres". The grid takes as many columns as its own width holds with every time label whole
+// ("12:45 p. m." never shows cut), at least two and at most four (an hour of quarter-hour starts
+// per row), so it fits a wide form and a narrow side column alike. The chosen start is submitted under the
 // picker's field name as its ISO 8601 UTC text.
 //
 // The request (duration, resource, day, appointment left out) and an explicit reload() each
@@ -64,6 +66,9 @@ class SlotChoice : public QRadioButton {
     Q_OBJECT
 
 public:
+    // The room a chip keeps between its label and its edges, all told.
+    static constexpr int kTextInset = 8;
+
     SlotChoice(const FreeTime &time, QWidget *parent = nullptr);
 
     QString value() const { return m_value; }
@@ -100,6 +105,11 @@ public:
     // Loads the times again for the same request and forgets the choice (a taken slot, a move).
     void reload();
 
+    // Puts keyboard focus on the times (the chosen one, or the first): after a refusal the owner
+    // picks again here. While the times load the picker holds the focus itself and hands it to
+    // them once they are on show.
+    void takeFocus();
+
     // The form's error for the chosen time, under the choices with the warning sign.
     void setError(const QString &error);
     QString error() const { return m_error; }
@@ -117,7 +127,13 @@ signals:
     void valueChanged(const QString &value);
     void stateChanged(vorna::SlotPicker::State state);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // The width every chip needs for its label, and the columns a width holds.
+    int choiceWidth() const;
+    int columnsFor(int width) const;
     void load(bool forgetChoice);
     void applyAnswer();
     void showStatus(State state, const QString &text);

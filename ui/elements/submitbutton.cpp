@@ -6,7 +6,6 @@
 #include "ui/elements/theme.h"
 
 #include <QEvent>
-#include <QApplication>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QVariantAnimation>
@@ -106,7 +105,7 @@ void SubmitButton::refresh()
     // Disabling a focused button hands its focus to the next control, where a second Enter
     // would act on something else (signing out, marking an appointment attended). The focus
     // is let go instead, and comes back when the button is usable again.
-    if (pending && hasFocus()) {
+    if (pending && window()->focusWidget() == this) {
         m_focusReturns = FocusRing::currentTarget() == this ? Qt::TabFocusReason : Qt::MouseFocusReason;
         clearFocus();
     }
@@ -114,7 +113,7 @@ void SubmitButton::refresh()
     if (!pending && m_focusReturns) {
         const Qt::FocusReason reason = *m_focusReturns;
         m_focusReturns.reset();
-        if (isVisible() && !QApplication::focusWidget())
+        if (isVisible() && !window()->focusWidget())
             setFocus(reason);
     }
     // The label is the button's text, so assistive technology announces the pending label too.

@@ -24,6 +24,7 @@
 #include "ui/elements/theme.h"
 #include "ui/elements/wraplabel.h"
 #include "ui/workspace/appointment/appointmentactions.h"
+#include "ui/workspace/common/screenpage.h"
 #include "ui/workspace/gate/panelgate.h"
 
 #include <QGridLayout>
@@ -45,40 +46,6 @@ using namespace appointmentfields;
 constexpr int kMaxWidth = 1040;
 const QString kSaveFailed = QStringLiteral("No pudimos guardar los cambios. Intenta de nuevo.");
 const QString kDepositFailed = QStringLiteral("No pudimos registrar el abono. Intenta de nuevo.");
-
-// A value submitted with a form without being shown.
-void addHidden(QWidget *form, const QString &name, const QString &value)
-{
-    auto *hidden = new QWidget(form);
-    hidden->hide();
-    hidden->setProperty(Form::kFieldName, name);
-    hidden->setProperty("fieldValue", value);
-}
-
-QFrame *card(QWidget *parent = nullptr)
-{
-    auto *frame = new QFrame(parent);
-    frame->setProperty("card", true);
-    auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(12);
-    return frame;
-}
-
-QVBoxLayout *column(QWidget *w)
-{
-    return static_cast<QVBoxLayout *>(w->layout());
-}
-
-WrapLabel *text(const QString &value, const char *style, QWidget *parent, const char *tone = nullptr)
-{
-    auto *label = new WrapLabel(value, parent);
-    if (style)
-        label->setProperty(theme::kTextStyle, QString::fromLatin1(style));
-    if (tone)
-        label->setProperty(theme::kTone, QString::fromLatin1(tone));
-    return label;
-}
 
 QString capitalised(QString s)
 {
@@ -119,23 +86,14 @@ EventButton eventButton(QLatin1String event)
 Form *eventForm(const QString &id, QLatin1String event, QWidget *parent)
 {
     const EventButton look = eventButton(event);
-    auto *form = new Form(parent);
-    form->setAccessibleName(look.label);
-    auto *layout = new QVBoxLayout(form);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    addHidden(form, kId, id);
-    addHidden(form, kEvent, QString(event));
-    auto *banner = new FormError(QString(), form);
-    auto *done = new StatusLine(QString(), StatusTone::Primary, form);
-    auto *button = new SubmitButton(look.label, look.pending, look.variant, form);
-    layout->addWidget(banner);
-    layout->addWidget(done);
-    layout->addWidget(button);
+    auto [form, layout, banner, done] = makeForm(parent, look.label, 8);
+    addHiddenValue(form, kId, id);
+    addHiddenValue(form, kEvent, QString(event));
+    layout->addWidget(new SubmitButton(look.label, look.pending, look.variant, form));
     form->setAction<AppointmentActionResult>(
         QStringLiteral("appointmentEvent"), kSaveFailed,
         [](const FormData &data) { return appointmentEvent(data, currentSession()); }, banner,
-        [done, success = look.success](const AppointmentActionResult &result) {
+        [done = done, success = look.success](const AppointmentActionResult &result) {
             if (!result.ok)
                 return;
             done->setText(success);
@@ -147,17 +105,9 @@ Form *eventForm(const QString &id, QLatin1String event, QWidget *parent)
 // Moving the appointment to another free time of its own resource, keeping its duration.
 QWidget *moveForm(const Appointment &appointment, const Clock &clock, Expander *holder)
 {
-    auto *form = new Form(holder);
-    form->setAccessibleName(QStringLiteral("Cambiar fecha u hora"));
-    auto *layout = new QVBoxLayout(form);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    addHidden(form, kId, appointment.id);
-    addHidden(form, kResourceId, appointment.resourceId);
-    auto *banner = new FormError(QString(), form);
-    auto *done = new StatusLine(QString(), StatusTone::Primary, form);
-    layout->addWidget(banner);
-    layout->addWidget(done);
+    auto [form, layout, banner, done] = makeForm(holder, QStringLiteral("Cambiar fecha u hora"));
+    addHiddenValue(form, kId, appointment.id);
+    addHiddenValue(form, kResourceId, appointment.resourceId);
 
     const QString today = todayKey(clock());
     const QString last = addDays(today, bookingHorizonDays);
@@ -186,11 +136,14 @@ QWidget *moveForm(const Appointment &appointment, const Clock &clock, Expander *
     form->setAction<AppointmentActionResult>(
         QStringLiteral("moveAppointment"), kSaveFailed,
         [clock](const FormData &data) { return submitAppointmentMove(data, currentSession(), clock()); }, banner,
-        [done, picker](const AppointmentActionResult &result) {
+        [done = done, picker](const AppointmentActionResult &result) {
             picker->setError(result.fieldErrors.startsAt.value_or(QString()));
             done->setText(result.ok ? QStringLiteral("Cita movida.") : QString());
             if (result.ok || result.slotTaken)
                 picker->reload();
+            // A refused time is chosen again right there.
+            if (!result.ok && (result.slotTaken || result.fieldErrors.startsAt))
+                picker->takeFocus();
             if (result.ok)
                 notifyChanged();
         });
@@ -208,18 +161,12 @@ QWidget *depositEntry(const Appointment &appointment, QWidget *parent)
     holderLayout->addWidget(expander);
     holderLayout->addWidget(done);
 
-    auto *form = new Form(expander);
-    form->setAccessibleName(QStringLiteral("Anotar abono"));
-    auto *layout = new QVBoxLayout(form);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    addHidden(form, kAppointmentId, appointment.id);
-    auto *banner = new FormError(QString(), form);
+    auto [form, layout, banner, unused] = makeForm(expander, QStringLiteral("Anotar abono"), 16, false);
+    addHiddenValue(form, kAppointmentId, appointment.id);
     auto *amount = new Field(kAmount, QStringLiteral("Monto recibido"), form);
     amount->setType(FieldType::Number);
     amount->setPlaceholder(QStringLiteral("10.00"));
     amount->input()->setInputMethodHints(Qt::ImhFormattedNumbersOnly | Qt::ImhNoPredictiveText);
-    layout->addWidget(banner);
     layout->addWidget(amount);
     layout->addWidget(
         new SubmitButton(QStringLiteral("Anotar abono"), QStringLiteral("Anotando…"), ButtonVariant::Primary, form));
@@ -260,24 +207,11 @@ AppointmentDetailScreen::AppointmentDetailScreen(const QUrlQuery &query, Clock c
     , m_id(query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded))
 {
     setObjectName(QStringLiteral("appointmentDetail"));
-    auto *scroll = new QScrollArea;
-    m_view = new LoadView(scroll, this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_view);
-
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
-    m_pageLayout = new QVBoxLayout(content);
-    m_pageLayout->setSpacing(0);
-    auto *centred = new CenteredColumn(kMaxWidth, content);
-    m_pageLayout->addWidget(centred);
-    m_pageLayout->addStretch(1);
-    scroll->setWidget(content);
-
-    QVBoxLayout *layout = centred->content();
+    // Narrow windows draw the header as a bar across the whole width; the cards keep the screen
+    // padding.
+    const ScreenPage page = buildScreenPage(this, kMaxWidth, {32, 0, 40, true});
+    m_view = page.view;
+    QVBoxLayout *layout = page.body();
     layout->setSpacing(20);
     m_headerSlot = new QVBoxLayout;
     m_headerSlot->setContentsMargins(0, 0, 0, 0);
@@ -291,9 +225,6 @@ AppointmentDetailScreen::AppointmentDetailScreen(const QUrlQuery &query, Clock c
     Breakpoints::follow(this, [this](WidthClass c) {
         m_wide = isWide(c);
         const int pad = screenPadding(c);
-        // Narrow windows draw the header as a bar across the whole width; the cards keep the
-        // screen padding.
-        m_pageLayout->setContentsMargins(m_wide ? pad : 0, m_wide ? 32 : 0, m_wide ? pad : 0, 40);
         m_columns->setContentsMargins(m_wide ? 0 : pad, 0, m_wide ? 0 : pad, 0);
         placeColumns();
     });
@@ -320,12 +251,7 @@ void AppointmentDetailScreen::start()
 
 void AppointmentDetailScreen::replace(QWidget *&slot, QWidget *with)
 {
-    if (slot) {
-        m_columns->removeWidget(slot);
-        slot->hide();
-        slot->deleteLater();
-    }
-    slot = with;
+    replaceIn(m_columns, slot, with);
 }
 
 LoadView::Page AppointmentDetailScreen::render(const std::optional<AppointmentDetail> &data)
@@ -364,36 +290,14 @@ void AppointmentDetailScreen::renderHeader(const QString &day)
 
 void AppointmentDetailScreen::placeColumns()
 {
-    for (QWidget *w : {m_summary, m_previous, m_actions}) {
-        if (w)
-            m_columns->removeWidget(w);
-    }
     const bool hasActions = m_actions && m_actions->layout() && m_actions->layout()->count() > 0;
     if (m_actions)
         m_actions->setVisible(hasActions);
-    if (m_wide) {
-        // Without actions the right column stays empty, so the summary keeps its width.
-        if (m_summary)
-            m_columns->addWidget(m_summary, 0, 0);
-        if (m_previous)
-            m_columns->addWidget(m_previous, 1, 0);
-        if (m_actions)
-            m_columns->addWidget(m_actions, 0, 1, 3, 1, Qt::AlignTop);
-        m_columns->setColumnStretch(0, 3);
-        m_columns->setColumnStretch(1, 2);
-        m_columns->setRowStretch(2, 1);
-    } else {
-        // One column, in reading order: the summary, the visits, then the actions.
-        if (m_summary)
-            m_columns->addWidget(m_summary, 0, 0);
-        if (m_previous)
-            m_columns->addWidget(m_previous, 1, 0);
-        if (m_actions && hasActions)
-            m_columns->addWidget(m_actions, 2, 0);
-        m_columns->setColumnStretch(0, 1);
-        m_columns->setColumnStretch(1, 0);
-        m_columns->setRowStretch(2, 0);
-    }
+    // Without actions the right column stays empty, so the summary keeps its width; a narrow
+    // screen leaves the empty block out.
+    if (m_actions && !m_wide && !hasActions)
+        m_columns->removeWidget(m_actions);
+    vorna::placeColumns(m_columns, {m_summary, m_previous}, m_wide || hasActions ? m_actions : nullptr, m_wide, 3, 2);
 }
 
 QWidget *AppointmentDetailScreen::buildSummary(const AppointmentDetail &data)
@@ -401,7 +305,7 @@ QWidget *AppointmentDetailScreen::buildSummary(const AppointmentDetail &data)
     const Appointment &a = data.appointment;
     QFrame *frame = card();
     frame->setAccessibleName(QStringLiteral("Resumen de la cita"));
-    QVBoxLayout *layout = column(frame);
+    QVBoxLayout *layout = cardColumn(frame);
     layout->setSpacing(16);
 
     // The name shares its line with the status; the description below takes the whole width.
@@ -409,7 +313,7 @@ QWidget *AppointmentDetailScreen::buildSummary(const AppointmentDetail &data)
     head->setSpacing(4);
     auto *top = new QHBoxLayout;
     top->setSpacing(12);
-    auto *name = text(a.customerName, "heading", frame);
+    auto *name = styledText(a.customerName, "heading", frame);
     a11y::setRole(name, QAccessible::Heading);
     top->addWidget(name, 1);
     top->addWidget(new Pill(appointmentStatusLabel(a.status), PillTone::Primary, frame), 0, Qt::AlignTop);
@@ -417,7 +321,7 @@ QWidget *AppointmentDetailScreen::buildSummary(const AppointmentDetail &data)
     // The description keeps the owner's line breaks: one wrapping label per line.
     for (const QString &line : a.description.split(QLatin1Char('\n'))) {
         if (!line.trimmed().isEmpty())
-            head->addWidget(text(line.trimmed(), nullptr, frame, "muted"));
+            head->addWidget(styledText(line.trimmed(), nullptr, frame, "muted"));
     }
     layout->addLayout(head);
 
@@ -429,8 +333,8 @@ QWidget *AppointmentDetailScreen::buildSummary(const AppointmentDetail &data)
         auto *boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(14, 12, 14, 12);
         boxLayout->setSpacing(4);
-        boxLayout->addWidget(text(caption, "caption", box, "muted"));
-        boxLayout->addWidget(text(value, "cardTitle", box));
+        boxLayout->addWidget(styledText(caption, "caption", box, "muted"));
+        boxLayout->addWidget(styledText(value, "cardTitle", box));
         boxLayout->addStretch(1);
         box->setAccessibleName(caption + QStringLiteral(": ") + value);
         return box;
@@ -448,15 +352,15 @@ QWidget *AppointmentDetailScreen::buildSummary(const AppointmentDetail &data)
         lineLayout->setContentsMargins(16, 12, 16, 12);
         lineLayout->setSpacing(12);
         lineLayout->addWidget(
-            text(QStringLiteral("Abono ") + depositStatusLabel(a.deposit->status).toLower(), "smallStrong", line, "accent"),
+            styledText(QStringLiteral("Abono ") + depositStatusLabel(a.deposit->status).toLower(), "smallStrong", line, "accent"),
             1);
-        auto *amount = text(formatMoney(a.deposit->amountCents), "smallStrong", line, "accent");
+        auto *amount = styledText(formatMoney(a.deposit->amountCents), "smallStrong", line, "accent");
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         lineLayout->addWidget(amount);
         layout->addWidget(line);
     }
     if (a.status == AppointmentStatus::Cancelled && a.cancelReason)
-        layout->addWidget(text(cancelReasonLabel(*a.cancelReason), "small", frame, "muted"));
+        layout->addWidget(styledText(cancelReasonLabel(*a.cancelReason), "small", frame, "muted"));
     if (a.status == AppointmentStatus::Confirmed && !a.deposit)
         layout->addWidget(depositEntry(a, frame));
 
@@ -487,19 +391,19 @@ QWidget *AppointmentDetailScreen::buildPrevious(const AppointmentDetail &data)
 {
     QFrame *frame = card();
     frame->setAccessibleName(QStringLiteral("Visitas anteriores"));
-    QVBoxLayout *layout = column(frame);
-    auto *heading = text(QStringLiteral("Visitas anteriores"), "cardTitle", frame);
+    QVBoxLayout *layout = cardColumn(frame);
+    auto *heading = styledText(QStringLiteral("Visitas anteriores"), "cardTitle", frame);
     a11y::setRole(heading, QAccessible::Heading);
     layout->addWidget(heading);
     if (data.previous.isEmpty())
-        layout->addWidget(text(QStringLiteral("Es su primera visita."), nullptr, frame, "muted"));
+        layout->addWidget(styledText(QStringLiteral("Es su primera visita."), nullptr, frame, "muted"));
     for (const Appointment &visit : data.previous) {
         auto *row = new QHBoxLayout;
         row->setSpacing(12);
-        auto *what = text(visit.description, nullptr, frame);
+        auto *what = styledText(visit.description, nullptr, frame);
         what->setMaxLines(2);
         row->addWidget(what, 1);
-        auto *when = text(dayLabel(dayKeyOf(visit.startsAt)), "small", frame, "muted");
+        auto *when = styledText(dayLabel(dayKeyOf(visit.startsAt)), "small", frame, "muted");
         when->setAlignment(Qt::AlignRight | Qt::AlignTop);
         row->addWidget(when, 0, Qt::AlignTop);
         layout->addLayout(row);
@@ -515,16 +419,16 @@ QWidget *AppointmentDetailScreen::buildActions(const AppointmentDetail &data)
     const Appointment &a = data.appointment;
     QFrame *frame = card();
     frame->setAccessibleName(QStringLiteral("Acciones de la cita"));
-    QVBoxLayout *layout = column(frame);
+    QVBoxLayout *layout = cardColumn(frame);
     const auto cancelBlock = [&] {
         auto *cancel = new Expander(QStringLiteral("Cancelar la cita"), Expander::Tone::Danger, frame);
         cancel->body()->addWidget(
-            text(QStringLiteral("¿Seguro que quieres cancelar esta cita? El horario queda libre."), nullptr, cancel));
+            styledText(QStringLiteral("¿Seguro que quieres cancelar esta cita? El horario queda libre."), nullptr, cancel));
         cancel->body()->addWidget(eventForm(a.id, AppointmentEvent::Cancel, cancel));
         layout->addWidget(cancel);
     };
     if (a.status == AppointmentStatus::Confirmed) {
-        auto *heading = text(QStringLiteral("¿Qué pasó con la cita?"), "cardTitle", frame);
+        auto *heading = styledText(QStringLiteral("¿Qué pasó con la cita?"), "cardTitle", frame);
         a11y::setRole(heading, QAccessible::Heading);
         layout->addWidget(heading);
         layout->addWidget(eventForm(a.id, AppointmentEvent::Complete, frame));

@@ -48,7 +48,6 @@ private:
     AsyncLoader<std::optional<AppointmentDetail>> *m_loader = nullptr;
 
     LoadView *m_view;
-    QVBoxLayout *m_pageLayout;
     QVBoxLayout *m_headerSlot;
     QGridLayout *m_columns;
     PageHeader *m_header = nullptr;

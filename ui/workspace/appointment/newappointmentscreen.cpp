@@ -20,6 +20,7 @@
 #include "ui/elements/theme.h"
 #include "ui/elements/togglegroup.h"
 #include "ui/elements/wraplabel.h"
+#include "ui/workspace/common/screenpage.h"
 #include "ui/workspace/gate/panelgate.h"
 
 #include <QEvent>
@@ -390,6 +391,8 @@ void NewAppointmentForm::showFields(const NewAppointmentResult &result)
         m_phone->input()->setFocus(Qt::OtherFocusReason);
     else if (e.description)
         m_description->input()->setFocus(Qt::OtherFocusReason);
+    else if (e.startsAt || result.slotTaken)
+        m_picker->takeFocus();
     else if (e.deposit)
         m_deposit->input()->setFocus(Qt::OtherFocusReason);
 }
@@ -399,52 +402,20 @@ void NewAppointmentForm::showFields(const NewAppointmentResult &result)
 NewAppointmentScreen::NewAppointmentScreen(const QUrlQuery &query, Clock clock, QWidget *parent)
     : QWidget(parent)
     , m_clock(clock ? std::move(clock) : Clock(systemNow))
-    , m_scroll(new QScrollArea)
 {
     setObjectName(QStringLiteral("newAppointment"));
     const Instant now = m_clock();
     m_today = todayKey(now);
     m_day = newAppointmentDay(query.queryItemValue(QStringLiteral("dia"), QUrl::FullyDecoded), now);
 
-    auto *page = new QWidget;
-    auto *pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->setSpacing(0);
-
-    // The header stays above the scrolling form: on narrow windows it is the screen's top bar.
-    auto *headerBox = new QWidget(page);
-    auto *headerBoxLayout = new QVBoxLayout(headerBox);
-    auto *headerColumn = new CenteredColumn(kTwoColumnWidth, headerBox);
-    auto *header = new PageHeader(routes::agendaDay(m_day), QStringLiteral("Nueva cita"),
-                                  QStringLiteral("Volver a la agenda"), headerColumn->inner());
-    headerColumn->content()->addWidget(header);
-    headerBoxLayout->addWidget(headerColumn);
-    pageLayout->addWidget(headerBox);
-
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
-    m_pageLayout = new QVBoxLayout(content);
-    m_pageLayout->setSpacing(0);
-    auto *column = new CenteredColumn(kTwoColumnWidth, content);
-    m_formSlot = column->content();
-    m_pageLayout->addWidget(column);
-    m_pageLayout->addStretch(1);
-    m_scroll->setWidget(content);
-    pageLayout->addWidget(m_scroll, 1);
-
-    m_view = new LoadView(page, this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_view);
-
-    Breakpoints::follow(this, [this, headerBoxLayout](WidthClass c) {
-        const bool wide = isWide(c);
-        const int pad = screenPadding(c);
-        headerBoxLayout->setContentsMargins(wide ? pad : 0, wide ? 28 : 0, wide ? pad + 12 : 0, wide ? 16 : 0);
-        m_pageLayout->setContentsMargins(pad, wide ? 0 : pad, pad, 40);
-    });
+    // The header's right edge lines up with the form's two columns.
+    const ScreenPage page = buildScreenPage(
+        this, kTwoColumnWidth, {0, 16},
+        new PageHeader(routes::agendaDay(m_day), QStringLiteral("Nueva cita"), QStringLiteral("Volver a la agenda")),
+        12);
+    m_view = page.view;
+    m_scroll = page.scroll;
+    m_formSlot = page.body();
 }
 
 NewAppointmentScreen::~NewAppointmentScreen() = default;

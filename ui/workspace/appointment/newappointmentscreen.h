@@ -124,7 +124,6 @@ private:
     AsyncLoader<QList<Resource>> *m_loader = nullptr;
     QScrollArea *m_scroll;
     LoadView *m_view;
-    QVBoxLayout *m_pageLayout;
     QVBoxLayout *m_formSlot;
     NewAppointmentForm *m_form = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "ui/elements/checkbox.h"
 #include "ui/elements/field.h"
 #include "ui/elements/formerror.h"
+#include "ui/elements/loadview.h"
 #include "ui/elements/pageheader.h"
 #include "ui/elements/routes.h"
 #include "ui/elements/selectfield.h"
@@ -19,6 +20,7 @@
 #include "ui/elements/submitbutton.h"
 #include "ui/elements/theme.h"
 #include "ui/elements/wraplabel.h"
+#include "ui/workspace/common/screenpage.h"
 #include "ui/workspace/gate/panelgate.h"
 
 #include <QClipboard>
@@ -41,14 +43,10 @@ const QString kCopiedLabel = QStringLiteral("Copiado: pégalo en el navegador");
 const QString kNotSaved = QStringLiteral("No pudimos guardar. Intenta de nuevo.");
 const QString kSlugTaken = QStringLiteral("Ese enlace ya lo usa otro negocio. Prueba con otro.");
 
-QFrame *card(QVBoxLayout **body, QWidget *parent)
+QFrame *section(QVBoxLayout **body, QWidget *parent)
 {
-    auto *frame = new QFrame(parent);
-    frame->setProperty("card", true);
-    auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(20, 18, 20, 20);
-    layout->setSpacing(14);
-    *body = layout;
+    QFrame *frame = card(parent, {20, 18, 20, 20}, 14);
+    *body = cardColumn(frame);
     return frame;
 }
 
@@ -130,28 +128,13 @@ BookingSettingsScreen::BookingSettingsScreen(QWidget *parent)
     , m_baseUrl(CloudConfig::fromEnvironment().reservasUrl)
 {
     setObjectName(QStringLiteral("bookingSettings"));
-    auto *page = new QWidget(this);
-    auto *pageColumn = new QVBoxLayout(page);
-    pageColumn->setContentsMargins(0, 0, 0, 0);
-    pageColumn->setSpacing(0);
-
-    // The header stays above the scrolling form: on narrow windows it is the screen's top bar.
-    auto *headerBox = new QWidget(page);
-    auto *headerBoxLayout = new QVBoxLayout(headerBox);
-    auto *headerColumn = new CenteredColumn(kColumnWidth, headerBox);
-    headerColumn->content()->addWidget(new PageHeader(routes::kSettings, QStringLiteral("Página de reservas"),
-                                                      QStringLiteral("Volver a ajustes"), headerColumn->inner()));
-    headerBoxLayout->addWidget(headerColumn);
-    pageColumn->addWidget(headerBox);
-
-    auto *scroll = m_scroll = new QScrollArea(page);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
-    auto *pageLayout = new QVBoxLayout(content);
-    pageLayout->setSpacing(0);
-    auto *column = new CenteredColumn(kColumnWidth, content);
+    const ScreenPage page = buildScreenPage(
+        this, kColumnWidth, {0, 16},
+        new PageHeader(routes::kSettings, QStringLiteral("Página de reservas"), QStringLiteral("Volver a ajustes")));
+    // The values come with the gate's business: nothing is left to load.
+    page.view->showPage(LoadView::Page::Ready);
+    m_scroll = page.scroll;
+    CenteredColumn *column = page.column;
     QWidget *inner = column->inner();
     QVBoxLayout *body = column->content();
     body->setSpacing(16);
@@ -162,7 +145,7 @@ BookingSettingsScreen::BookingSettingsScreen(QWidget *parent)
 
     // The page, its address and the public link.
     QVBoxLayout *first = nullptr;
-    body->addWidget(card(&first, inner));
+    body->addWidget(section(&first, inner));
     auto *about = new WrapLabel(QStringLiteral("Tus clientes escriben en un chat y eligen la hora en tu agenda. Las "
                                                "citas llegan aquí como cualquier otra."),
                                 inner);
@@ -198,7 +181,7 @@ BookingSettingsScreen::BookingSettingsScreen(QWidget *parent)
 
     // The services customers can book.
     QVBoxLayout *second = nullptr;
-    QFrame *services = card(&second, inner);
+    QFrame *services = section(&second, inner);
     a11y::setRole(services, QAccessible::Grouping);
     services->setAccessibleName(QStringLiteral("Servicios"));
     QLabel *title = theme::makeLabel(QStringLiteral("Servicios"), "cardTitle", services);
@@ -217,13 +200,6 @@ BookingSettingsScreen::BookingSettingsScreen(QWidget *parent)
     m_submit = new SubmitButton(QStringLiteral("Guardar"), QStringLiteral("Guardando…"), ButtonVariant::Primary, inner);
     body->addWidget(m_submit);
 
-    pageLayout->addWidget(column);
-    pageLayout->addStretch(1);
-    scroll->setWidget(content);
-    pageColumn->addWidget(scroll, 1);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(page);
 
     // Every typed letter goes in lower case; the caret stays where it was.
     connect(m_slug->input(), &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -243,11 +219,8 @@ BookingSettingsScreen::BookingSettingsScreen(QWidget *parent)
     connect(m_submit, &QPushButton::clicked, this, &BookingSettingsScreen::save);
     connect(m_copy, &QPushButton::clicked, this, &BookingSettingsScreen::copyLink);
 
-    Breakpoints::follow(this, [this, pageLayout, headerBoxLayout](WidthClass c) {
-        const int pad = screenPadding(c);
+    Breakpoints::follow(this, [this](WidthClass c) {
         m_wide = isWide(c);
-        headerBoxLayout->setContentsMargins(m_wide ? pad : 0, m_wide ? 28 : 0, m_wide ? pad : 0, m_wide ? 16 : 0);
-        pageLayout->setContentsMargins(pad, m_wide ? 0 : pad, pad, 40);
         for (ServiceRowEditor *row : m_rows)
             row->setWide(m_wide);
     });

@@ -20,6 +20,7 @@
 #include "ui/elements/textarea.h"
 #include "ui/elements/theme.h"
 #include "ui/elements/wraplabel.h"
+#include "ui/workspace/common/screenpage.h"
 #include "ui/workspace/customers/customeractions.h"
 #include "ui/workspace/gate/panelgate.h"
 
@@ -40,24 +41,6 @@ using namespace customerfields;
 constexpr int kMaxWidth = 1040;
 const QString kSaveFailed = QStringLiteral("No pudimos guardar los cambios. Intenta de nuevo.");
 
-void addHidden(QWidget *form, const QString &name, const QString &value)
-{
-    auto *hidden = new QWidget(form);
-    hidden->hide();
-    hidden->setProperty(Form::kFieldName, name);
-    hidden->setProperty("fieldValue", value);
-}
-
-WrapLabel *text(const QString &value, const char *style, QWidget *parent, const char *tone = nullptr)
-{
-    auto *label = new WrapLabel(value, parent);
-    if (style)
-        label->setProperty(theme::kTextStyle, QString::fromLatin1(style));
-    if (tone)
-        label->setProperty(theme::kTone, QString::fromLatin1(tone));
-    return label;
-}
-
 // A titled section: a heading and a column under it.
 QWidget *section(const QString &title, QVBoxLayout *&body)
 {
@@ -66,20 +49,15 @@ QWidget *section(const QString &title, QVBoxLayout *&body)
     body = new QVBoxLayout(holder);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(12);
-    auto *heading = text(title, "heading", holder);
+    auto *heading = styledText(title, "heading", holder);
     heading->setAccessibleName(title);
     body->addWidget(heading);
     return holder;
 }
 
-QFrame *card(QWidget *parent)
+QFrame *recordCard(QWidget *parent)
 {
-    auto *frame = new QFrame(parent);
-    frame->setProperty("card", true);
-    auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(20, 16, 20, 16);
-    layout->setSpacing(6);
-    return frame;
+    return card(parent, {20, 16, 20, 16}, 6);
 }
 
 QString momentLabel(Instant instant)
@@ -117,23 +95,9 @@ CustomerCardScreen::CustomerCardScreen(const QUrlQuery &query, QWidget *parent)
     , m_id(query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded))
 {
     setObjectName(QStringLiteral("customerCard"));
-    auto *scroll = new QScrollArea;
-    m_view = new LoadView(scroll, this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_view);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
-    auto *pageLayout = new QVBoxLayout(content);
-    pageLayout->setSpacing(0);
-    auto *centred = new CenteredColumn(kMaxWidth, content);
-    pageLayout->addWidget(centred);
-    pageLayout->addStretch(1);
-    scroll->setWidget(content);
-
-    QVBoxLayout *layout = centred->content();
+    const ScreenPage page = buildScreenPage(this, kMaxWidth, {32, 16});
+    m_view = page.view;
+    QVBoxLayout *layout = page.body();
     layout->setSpacing(24);
     m_topSlot = new QVBoxLayout;
     m_topSlot->setContentsMargins(0, 0, 0, 0);
@@ -144,10 +108,8 @@ CustomerCardScreen::CustomerCardScreen(const QUrlQuery &query, QWidget *parent)
     m_columns->setVerticalSpacing(28);
     layout->addLayout(m_columns);
 
-    Breakpoints::follow(this, [this, pageLayout](WidthClass c) {
+    Breakpoints::follow(this, [this](WidthClass c) {
         m_wide = c >= WidthClass::Large;
-        const int pad = screenPadding(c);
-        pageLayout->setContentsMargins(pad, isWide(c) ? 32 : 16, pad, 40);
         place();
     });
 }
@@ -173,13 +135,9 @@ void CustomerCardScreen::start()
 
 void CustomerCardScreen::replace(QWidget *&slot, QWidget *with)
 {
-    if (slot) {
-        m_columns->removeWidget(slot);
+    if (slot)
         m_topSlot->removeWidget(slot);
-        slot->hide();
-        slot->deleteLater();
-    }
-    slot = with;
+    replaceIn(m_columns, slot, with);
 }
 
 LoadView::Page CustomerCardScreen::render(const std::optional<CustomerCard> &data)
@@ -206,29 +164,9 @@ LoadView::Page CustomerCardScreen::render(const std::optional<CustomerCard> &dat
 
 void CustomerCardScreen::place()
 {
-    for (QWidget *w : {m_data, m_history, m_recordForm, m_visits}) {
-        if (w)
-            m_columns->removeWidget(w);
-    }
     if (!m_data)
         return;
-    if (m_wide) {
-        m_columns->addWidget(m_data, 0, 0);
-        m_columns->addWidget(m_history, 1, 0);
-        m_columns->addWidget(m_recordForm, 2, 0);
-        m_columns->addWidget(m_visits, 0, 1, 4, 1, Qt::AlignTop);
-        m_columns->setColumnStretch(0, 1);
-        m_columns->setColumnStretch(1, 1);
-        m_columns->setRowStretch(3, 1);
-    } else {
-        m_columns->addWidget(m_data, 0, 0);
-        m_columns->addWidget(m_history, 1, 0);
-        m_columns->addWidget(m_recordForm, 2, 0);
-        m_columns->addWidget(m_visits, 3, 0);
-        m_columns->setColumnStretch(0, 1);
-        m_columns->setColumnStretch(1, 0);
-        m_columns->setRowStretch(3, 0);
-    }
+    placeColumns(m_columns, {m_data, m_history, m_recordForm}, m_visits, m_wide, 1, 1);
 }
 
 QWidget *CustomerCardScreen::buildTop(const CustomerCard &data)
@@ -240,7 +178,7 @@ QWidget *CustomerCardScreen::buildTop(const CustomerCard &data)
     auto *back = new RouteLink(QStringLiteral("Volver a clientes"), QStringLiteral("/app/clientes"), LinkStyle::Text,
                                top);
     layout->addWidget(back, 0, Qt::AlignLeft);
-    auto *title = text(data.customer.name, "screenTitle", top);
+    auto *title = styledText(data.customer.name, "screenTitle", top);
     title->setAccessibleName(data.customer.name);
     layout->addWidget(title);
 
@@ -252,7 +190,7 @@ QWidget *CustomerCardScreen::buildTop(const CustomerCard &data)
     auto *line = new QHBoxLayout;
     line->setSpacing(0);
     line->addWidget(new TelLink(formatMobile(data.customer.phone), data.customer.phone, LinkStyle::Text, top));
-    auto *rest = text(QStringLiteral(" · Cédula ") + data.customer.nationalId + QStringLiteral(" · Ausencias: ") +
+    auto *rest = styledText(QStringLiteral(" · Cédula ") + data.customer.nationalId + QStringLiteral(" · Ausencias: ") +
                           QString::number(absences),
                       nullptr, top, "muted");
     rest->setObjectName(QStringLiteral("customerFacts"));
@@ -265,21 +203,13 @@ QWidget *CustomerCardScreen::buildData(const CustomerCard &data)
 {
     QVBoxLayout *body = nullptr;
     QWidget *holder = section(QStringLiteral("Datos del cliente"), body);
-    auto *form = new Form(holder);
-    form->setAccessibleName(QStringLiteral("Datos del cliente"));
-    auto *layout = new QVBoxLayout(form);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    addHidden(form, kId, data.customer.nationalId);
-    auto *banner = new FormError(QString(), form);
-    auto *done = new StatusLine(QString(), StatusTone::Primary, form);
+    auto [form, layout, banner, done] = makeForm(holder, QStringLiteral("Datos del cliente"));
+    addHiddenValue(form, kId, data.customer.nationalId);
     auto *name = new Field(kName, QStringLiteral("Nombre"), form);
     name->input()->setMaxLength(60);
     name->setText(data.customer.name);
     auto *notes = new TextArea(kNotes, QStringLiteral("Notas"), 1000, 3, form);
     notes->setText(data.customer.notes.value_or(QString()));
-    layout->addWidget(banner);
-    layout->addWidget(done);
     layout->addWidget(name);
     layout->addWidget(notes);
     layout->addWidget(new SubmitButton(QStringLiteral("Guardar"), QStringLiteral("Guardando…"),
@@ -298,7 +228,7 @@ QWidget *CustomerCardScreen::buildData(const CustomerCard &data)
     form->setAction<CustomerDataResult>(
         QStringLiteral("updateCustomer"), kSaveFailed,
         [](const FormData &fields) { return submitCustomerData(fields, currentSession()); }, banner,
-        [name, notes, done, answered](const CustomerDataResult &result) {
+        [name, notes, done = done, answered](const CustomerDataResult &result) {
             name->setError(result.fieldErrors.name.value_or(QString()));
             notes->setError(result.fieldErrors.notes.value_or(QString()));
             done->setText(result.ok ? QStringLiteral("Cambios guardados.") : QString());
@@ -318,18 +248,18 @@ QWidget *CustomerCardScreen::buildHistory(const CustomerCard &data)
     QVBoxLayout *body = nullptr;
     QWidget *holder = section(QStringLiteral("Historial"), body);
     if (data.records.isEmpty())
-        body->addWidget(text(QStringLiteral("Todavía no hay registros."), nullptr, holder, "muted"));
+        body->addWidget(styledText(QStringLiteral("Todavía no hay registros."), nullptr, holder, "muted"));
     for (const CustomerRecord &r : data.records) {
-        QFrame *frame = card(holder);
+        QFrame *frame = recordCard(holder);
         auto *layout = static_cast<QVBoxLayout *>(frame->layout());
-        auto *title = text(r.title, "label", frame);
+        auto *title = styledText(r.title, "label", frame);
         layout->addWidget(title);
         if (r.body) {
             // Line breaks of the body are kept as typed.
             QString body = *r.body;
             body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             body.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
-            layout->addWidget(text(body, nullptr, frame));
+            layout->addWidget(styledText(body, nullptr, frame));
         }
         QString line = momentLabel(r.createdAt);
         if (r.appointmentId) {
@@ -340,7 +270,7 @@ QWidget *CustomerCardScreen::buildHistory(const CustomerCard &data)
                 }
             }
         }
-        layout->addWidget(text(line, "small", frame, "muted"));
+        layout->addWidget(styledText(line, "small", frame, "muted"));
         body->addWidget(frame);
     }
     return holder;
@@ -349,20 +279,12 @@ QWidget *CustomerCardScreen::buildHistory(const CustomerCard &data)
 QWidget *CustomerCardScreen::buildRecordForm(const CustomerCard &data)
 {
     auto *expander = new Expander(QStringLiteral("Nuevo registro"), Expander::Tone::Normal);
-    auto *form = new Form(expander);
-    form->setAccessibleName(QStringLiteral("Nuevo registro"));
-    auto *layout = new QVBoxLayout(form);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    addHidden(form, kCustomerId, data.customer.nationalId);
-    auto *banner = new FormError(QString(), form);
-    auto *done = new StatusLine(QString(), StatusTone::Primary, form);
+    auto [form, layout, banner, done] = makeForm(expander, QStringLiteral("Nuevo registro"));
+    addHiddenValue(form, kCustomerId, data.customer.nationalId);
     auto *title = new Field(kTitle, QStringLiteral("Qué se hizo"), form);
     title->setPlaceholder(QStringLiteral("Ej.: Corte degradado"));
     title->input()->setMaxLength(80);
     auto *body = new TextArea(kBody, QStringLiteral("Detalle (opcional)"), 2000, 3, form);
-    layout->addWidget(banner);
-    layout->addWidget(done);
     layout->addWidget(title);
     layout->addWidget(body);
     SelectField *visit = nullptr;
@@ -378,7 +300,7 @@ QWidget *CustomerCardScreen::buildRecordForm(const CustomerCard &data)
     if (visit)
         layout->addWidget(visit);
     else
-        addHidden(form, kAppointmentId, QString());
+        addHiddenValue(form, kAppointmentId, QString());
     layout->addWidget(new SubmitButton(QStringLiteral("Agregar registro"), QStringLiteral("Guardando…"),
                                        ButtonVariant::Primary, form),
                       0, Qt::AlignLeft);
@@ -390,7 +312,7 @@ QWidget *CustomerCardScreen::buildRecordForm(const CustomerCard &data)
                                         Instant::fromMs(QDateTime::currentMSecsSinceEpoch()));
         },
         banner,
-        [title, body, visit, done](const CustomerRecordResult &result) {
+        [title, body, visit, done = done](const CustomerRecordResult &result) {
             title->setError(result.fieldErrors.title.value_or(QString()));
             body->setError(result.fieldErrors.body.value_or(QString()));
             if (visit)
@@ -412,7 +334,7 @@ QWidget *CustomerCardScreen::buildVisits(const CustomerCard &data)
     QWidget *holder = section(QStringLiteral("Visitas"), body);
     body->setSpacing(8);
     if (data.visits.isEmpty())
-        body->addWidget(text(QStringLiteral("Todavía no tiene citas."), nullptr, holder, "muted"));
+        body->addWidget(styledText(QStringLiteral("Todavía no tiene citas."), nullptr, holder, "muted"));
     for (const Appointment &a : data.visits) {
         auto *row = new LinkCard(momentLabel(a.startsAt), routes::appointment(a.id), holder);
         // The description's lines run on in one muted line of at most two rows.

@@ -2,6 +2,7 @@
 #include "ui/elements/routes.h"
 
 #include "ui/workspace/gate/panelgate.h"
+#include "ui/elements/arrivalfocus.h"
 #include "ui/elements/brandlink.h"
 #include "ui/elements/breakpoints.h"
 #include "ui/elements/centeredcolumn.h"
@@ -159,6 +160,8 @@ void WorkspaceShell::setScreen(QWidget *screen)
         // Later: the old screen may be the one whose handler is running now.
         old->deleteLater();
     }
+    // Focus follows the owner into the new screen instead of falling back to the panel.
+    arrival::arrive(screen);
 }
 
 bool WorkspaceShell::takeFailure(QWidget *screen)

@@ -21,6 +21,7 @@
 #include "ui/elements/theme.h"
 #include "ui/elements/wraplabel.h"
 #include "ui/workspace/appointment/appointmentactions.h"
+#include "ui/workspace/common/screenpage.h"
 #include "ui/workspace/gate/panelgate.h"
 #include "ui/workspace/settings/settingsactions.h"
 
@@ -46,49 +47,14 @@ const QString kDefaultEnd = QStringLiteral("18:00");
 // How far ahead the day inputs let the owner pick.
 constexpr int kPickableDays = 5 * 366;
 
-void addHidden(QWidget *form, const QString &name, const QString &value, QWidget **out = nullptr)
-{
-    auto *hidden = new QWidget(form);
-    hidden->hide();
-    hidden->setProperty(Form::kFieldName, name);
-    hidden->setProperty("fieldValue", value);
-    if (out)
-        *out = hidden;
-}
-
-QFrame *card(QWidget *parent = nullptr)
-{
-    auto *frame = new QFrame(parent);
-    frame->setProperty("card", true);
-    auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(12);
-    return frame;
-}
-
-QVBoxLayout *column(QWidget *w)
-{
-    return static_cast<QVBoxLayout *>(w->layout());
-}
-
-WrapLabel *text(const QString &value, const char *style, QWidget *parent, const char *tone = nullptr)
-{
-    auto *label = new WrapLabel(value, parent);
-    if (style)
-        label->setProperty(theme::kTextStyle, QString::fromLatin1(style));
-    if (tone)
-        label->setProperty(theme::kTone, QString::fromLatin1(tone));
-    return label;
-}
-
 // A section: its card-title heading above, named for assistive technology.
 QFrame *section(const QString &title, QWidget *parent = nullptr)
 {
     QFrame *frame = card(parent);
     frame->setAccessibleName(title);
-    auto *heading = text(title, "cardTitle", frame);
+    auto *heading = styledText(title, "cardTitle", frame);
     heading->setAccessibleName(title);
-    column(frame)->addWidget(heading);
+    cardColumn(frame)->addWidget(heading);
     return frame;
 }
 
@@ -123,29 +89,10 @@ SettingsScreen::SettingsScreen(const QUrlQuery &, Clock clock, QWidget *parent)
     , m_clock(clock ? std::move(clock) : Clock(systemNow))
 {
     setObjectName(QStringLiteral("settingsScreen"));
-    auto *scroll = new QScrollArea;
-    m_view = new LoadView(scroll, this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_view);
-
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
-    m_pageLayout = new QVBoxLayout(content);
-    m_pageLayout->setSpacing(0);
-    auto *centred = new CenteredColumn(theme::kFormMaxWidth, content);
-    m_pageLayout->addWidget(centred);
-    m_pageLayout->addStretch(1);
-    scroll->setWidget(content);
-    m_column = centred->content();
+    const ScreenPage page = buildScreenPage(this, theme::kFormMaxWidth, {32, 20});
+    m_view = page.view;
+    m_column = page.body();
     m_column->setSpacing(12);
-
-    Breakpoints::follow(this, [this](WidthClass c) {
-        const int pad = screenPadding(c);
-        m_pageLayout->setContentsMargins(pad, isWide(c) ? 32 : 20, pad, 40);
-    });
 }
 
 SettingsScreen::~SettingsScreen() = default;
@@ -171,19 +118,19 @@ void SettingsScreen::start()
 
 void SettingsScreen::buildFixedSections()
 {
-    auto *title = text(QStringLiteral("Ajustes"), "screenTitle", this);
+    auto *title = styledText(QStringLiteral("Ajustes"), "screenTitle", this);
     title->setAccessibleName(QStringLiteral("Ajustes"));
     m_column->addWidget(title);
     m_column->addSpacing(8);
     // The refunds section goes in front of the days off when there are any (index 2).
     QFrame *days = section(QStringLiteral("Días libres"));
-    column(days)->addWidget(text(QStringLiteral("Días u horas en que no se atiende, como un feriado. Esas horas no "
+    cardColumn(days)->addWidget(styledText(QStringLiteral("Días u horas en que no se atiende, como un feriado. Esas horas no "
                                                 "salen como libres. Las citas que ya existen no se cancelan."),
                                  "small", days, "muted"));
     m_blocksSlot = new QVBoxLayout;
     m_blocksSlot->setContentsMargins(0, 0, 0, 0);
-    column(days)->addLayout(m_blocksSlot);
-    column(days)->addWidget(buildCloseHours());
+    cardColumn(days)->addLayout(m_blocksSlot);
+    cardColumn(days)->addWidget(buildCloseHours());
     m_column->addWidget(days);
     m_column->addWidget(buildBookingLinks());
     m_column->addWidget(buildBusinessForm());
@@ -220,7 +167,7 @@ QWidget *SettingsScreen::buildRefunds(const SettingsData &data)
         return nullptr;
     QFrame *frame = section(QStringLiteral("Abonos por devolver"));
     frame->setProperty(theme::kTone, QStringLiteral("accent"));
-    column(frame)->addWidget(text(QStringLiteral("Devuélvelos al cliente (por Yappy o en efectivo) y luego márcalos aquí."),
+    cardColumn(frame)->addWidget(styledText(QStringLiteral("Devuélvelos al cliente (por Yappy o en efectivo) y luego márcalos aquí."),
                                   "small", frame, "muted"));
     for (const Appointment &a : data.refundsDue) {
         auto *item = new QWidget(frame);
@@ -233,17 +180,11 @@ QWidget *SettingsScreen::buildRefunds(const SettingsData &data)
                         timeLabel(a.startsAt));
         layout->addWidget(link);
 
-        auto *form = new Form(item);
-        form->setAccessibleName(QStringLiteral("Marcar devuelto"));
-        auto *formLayout = new QVBoxLayout(form);
-        formLayout->setContentsMargins(0, 0, 0, 0);
-        formLayout->setSpacing(8);
-        addHidden(form, appointmentfields::kPaymentId, a.id);
-        auto *banner = new FormError(QString(), form);
-        auto *button = new SubmitButton(QStringLiteral("Marcar devuelto"), QStringLiteral("Guardando…"),
-                                        ButtonVariant::Secondary, form);
-        formLayout->addWidget(banner);
-        formLayout->addWidget(button, 0, Qt::AlignLeft);
+        auto [form, formLayout, banner, unused] = makeForm(item, QStringLiteral("Marcar devuelto"), 8, false);
+        addHiddenValue(form, appointmentfields::kPaymentId, a.id);
+        formLayout->addWidget(new SubmitButton(QStringLiteral("Marcar devuelto"), QStringLiteral("Guardando…"),
+                                               ButtonVariant::Secondary, form),
+                              0, Qt::AlignLeft);
         form->setAction<AppointmentActionResult>(
             QStringLiteral("markRefunded"), kSaveFailed,
             [](const FormData &values) { return submitRefundDone(values, currentSession()); }, banner,
@@ -252,7 +193,7 @@ QWidget *SettingsScreen::buildRefunds(const SettingsData &data)
                     notifyChanged();
             });
         layout->addWidget(form);
-        column(frame)->addWidget(item);
+        cardColumn(frame)->addWidget(item);
     }
     return frame;
 }
@@ -264,7 +205,7 @@ QWidget *SettingsScreen::buildBlocks(const SettingsData &data)
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(8);
     if (data.timeOff.isEmpty()) {
-        layout->addWidget(text(QStringLiteral("No hay días libres en los próximos 90 días."), nullptr, holder));
+        layout->addWidget(styledText(QStringLiteral("No hay días libres en los próximos 90 días."), nullptr, holder));
         return holder;
     }
     for (const TimeOff &t : data.timeOff) {
@@ -281,17 +222,17 @@ QWidget *SettingsScreen::buildBlocks(const SettingsData &data)
         line->setSpacing(12);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(text(label, "strong", row));
+        texts->addWidget(styledText(label, "strong", row));
         if (t.reason)
-            texts->addWidget(text(*t.reason, "small", row, "muted"));
+            texts->addWidget(styledText(*t.reason, "small", row, "muted"));
         line->addLayout(texts, 1);
 
         auto *form = new Form(row);
         form->setAccessibleName(QStringLiteral("Quitar ") + label);
         auto *formLayout = new QVBoxLayout(form);
         formLayout->setContentsMargins(0, 0, 0, 0);
-        addHidden(form, kId, t.id);
-        addHidden(form, kResourceId, t.resourceId);
+        addHiddenValue(form, kId, t.id);
+        addHiddenValue(form, kResourceId, t.resourceId);
         auto *remove =
             new SubmitButton(QStringLiteral("Quitar"), QStringLiteral("Quitando…"), ButtonVariant::Secondary, form);
         // The label gets the room; the button keeps to its text.
@@ -321,14 +262,8 @@ QWidget *SettingsScreen::buildBlocks(const SettingsData &data)
 QWidget *SettingsScreen::buildCloseHours()
 {
     auto *expander = new Expander(QStringLiteral("Cerrar un día u horas"));
-    auto *form = new Form(expander);
-    form->setAccessibleName(QStringLiteral("Cerrar un día u horas"));
-    auto *layout = new QVBoxLayout(form);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    addHidden(form, kResourceId, QString(), &m_stationField);
-    auto *banner = new FormError(QString(), form);
-    layout->addWidget(banner);
+    auto [form, layout, banner, unused] = makeForm(expander, QStringLiteral("Cerrar un día u horas"), 16, false);
+    m_stationField = addHiddenValue(form, kResourceId, QString());
 
     auto *done = new QFrame(form);
     auto *doneLayout = new QVBoxLayout(done);
@@ -344,7 +279,7 @@ QWidget *SettingsScreen::buildCloseHours()
     const QList<TimeOption> options = quarterHourOptions();
     auto group = [form, layout, &options](const QString &heading, const QString &dayName, const QString &timeName,
                                           bool end) {
-        layout->addWidget(text(heading, "label", form));
+        layout->addWidget(styledText(heading, "label", form));
         // Side by side from 640 wide; stacked below, where both would be too narrow to read.
         auto *row = new QBoxLayout(QBoxLayout::LeftToRight);
         row->setSpacing(12);
@@ -364,7 +299,7 @@ QWidget *SettingsScreen::buildCloseHours()
     };
     auto [startDay, startTime] = group(QStringLiteral("Desde"), kStartDay, kStartTime, false);
     auto [endDay, endTime] = group(QStringLiteral("Hasta"), kEndDay, kEndTime, true);
-    auto *rangeError = text(QString(), "small", form, "danger");
+    auto *rangeError = styledText(QString(), "small", form, "danger");
     rangeError->setObjectName(QStringLiteral("end-error"));
     rangeError->hide();
     layout->addWidget(rangeError);
@@ -428,10 +363,10 @@ QWidget *SettingsScreen::buildBookingLinks()
 {
     QFrame *frame = section(QStringLiteral("Reservas por internet"));
     m_bookingLink = new LinkCard(QStringLiteral("Página de reservas"), routes::kBookingSettings, frame);
-    m_bookingState = text(QString(), "small", nullptr, "muted");
+    m_bookingState = styledText(QString(), "small", nullptr, "muted");
     m_bookingLink->setTrailing(m_bookingState);
-    column(frame)->addWidget(m_bookingLink);
-    column(frame)->addWidget(new LinkCard(QStringLiteral("Barberos"), routes::kStaff, frame));
+    cardColumn(frame)->addWidget(m_bookingLink);
+    cardColumn(frame)->addWidget(new LinkCard(QStringLiteral("Barberos"), routes::kStaff, frame));
     return frame;
 }
 
@@ -449,14 +384,8 @@ void SettingsScreen::refreshBookingState()
 QWidget *SettingsScreen::buildBusinessForm()
 {
     QFrame *frame = section(QStringLiteral("Mi negocio"));
-    auto *form = new Form(frame);
-    form->setAccessibleName(QStringLiteral("Mi negocio"));
-    auto *layout = new QVBoxLayout(form);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    auto *banner = new FormError(QString(), form);
-    layout->addWidget(banner);
-    layout->addWidget(text(QStringLiteral("Tu negocio"), "label", form, "muted"));
+    auto [form, layout, banner, unused] = makeForm(frame, QStringLiteral("Mi negocio"), 16, false);
+    layout->addWidget(styledText(QStringLiteral("Tu negocio"), "label", form, "muted"));
 
     const Business &business = usePanel(this).business;
     auto *name = new Field(kName, QStringLiteral("Nombre del negocio"), form);
@@ -481,7 +410,7 @@ QWidget *SettingsScreen::buildBusinessForm()
     layout->addWidget(saved);
     layout->addWidget(new SubmitButton(QStringLiteral("Guardar cambios"), QStringLiteral("Guardando…"),
                                        ButtonVariant::Primary, form));
-    column(frame)->addWidget(form);
+    cardColumn(frame)->addWidget(form);
 
     connect(form, &Form::submittingChanged, saved, [saved](bool submitting) {
         if (submitting)

@@ -44,7 +44,6 @@ private:
     bool m_started = false;
     AsyncLoader<SettingsData> *m_loader = nullptr;
     LoadView *m_view;
-    QVBoxLayout *m_pageLayout;
     QVBoxLayout *m_column;
     QWidget *m_refunds = nullptr;
     QVBoxLayout *m_blocksSlot = nullptr;

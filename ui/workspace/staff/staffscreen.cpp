@@ -20,6 +20,7 @@
 #include "ui/elements/timefield.h"
 #include "ui/elements/togglegroup.h"
 #include "ui/elements/wraplabel.h"
+#include "ui/workspace/common/screenpage.h"
 #include "ui/workspace/gate/panelgate.h"
 #include "ui/workspace/staff/staffrules.h"
 
@@ -145,41 +146,23 @@ StaffScreen::StaffScreen(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("staff"));
-    auto *page = new QWidget;
-    auto *pageColumn = new QVBoxLayout(page);
-    pageColumn->setContentsMargins(0, 0, 0, 0);
-    pageColumn->setSpacing(0);
-
-    // The header stays above the scrolling cards: on narrow windows it is the screen's top bar.
-    auto *headerBox = new QWidget(page);
-    auto *headerBoxLayout = new QVBoxLayout(headerBox);
-    auto *headerColumn = new CenteredColumn(kColumnWidth, headerBox);
-    headerColumn->content()->addWidget(new PageHeader(routes::kSettings, QStringLiteral("Barberos"),
-                                                      QStringLiteral("Volver a ajustes"), headerColumn->inner()));
-    headerBoxLayout->addWidget(headerColumn);
-    pageColumn->addWidget(headerBox);
-
-    auto *scroll = new QScrollArea(page);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
-    auto *pageLayout = new QVBoxLayout(content);
-    pageLayout->setSpacing(0);
-    auto *column = new CenteredColumn(kColumnWidth, content);
-    QVBoxLayout *body = column->content();
+    const ScreenPage page = buildScreenPage(
+        this, kColumnWidth, {0, 16},
+        new PageHeader(routes::kSettings, QStringLiteral("Barberos"), QStringLiteral("Volver a ajustes")));
+    m_view = page.view;
+    QVBoxLayout *body = page.body();
     body->setSpacing(16);
     auto *intro = new WrapLabel(
         QStringLiteral("Si tienes más de un barbero, agrégalos: tu página de reservas mostrará la agenda de cada uno "
                        "y en la agenda verás con quién es cada cita."),
-        column->inner());
+        page.inner());
     intro->setProperty(theme::kTone, QStringLiteral("muted"));
     body->addWidget(intro);
     m_cardsLayout = new QVBoxLayout;
     m_cardsLayout->setSpacing(12);
     body->addLayout(m_cardsLayout);
 
-    auto *adder = new Expander(QStringLiteral("Agregar barbero"), Expander::Tone::Normal, column->inner());
+    auto *adder = new Expander(QStringLiteral("Agregar barbero"), Expander::Tone::Normal, page.inner());
     adder->setObjectName(QStringLiteral("addBarber"));
     Resource fresh;
     for (int day = 1; day <= 6; ++day)
@@ -187,23 +170,6 @@ StaffScreen::StaffScreen(QWidget *parent)
     m_addCard = new BarberCard(fresh, adder);
     adder->body()->addWidget(m_addCard);
     body->addWidget(adder);
-
-    pageLayout->addWidget(column);
-    pageLayout->addStretch(1);
-    scroll->setWidget(content);
-    pageColumn->addWidget(scroll, 1);
-
-    m_view = new LoadView(page, this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_view);
-
-    Breakpoints::follow(this, [pageLayout, headerBoxLayout](WidthClass c) {
-        const bool wide = isWide(c);
-        const int pad = screenPadding(c);
-        headerBoxLayout->setContentsMargins(wide ? pad : 0, wide ? 28 : 0, wide ? pad : 0, wide ? 16 : 0);
-        pageLayout->setContentsMargins(pad, wide ? 0 : pad, pad, 40);
-    });
 }
 
 QList<BarberCard *> StaffScreen::cards() const

@@ -1,0 +1,32 @@
+#pragma once
+// Where keyboard focus goes when a screen arrives. A person who opens a screen from the side
+// panel, a link or a button carries on inside that screen: focus goes to its first control in
+// Tab order (passing over the header's back link), or rests on the screen itself while its
+// content is still loading and moves to the first control once the content is shown.
+
+class QWidget;
+
+namespace vorna::arrival {
+
+// Set to true on a control that arriving passes over (the back link of a screen's header).
+inline constexpr char kPassOver[] = "arrivalPassOver";
+
+// Focuses the first shown, enabled control of `within` that takes Tab focus and is not marked
+// kPassOver, or with `orPassedOver` the first marked one when there is no other. Returns whether
+// there was one.
+bool focusFirstControl(QWidget *within, bool orPassedOver = true);
+
+// Moves focus into `screen`, just shown in place of another: its first control, or the screen
+// itself until it has one (see contentShown).
+void arrive(QWidget *screen);
+
+// Called when `content` (a loaded page, an error view) takes the place of a loading placeholder:
+// focus goes to its first control when its screen is still arriving, or when focus rests on no
+// control at all.
+void contentShown(QWidget *content);
+
+// True while the window's focus rests on `w` itself or on one of its ancestors, that is on no
+// control at all: a screen still waiting for its content.
+bool restsAbove(const QWidget *w);
+
+} // namespace vorna::arrival
