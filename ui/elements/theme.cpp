@@ -262,6 +262,28 @@ QPushButton#iconButton:hover, QPushButton#iconButton:pressed { background: {prim
 
 QAbstractButton, QAbstractItemView { outline: none; }
 
+QFrame[bubble="user"] { background: {primary}; border: none; border-radius: 16px; }
+QFrame[bubble="user"] QLabel { color: {primary-foreground}; }
+QFrame[bubble="model"] { background: {background}; border: 1px solid {border}; border-radius: 16px; }
+QPushButton[variant="slot"] {
+    background: {surface}; color: {primary}; border: 1px dashed {primary}; border-radius: 10px;
+    padding: 0 8px; font-size: 14px; font-weight: 700;
+}
+QPushButton[variant="slot"]:hover, QPushButton[variant="slot"]:pressed { background: {primary-soft}; }
+QLabel[cell="busy"] {
+    background: {primary-soft}; color: {primary}; border: none; border-left: 4px solid {primary};
+    border-radius: 6px; padding: 0 8px; font-size: 14px; font-weight: 700;
+}
+QLabel[cell="past"], QLabel[cell="closed"] {
+    background: {background}; color: {muted}; border: 1px solid {border}; border-radius: 10px;
+    padding: 0 8px; font-size: 13px; font-weight: 500;
+}
+QPushButton[variant="chip"] {
+    background: {surface}; color: {primary}; border: 1px solid {primary/40}; border-radius: 18px;
+    padding: 0 14px; font-size: 14px; font-weight: 700;
+}
+QPushButton[variant="chip"]:hover, QPushButton[variant="chip"]:pressed { background: {primary-soft}; }
+
 vorna--FocusRing { qproperty-ringColor: {focus}; }
 vorna--LoadingPlaceholder { qproperty-shapeColor: {border}; }
 vorna--SubmitButton { qproperty-textColor: {primary-foreground}; }
