@@ -175,7 +175,11 @@ void ChatPanel::renderTurns()
     for (const ChatTurn &turn : m_turns) {
         const bool customer = turn.role == QLatin1String("user");
         const QString shown = customer ? turn.text : parseAssistantReply(turn.text).body;
-        m_turnsLayout->addWidget(bubble(shown, customer ? Side::Customer : Side::Assistant, content));
+        QWidget *row = bubble(shown, customer ? Side::Customer : Side::Assistant, content);
+        m_turnsLayout->addWidget(row);
+        // Shown at once rather than on the layout's next pass, so the conversation never lags
+        // behind the turns it holds.
+        row->show();
     }
     m_typing->setVisible(m_awaiting);
     renderQuickReplies();
@@ -224,6 +228,7 @@ void ChatPanel::renderProposal()
         emit booked(result);
     });
     m_proposalLayout->addWidget(card);
+    card->show();
     renderQuickReplies();
     scrollToEnd();
 }
@@ -247,6 +252,7 @@ void ChatPanel::renderQuickReplies()
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &QPushButton::clicked, this, [this, option] { sendMessage(option); });
         m_quickRow->addWidget(button);
+        button->show();
         m_quick.append(button);
     }
     m_quickBox->setVisible(!options.isEmpty());
