@@ -76,6 +76,11 @@ BookingDialogContent::BookingDialogContent(const BookingClient &client, const QS
     refresh();
 }
 
+QSize BookingDialogContent::minimumSizeHint() const
+{
+    return {layout()->totalMinimumSize().width(), 0};
+}
+
 void BookingDialogContent::toggled(const QString &id, bool on)
 {
     m_selection.removeAll(id);

@@ -33,6 +33,10 @@ public:
     // Present only while the ticked services fit.
     DetailsForm *detailsForm() const { return m_form; }
 
+    // The height comes from heightForWidth at the real width: a minimum measured with every
+    // wrapping text at its narrowest would stretch the dialog's scrolling content with gaps.
+    QSize minimumSizeHint() const override;
+
 signals:
     void booked(const vorna::booking::BookingResult &result);
 

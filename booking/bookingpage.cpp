@@ -31,10 +31,17 @@ BookingPage::BookingPage(const QString &slug, const BookingClient &client, QWidg
     , m_message(new WrapLabel(QStringLiteral("Cargando…"), this))
 {
     setObjectName(QStringLiteral("bookingPage"));
-    m_message->setAlignment(Qt::AlignCenter);
-    m_message->setContentsMargins(24, 24, 24, 24);
+    // "Cargando…" and the failure texts stand alone in the middle of the page.
+    auto *messagePage = new QWidget(this);
+    auto *messageLayout = new QVBoxLayout(messagePage);
+    messageLayout->setContentsMargins(24, 24, 24, 24);
+    messageLayout->addStretch(1);
+    m_message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_message->setProperty(theme::kTextStyle, QStringLiteral("cardTitle"));
     a11y::setRole(m_message, QAccessible::StatusBar);
-    m_stack->addWidget(m_message);
+    messageLayout->addWidget(m_message);
+    messageLayout->addStretch(1);
+    m_stack->addWidget(messagePage);
     requestDay(QString());
 }
 
@@ -86,8 +93,7 @@ void BookingPage::showMessage(State state, const QString &text)
 {
     m_state = state;
     m_message->setText(text);
-    m_message->setProperty(theme::kTone, QString());
-    m_stack->setCurrentWidget(m_message);
+    m_stack->setCurrentWidget(m_message->parentWidget());
 }
 
 void BookingPage::buildReady(const ShopDay &day)

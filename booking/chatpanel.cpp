@@ -8,6 +8,7 @@
 #include "ui/elements/theme.h"
 #include "ui/elements/wraplabel.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,15 @@ namespace vorna::booking {
 namespace {
 
 enum class Side { Customer, Assistant };
+
+// The conversation's content takes the height its bubbles need at its real width. A layout's
+// own minimum would measure every wrapping text at its narrowest and leave the scroll area
+// far taller than what it shows.
+class ConversationContent : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize minimumSizeHint() const override { return {0, 0}; }
+};
 
 // One speech bubble: the customer's at the right in the primary colour, the assistant's at the
 // left; line breaks are kept.
@@ -75,7 +85,7 @@ ChatPanel::ChatPanel(const BookingClient &client, const QString &slug, const QSt
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setObjectName(QStringLiteral("chatConversation"));
-    auto *content = new QWidget;
+    auto *content = new ConversationContent;
     content->setObjectName(QStringLiteral("chatContent"));
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 8);
@@ -109,6 +119,8 @@ ChatPanel::ChatPanel(const BookingClient &client, const QString &slug, const QSt
     m_send->setProperty(theme::kVariant, QStringLiteral("primary"));
     m_send->setMinimumHeight(48);
     m_send->setCursor(Qt::PointingHandCursor);
+    m_sendFade = new QGraphicsOpacityEffect(m_send);
+    m_send->setGraphicsEffect(m_sendFade);
     inputRow->addWidget(m_input, 1);
     inputRow->addWidget(m_send);
     outer->addLayout(inputRow);
@@ -260,7 +272,10 @@ void ChatPanel::renderQuickReplies()
 
 void ChatPanel::refreshSend()
 {
-    m_send->setEnabled(!m_awaiting && !m_input->text().trimmed().isEmpty());
+    const bool enabled = !m_awaiting && !m_input->text().trimmed().isEmpty();
+    m_send->setEnabled(enabled);
+    // A filled button looks the same disabled; it fades instead, as pending buttons do.
+    m_sendFade->setOpacity(enabled ? 1.0 : 0.55);
 }
 
 void ChatPanel::scrollToEnd()

@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class QGraphicsOpacityEffect;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
@@ -71,6 +72,7 @@ private:
     QList<QPushButton *> m_quick;
     QLineEdit *m_input;
     QPushButton *m_send;
+    QGraphicsOpacityEffect *m_sendFade;
 };
 
 } // namespace vorna::booking

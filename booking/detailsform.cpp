@@ -5,6 +5,7 @@
 #include "ui/elements/formerror.h"
 #include "ui/elements/submitbutton.h"
 #include "ui/elements/theme.h"
+#include "ui/elements/wraplabel.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -54,8 +55,10 @@ DetailsForm::DetailsForm(const BookingClient &client, const QString &slug, std::
         layout->addWidget(field);
         connect(field->input(), &QLineEdit::textEdited, field, [field] { field->setError(QString()); });
     }
-    layout->addWidget(theme::makeLabel(QStringLiteral("Tus datos solo los ve el negocio para tu cita."), "small", this,
-                                       "muted"));
+    auto *note = new WrapLabel(QStringLiteral("Tus datos solo los ve el negocio para tu cita."), this);
+    note->setProperty(theme::kTextStyle, QStringLiteral("small"));
+    note->setProperty(theme::kTone, QStringLiteral("muted"));
+    layout->addWidget(note);
     layout->addWidget(m_submit);
     m_submit->setPending(false);
 

@@ -162,7 +162,8 @@ QWidget *SchedulePanel::buildGrid(const ShopDay &day, const ScheduleGrid &grid)
                 label->setProperty("cell", cell.state == CellState::Busy   ? QStringLiteral("busy")
                                            : cell.state == CellState::Past ? QStringLiteral("past")
                                                                            : QStringLiteral("closed"));
-                label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+                // A long joined cell keeps its label at its top, where its first row is.
+                label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
                 label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
                 label->setMinimumHeight(kRowHeight);
                 view = label;
