@@ -138,14 +138,33 @@ void BookingPageTest::failedLoad()
     QCOMPARE(page->state(), BookingPage::State::Failed);
     QCOMPARE(messageOf(page), QStringLiteral("No pudimos cargar la agenda. Revisa tu conexión y recarga."));
 
-    // A later day request that fails replaces the page with the same text: the service goes
-    // away while the page is shown.
+    // With the page shown, the service goes away: a booking and a chat message get no reply,
+    // and a later day request that fails replaces the page with the same text.
+    const QString day = tomorrow();
     const Shop shop = openShop({{QStringLiteral("Ana"), allWeek()}});
     auto shown = openPage(base(), shop.slug);
     BookingPage *second = pageOf(shown.get());
     QVERIFY(settled(second));
     QCOMPARE(second->state(), BookingPage::State::Ready);
+    showDay(second, day);
+    click(freeCell(shown.get(), QStringLiteral("Ana"), day, "10:00"));
+    booking::BookingDialogContent *content = dialogContent(shown.get());
+    QVERIFY(content);
+    click(findByText(openDialog(shown.get()), QStringLiteral("Corte")));
+    fill(content->detailsForm(), customer(++m_customers));
     m_service.reset();
+
+    click(content->detailsForm()->submitButton());
+    QVERIFY(waitFor([&] { return !content->detailsForm()->isSending(); }));
+    QCOMPARE(content->detailsForm()->alert()->message(), QStringLiteral("Se cayó la conexión. Intenta de nuevo."));
+    click(openDialog(shown.get())->closeButton());
+
+    booking::ChatPanel *chat = second->chat();
+    chat->sendMessage(QStringLiteral("hola"));
+    QVERIFY(waitFor([&] { return !chat->isAwaiting(); }));
+    QCOMPARE(chat->turns().last().role, QStringLiteral("model"));
+    QCOMPARE(chat->turns().last().text, QStringLiteral("Se cayó la conexión. Intenta de nuevo."));
+
     click(second->schedule()->nextButton());
     QVERIFY(settled(second));
     QCOMPARE(second->state(), BookingPage::State::Failed);
