@@ -93,7 +93,7 @@ void BookingClient::send(QObject *context, const QString &path, const std::optio
 
 QString configuredBookingApi()
 {
-    return CloudConfig::fromEnvironment().bookingApiUrl;
+    return CloudConfig::fromEnvironment().vornaApi;
 }
 
 QString dayPath(const QString &slug, const QString &day)

@@ -40,7 +40,7 @@ private slots:
         QCOMPARE(defaults.firestoreEmulatorHost, QString("127.0.0.1:8080"));
         QCOMPARE(defaults.authEmulatorHost, QString("127.0.0.1:9099"));
         QVERIFY(defaults.reservasUrl.startsWith("https://") && defaults.reservasUrl.endsWith('/'));
-        QVERIFY(defaults.bookingApiUrl.startsWith("https://") && !defaults.bookingApiUrl.endsWith('/'));
+        QVERIFY(defaults.vornaApi.startsWith("https://") && !defaults.vornaApi.endsWith('/'));
 
         const QMap<QByteArray, QString> env{{"NEXT_PUBLIC_FIREBASE_PROJECT_ID", "demo-x"},
                                             {"NEXT_PUBLIC_BASE_PATH", "/vorna"},
@@ -52,7 +52,7 @@ private slots:
         QCOMPARE(c.basePath, QString("/vorna"));
         QCOMPARE(c.firestoreEmulatorHost, QString("127.0.0.1:5555"));
         QCOMPARE(c.reservasUrl, QString("http://127.0.0.1:3000/reservar/"));
-        QCOMPARE(c.bookingApiUrl, QString("http://127.0.0.1:8787"));
+        QCOMPARE(c.vornaApi, QString("http://127.0.0.1:8787"));
         QVERIFY(!c.emulator);
     }
 
