@@ -85,6 +85,10 @@ void BookingPage::dayAnswered(const BookingAnswer &answer)
     m_address->setText(m_day->address);
     m_address->setVisible(!m_day->address.isEmpty());
     m_schedule->showDay(*m_day);
+    if (m_booked && dayKeyOf(*m_booked) == m_day->day) {
+        m_schedule->bringIntoView(*m_booked);
+        m_booked.reset();
+    }
     m_state = State::Ready;
     m_stack->setCurrentWidget(m_ready);
 }
@@ -206,6 +210,7 @@ void BookingPage::showBooked(const BookingResult &result)
     m_banner->show();
     QAccessibleEvent event(m_banner, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&event);
+    m_booked = result.startsAt;
     requestDay(dayKeyOf(result.startsAt));
 }
 

@@ -66,6 +66,7 @@ private:
     std::optional<ShopDay> m_day;
     int m_pendingDays = 0;
     bool m_wide = true;
+    std::optional<Instant> m_booked;   // the start of the booking just made, until its day is shown
 
     QStackedLayout *m_stack;
     QLabel *m_message;

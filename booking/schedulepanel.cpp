@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QPointer>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vorna::booking {
@@ -101,6 +103,7 @@ void SchedulePanel::showDay(const ShopDay &day)
         old->deleteLater();
     }
     m_grid = nullptr;
+    m_rowHeads.clear();
     if (grid.isEmpty()) {
         m_stack->setCurrentIndex(1);
         return;
@@ -108,6 +111,20 @@ void SchedulePanel::showDay(const ShopDay &day)
     m_grid = buildGrid(day, grid);
     m_scroll->setWidget(m_grid);
     m_stack->setCurrentIndex(0);
+}
+
+void SchedulePanel::bringIntoView(Instant instant)
+{
+    for (const auto &[start, head] : m_rowHeads) {
+        if (start <= instant && instant < start.plusMs(kRowMs)) {
+            // The grid is laid out on the next pass; the row is known once it is.
+            QTimer::singleShot(0, this, [this, head = QPointer<QWidget>(head)] {
+                if (head)
+                    m_scroll->ensureWidgetVisible(head, 0, 2 * kRowHeight);
+            });
+            return;
+        }
+    }
 }
 
 QWidget *SchedulePanel::buildGrid(const ShopDay &day, const ScheduleGrid &grid)
@@ -140,6 +157,7 @@ QWidget *SchedulePanel::buildGrid(const ShopDay &day, const ScheduleGrid &grid)
         time->setContentsMargins(0, 0, 4, 0);
         a11y::setRole(time, QAccessible::RowHeader);
         layout->addWidget(time, r + 1, 0);
+        m_rowHeads.append({grid.rows[r], time});
         layout->setRowMinimumHeight(r + 1, kRowHeight);
     }
 

@@ -22,6 +22,8 @@ public:
 
     // Draws the day's grid; the navigation follows its day and present.
     void showDay(const ShopDay &day);
+    // Scrolls the grid so that the row holding `instant` is in view (a booking just made).
+    void bringIntoView(Instant instant);
 
     QPushButton *previousButton() const { return m_previous; }
     QPushButton *nextButton() const { return m_next; }
@@ -43,6 +45,7 @@ private:
     QScrollArea *m_scroll;
     QLabel *m_closedDay;
     QWidget *m_grid = nullptr;
+    QList<QPair<Instant, QWidget *>> m_rowHeads;
 };
 
 } // namespace vorna::booking
