@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QPointer>
 #include <QStackedLayout>
 #include <QTimer>
@@ -24,6 +25,7 @@ constexpr int kRowHeight = 44;
 constexpr int kTimeColumnWidth = 92;
 constexpr int kBarberColumnWidth = 116;
 constexpr int kGap = 6;
+constexpr int kHeaderHeight = 48;
 
 bool startsOnWholeHour(Instant row)
 {
@@ -75,6 +77,12 @@ SchedulePanel::SchedulePanel(QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setObjectName(QStringLiteral("scheduleScroll"));
+    // The barbers' names stay above the grid while it scrolls down, and follow it sideways.
+    m_names = new QWidget(this);
+    m_names->setObjectName(QStringLiteral("scheduleNames"));
+    m_names->setFixedHeight(kHeaderHeight);
+    m_scroll->installEventFilter(this);
+    connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, &SchedulePanel::placeNames);
     m_closedDay->setProperty(theme::kTone, QStringLiteral("muted"));
     m_closedDay->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     auto *closedBox = new QWidget(this);
@@ -82,7 +90,13 @@ SchedulePanel::SchedulePanel(QWidget *parent)
     closedLayout->setContentsMargins(0, 24, 0, 24);
     closedLayout->addWidget(m_closedDay);
     closedLayout->addStretch(1);
-    m_stack->addWidget(m_scroll);
+    auto *gridPage = new QWidget(this);
+    auto *gridLayout = new QVBoxLayout(gridPage);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->setSpacing(0);
+    gridLayout->addWidget(m_names);
+    gridLayout->addWidget(m_scroll, 1);
+    m_stack->addWidget(gridPage);
     m_stack->addWidget(closedBox);
     layout->addLayout(m_stack, 1);
 
@@ -104,13 +118,48 @@ void SchedulePanel::showDay(const ShopDay &day)
     }
     m_grid = nullptr;
     m_rowHeads.clear();
+    qDeleteAll(m_nameLabels);
+    m_nameLabels.clear();
     if (grid.isEmpty()) {
         m_stack->setCurrentIndex(1);
         return;
     }
+    for (const BarberDay &barber : day.barbers) {
+        auto *name = new WrapLabel(barber.name, m_names);
+        name->setMaxLines(2);
+        name->setProperty(theme::kTextStyle, QStringLiteral("smallStrong"));
+        name->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        a11y::setRole(name, QAccessible::ColumnHeader);
+        name->show();
+        m_nameLabels.append(name);
+    }
     m_grid = buildGrid(day, grid);
+    m_grid->installEventFilter(this);
     m_scroll->setWidget(m_grid);
     m_stack->setCurrentIndex(0);
+    placeNames();
+}
+
+bool SchedulePanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_scroll && event->type() == QEvent::Resize)
+        || (watched == m_grid && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)))
+        QTimer::singleShot(0, this, &SchedulePanel::placeNames);
+    return QFrame::eventFilter(watched, event);
+}
+
+void SchedulePanel::placeNames()
+{
+    auto *layout = m_grid ? qobject_cast<QGridLayout *>(m_grid->layout()) : nullptr;
+    if (!layout)
+        return;
+    // Each name over its column, as the grid lays the column out.
+    const int shift = m_scroll->horizontalScrollBar()->value();
+    for (int b = 0; b < m_nameLabels.size(); ++b) {
+        const QRect cell = layout->cellRect(0, b + 1);
+        if (cell.isValid())
+            m_nameLabels[b]->setGeometry(cell.x() - shift, 0, cell.width(), kHeaderHeight - 8);
+    }
 }
 
 void SchedulePanel::bringIntoView(Instant instant)
@@ -136,15 +185,7 @@ QWidget *SchedulePanel::buildGrid(const ShopDay &day, const ScheduleGrid &grid)
     layout->setHorizontalSpacing(kGap);
     layout->setVerticalSpacing(kGap);
 
-    // The header row: an empty corner, then the barbers' names.
-    layout->addWidget(new QWidget(widget), 0, 0);
     for (int b = 0; b < day.barbers.size(); ++b) {
-        auto *name = new WrapLabel(day.barbers[b].name, widget);
-        name->setMaxLines(2);
-        name->setProperty(theme::kTextStyle, QStringLiteral("smallStrong"));
-        name->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-        a11y::setRole(name, QAccessible::ColumnHeader);
-        layout->addWidget(name, 0, b + 1);
         layout->setColumnMinimumWidth(b + 1, kBarberColumnWidth);
         layout->setColumnStretch(b + 1, 1);
     }
@@ -156,9 +197,9 @@ QWidget *SchedulePanel::buildGrid(const ShopDay &day, const ScheduleGrid &grid)
         time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         time->setContentsMargins(0, 0, 4, 0);
         a11y::setRole(time, QAccessible::RowHeader);
-        layout->addWidget(time, r + 1, 0);
+        layout->addWidget(time, r, 0);
         m_rowHeads.append({grid.rows[r], time});
-        layout->setRowMinimumHeight(r + 1, kRowHeight);
+        layout->setRowMinimumHeight(r, kRowHeight);
     }
 
     for (int b = 0; b < grid.columns.size(); ++b) {
@@ -186,10 +227,10 @@ QWidget *SchedulePanel::buildGrid(const ShopDay &day, const ScheduleGrid &grid)
                 label->setMinimumHeight(kRowHeight);
                 view = label;
             }
-            layout->addWidget(view, cell.firstRow + 1, b + 1, cell.rowSpan, 1);
+            layout->addWidget(view, cell.firstRow, b + 1, cell.rowSpan, 1);
         }
     }
-    layout->setRowStretch(int(grid.rows.size()) + 1, 1);
+    layout->setRowStretch(int(grid.rows.size()), 1);
     return widget;
 }
 

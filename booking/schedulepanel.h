@@ -30,12 +30,16 @@ public:
     QLabel *heading() const { return m_heading; }
     QWidget *grid() const { return m_grid; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     void dayRequested(const QString &day);
     void cellChosen(int barber, vorna::Instant start);
 
 private:
     QWidget *buildGrid(const ShopDay &day, const ScheduleGrid &grid);
+    void placeNames();
 
     QString m_day;
     QPushButton *m_previous;
@@ -46,6 +50,8 @@ private:
     QLabel *m_closedDay;
     QWidget *m_grid = nullptr;
     QList<QPair<Instant, QWidget *>> m_rowHeads;
+    QWidget *m_names;
+    QList<QWidget *> m_nameLabels;
 };
 
 } // namespace vorna::booking
