@@ -46,7 +46,7 @@ QString messageOf(BookingPage *page)
 {
     // The one label shown in place of the page.
     for (QLabel *label : page->findChildren<QLabel *>()) {
-        if (label->isVisible() && !label->text().isEmpty())
+        if (label->isVisibleTo(page) && !label->text().isEmpty())
             return label->text();
     }
     return QString();
@@ -123,7 +123,8 @@ void BookingPageTest::missingOrSwitchedOffPage()
         QVERIFY(page);
         QCOMPARE(messageOf(page), QStringLiteral("Cargando…"));
         QVERIFY(settled(page));
-        QCOMPARE(page->state(), BookingPage::State::NotFound);
+        QVERIFY2(page->state() == BookingPage::State::NotFound,
+                 qPrintable(QStringLiteral("n=%1: %2").arg(slug, messageOf(page))));
         QCOMPARE(messageOf(page), QStringLiteral("Esta página de reservas no existe o está apagada."));
         QVERIFY(!page->chat());
     }
