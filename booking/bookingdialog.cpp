@@ -124,6 +124,8 @@ ModalDialog *openBookingDialog(QWidget *window, const BookingClient &client, con
                          dialog->close();
                          onBooked(result);
                      });
+    // Measured with the stylesheet's fonts, so the card opens at the height its content needs.
+    dialog->ensurePolished();
     dialog->open();
     return dialog;
 }
