@@ -9,6 +9,7 @@
 #include "host/mainwindow.h"
 #include "host/screens.h"
 #include "tour/appointmenttour.h"
+#include "tour/bookingtour.h"
 #include "tour/settingstour.h"
 #include "tour/stafftour.h"
 #include "tour/customertour.h"
@@ -234,17 +235,18 @@ QString routeFileName(const QString &route)
 int main(int argc, char *argv[])
 {
     // "gallery" as a second argument renders only the element gallery (no emulators needed);
-    // "agenda", "cita", "ajustes", "barberos" or "clientes" only the scenes of that screen.
+    // "agenda", "cita", "ajustes", "barberos", "clientes" or "reservar" only the scenes of that screen.
     const bool galleryOnly = argc == 3 && qstrcmp(argv[2], "gallery") == 0;
     using Scene = bool (*)(const QString &, const QList<QSize> &, const TourWindowFactory &);
     const QMap<QString, Scene> scenes{{QStringLiteral("agenda"), &renderWorkspaceTour},
                                       {QStringLiteral("cita"), &renderAppointmentTour},
                                       {QStringLiteral("ajustes"), &renderSettingsTour},
                                       {QStringLiteral("barberos"), &renderStaffTour},
-                                      {QStringLiteral("clientes"), &renderCustomerTour}};
+                                      {QStringLiteral("clientes"), &renderCustomerTour},
+                                      {QStringLiteral("reservar"), &renderBookingTour}};
     const Scene only = argc == 3 ? scenes.value(QString::fromLocal8Bit(argv[2])) : nullptr;
     if (argc != 2 && !galleryOnly && !only) {
-        std::fprintf(stderr, "uso: vorna_tour CARPETA [gallery|agenda|cita|ajustes|barberos|clientes]\n");
+        std::fprintf(stderr, "uso: vorna_tour CARPETA [gallery|agenda|cita|ajustes|barberos|clientes|reservar]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -293,5 +295,6 @@ int main(int argc, char *argv[])
     ok &= renderSettingsTour(folder, sizes, makeWindow);
     ok &= renderStaffTour(folder, sizes, makeWindow);
     ok &= renderCustomerTour(folder, sizes, makeWindow);
+    ok &= renderBookingTour(folder, sizes, makeWindow);
     return ok ? 0 : 1;
 }

@@ -83,6 +83,9 @@ ModalDialog::ModalDialog(const QString &title, QWidget *window)
     m_body->setSpacing(12);
     m_scroll->setWidget(content);
     layout->addWidget(m_scroll, 1);
+    // Content that grows or shrinks while the dialog is open (a form that appears once a choice
+    // is made) resizes the card with it.
+    content->installEventFilter(this);
 
     connect(m_close, &QPushButton::clicked, this, &ModalDialog::close);
     parentWidget()->installEventFilter(this);
@@ -171,6 +174,8 @@ void ModalDialog::keyPressEvent(QKeyEvent *event)
 bool ModalDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+        place();
+    if (watched == m_scroll->widget() && event->type() == QEvent::LayoutRequest && isVisible())
         place();
     return QWidget::eventFilter(watched, event);
 }

@@ -161,6 +161,10 @@ vorna--PageHeader[compact="true"] {
 QScrollArea { background: {background}; border: none; }
 QScrollArea > QWidget > QWidget { background: {background}; }
 QScrollArea#dialogBody, QWidget#dialogContent { background: transparent; }
+QScrollArea#chatConversation, QWidget#chatContent, QScrollArea#scheduleScroll, QWidget#scheduleGrid {
+    background: transparent;
+}
+QScrollArea#scheduleScroll::corner { background: transparent; border: none; }
 QScrollBar:vertical { background: transparent; width: 12px; margin: 2px; }
 QScrollBar::handle:vertical { background: {border}; border-radius: 4px; min-height: 40px; }
 QScrollBar::handle:vertical:hover { background: {muted/60}; }
@@ -261,6 +265,28 @@ QPushButton#iconButton { background: transparent; border: none; border-radius: 1
 QPushButton#iconButton:hover, QPushButton#iconButton:pressed { background: {primary-soft}; }
 
 QAbstractButton, QAbstractItemView { outline: none; }
+
+QFrame[bubble="user"] { background: {primary}; border: none; border-radius: 16px; }
+QFrame[bubble="user"] QLabel { color: {primary-foreground}; }
+QFrame[bubble="model"] { background: {background}; border: 1px solid {border}; border-radius: 16px; }
+QPushButton[variant="slot"] {
+    background: {surface}; color: {primary}; border: 1px dashed {primary}; border-radius: 10px;
+    padding: 0 8px; font-size: 14px; font-weight: 700;
+}
+QPushButton[variant="slot"]:hover, QPushButton[variant="slot"]:pressed { background: {primary-soft}; }
+QLabel[cell="busy"] {
+    background: {primary-soft}; color: {primary}; border: none; border-left: 4px solid {primary};
+    border-radius: 6px; padding: 12px 8px 0 8px; font-size: 14px; font-weight: 700;
+}
+QLabel[cell="past"], QLabel[cell="closed"] {
+    background: {background}; color: {muted}; border: 1px solid {border}; border-radius: 10px;
+    padding: 12px 8px 0 8px; font-size: 13px; font-weight: 500;
+}
+QPushButton[variant="chip"] {
+    background: {surface}; color: {primary}; border: 1px solid {primary/40}; border-radius: 18px;
+    padding: 0 14px; font-size: 14px; font-weight: 700;
+}
+QPushButton[variant="chip"]:hover, QPushButton[variant="chip"]:pressed { background: {primary-soft}; }
 
 vorna--FocusRing { qproperty-ringColor: {focus}; }
 vorna--LoadingPlaceholder { qproperty-shapeColor: {border}; }

@@ -35,7 +35,9 @@ void WrapLabel::setNoBreakPhrases(const QStringList &phrases)
 
 QString WrapLabel::displayText() const
 {
+    // A text layout breaks lines only at the Unicode line separator, not at "\n".
     QString shown = text();
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
     for (const QString &phrase : m_noBreak) {
         QString joined = phrase;
         joined.replace(QLatin1Char(' '), QChar(0x00A0));
