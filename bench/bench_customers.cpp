@@ -1,7 +1,7 @@
 // The customer list and card against the Firestore emulator: the list's first full paint (the
-// whole list read, filtered and its 50 rows built) at 5,000 and 20,000 customers, one search
-// keystroke over the held list (filterCustomers plus the 50 rows drawn), and the request waves
-// of the card's load. Customers are seeded in batch commits of 500 writes as administrator.
+// whole list read with the list's field mask, ordered, searched and its 50 rows drawn) at 5,000
+// and 20,000 customers, one search keystroke over the held list (the search plus the 50 rows
+// drawn again), and the request waves of the card's load. Customers are seeded in batch commits of 500 writes as administrator.
 // Prints figures; never fails on speed.
 //
 //   QT_QPA_PLATFORM=offscreen FIRESTORE_EMULATOR_HOST=127.0.0.1:8080 build/bench/bench_customers
@@ -15,14 +15,11 @@
 #include "store/appointmentops.h"
 #include "store/businessops.h"
 #include "store/customerops.h"
-#include "ui/elements/initialsbadge.h"
-#include "ui/elements/linkcard.h"
-#include "ui/elements/routes.h"
+#include "ui/workspace/customers/customerrows.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -62,23 +59,11 @@ void seedCustomers(const QString &uid, int count, Instant now)
     }
 }
 
-// What the list draws for the held list and a search text: the filter and its (at most) 50 rows.
-void drawRows(const QList<Customer> &customers, const QString &search)
+// What the list's scroll area paints of its rows: a wide window's worth.
+void paint(CustomerRows &rows)
 {
-    QWidget holder;
-    auto *layout = new QVBoxLayout(&holder);
-    QList<Customer> shown = filterCustomers(customers, search);
-    if (shown.size() > 50)
-        shown.resize(50);
-    for (const Customer &c : std::as_const(shown)) {
-        auto *row = new LinkCard(c.name, routes::customerCard(c.nationalId), &holder);
-        row->setLeading(new InitialsBadge(c.name, 40));
-        row->setDetail(formatMobile(c.phone) + QStringLiteral(" · ") + c.nationalId);
-        layout->addWidget(row);
-    }
-    // The scroll area paints what shows in its viewport: a wide window's worth of rows.
-    holder.resize(720, layout->sizeHint().height());
-    holder.grab(QRect(0, 0, 720, 820));
+    rows.resize(720, rows.sizeHint().height());
+    rows.grab(QRect(0, 0, 720, 820));
 }
 
 } // namespace
@@ -104,37 +89,67 @@ int main(int argc, char *argv[])
         seedCustomers(uid, size, now);
         std::printf("  seeded %d customers in %.1f s\n", size, seeding.elapsed() / 1000.0);
 
-        QList<double> paint;
-        QList<Customer> held;
+        QList<double> firstPaint, reading, drawing, fullRead;
+        CustomerDirectory held;
         const int runs = size > 5000 ? 3 : 5;
         for (int i = 0; i < runs; ++i) {
             counter->reset();
             QElapsedTimer t;
             t.start();
-            held = listCustomers(*db, uid);
-            drawRows(held, QString());
-            paint << t.nsecsElapsed() / 1e6;
+            held = listCustomerDirectory(*db, uid);
+            const qint64 read = t.nsecsElapsed();
+            CustomerRows rows;
+            rows.showMatches(held, QString());
+            paint(rows);
+            firstPaint << t.nsecsElapsed() / 1e6;
+            reading << read / 1e6;
+            drawing << (t.nsecsElapsed() - read) / 1e6;
         }
-        std::printf("  %5d customers: list first full paint median %.0f ms (goal at 5000: < 500 ms), %d requests, "
-                    "%lld customers read\n",
-                    size, median(paint), counter->requests(), qlonglong(held.size()));
-
-        QList<double> filtering;
-        for (const QString &search : {QStringLiteral("mar"), QStringLiteral("8-101-5"), QStringLiteral("6100")}) {
+        std::printf("  %5d customers: list first full paint median %.0f ms (goal at 5000: < 500 ms): read %.0f ms, "
+                    "rows drawn %.1f ms; %d requests, %lld customers read\n",
+                    size, median(firstPaint), median(reading), median(drawing), counter->requests(),
+                    qlonglong(held.size()));
+        QList<Customer> full;
+        for (int i = 0; i < runs; ++i) {
             QElapsedTimer t;
             t.start();
-            const qsizetype found = filterCustomers(held, search).size();
-            filtering << t.nsecsElapsed() / 1e6;
-            Q_UNUSED(found);
+            full = listCustomers(*db, uid);
+            fullRead << t.nsecsElapsed() / 1e6;
         }
-        std::printf("  %5d customers: filterCustomers alone median %.2f ms\n", size, median(filtering));
+        std::printf("  %5d customers: listCustomers (whole records, for card and export) median %.0f ms\n", size,
+                    median(fullRead));
+
+        const QStringList searches{QStringLiteral("mar"), QStringLiteral("8-101-5"), QStringLiteral("6100"),
+                                   QStringLiteral("zzz")};
+        QList<double> filtering, finding;
+        for (const QString &search : searches) {
+            QElapsedTimer t;
+            t.start();
+            const qsizetype kept = filterCustomers(full, search).size();
+            filtering << t.nsecsElapsed() / 1e6;
+            t.restart();
+            const qsizetype found = held.find(search).size();
+            finding << t.nsecsElapsed() / 1e6;
+            if (kept != found)
+                std::printf("  MISMATCH for \"%s\": filterCustomers %lld, list search %lld\n", qPrintable(search),
+                            qlonglong(kept), qlonglong(found));
+        }
+        std::printf("  %5d customers: filterCustomers alone median %.2f ms; the list's search (keys made once, "
+                    "all matches) median %.2f ms\n",
+                    size, median(filtering), median(finding));
+
+        // Keystrokes on one screen: its rows stay and are filled again.
+        CustomerRows rows;
+        rows.showMatches(held, QString());
+        paint(rows);
         QList<double> keystroke;
         for (const QString &search : {QStringLiteral("m"), QStringLiteral("ma"), QStringLiteral("mar"),
                                       QStringLiteral("marí"), QStringLiteral("8-101-5"), QStringLiteral("6100"),
-                                      QStringLiteral("pérez 1")}) {
+                                      QStringLiteral("pérez 1"), QStringLiteral("zzz"), QString()}) {
             QElapsedTimer t;
             t.start();
-            drawRows(held, search);
+            rows.showMatches(held, search);
+            paint(rows);
             keystroke << t.nsecsElapsed() / 1e6;
         }
         std::printf("  %5d customers: one search keystroke median %.2f ms, worst %.2f ms (goal: < 10 ms)\n", size,
