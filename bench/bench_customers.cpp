@@ -89,7 +89,7 @@ int main(int argc, char *argv[])
         seedCustomers(uid, size, now);
         std::printf("  seeded %d customers in %.1f s\n", size, seeding.elapsed() / 1000.0);
 
-        QList<double> firstPaint, reading, drawing, fullRead;
+        QList<double> firstPaint, reading, waiting, drawing, fullRead;
         CustomerDirectory held;
         const int runs = size > 5000 ? 3 : 5;
         for (int i = 0; i < runs; ++i) {
@@ -98,6 +98,7 @@ int main(int argc, char *argv[])
             t.start();
             held = listCustomerDirectory(*db, uid);
             const qint64 read = t.nsecsElapsed();
+            waiting << counter->waitedMs();
             CustomerRows rows;
             rows.showMatches(held, QString());
             paint(rows);
@@ -105,9 +106,9 @@ int main(int argc, char *argv[])
             reading << read / 1e6;
             drawing << (t.nsecsElapsed() - read) / 1e6;
         }
-        std::printf("  %5d customers: list first full paint median %.0f ms (goal at 5000: < 500 ms): read %.0f ms, "
-                    "rows drawn %.1f ms; %d requests, %lld customers read\n",
-                    size, median(firstPaint), median(reading), median(drawing), counter->requests(),
+        std::printf("  %5d customers: list first full paint median %.0f ms (goal at 5000: < 500 ms): read %.0f ms "
+                    "(waiting for the reply %.0f ms), rows drawn %.1f ms; %d requests, %lld customers read\n",
+                    size, median(firstPaint), median(reading), median(waiting), median(drawing), counter->requests(),
                     qlonglong(held.size()));
         QList<Customer> full;
         for (int i = 0; i < runs; ++i) {
