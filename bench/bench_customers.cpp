@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace vorna;
 using namespace vorna::testing;
@@ -59,6 +60,15 @@ void seedCustomers(const QString &uid, int count, Instant now)
     }
 }
 
+// CPU time of this thread in ms: on a machine shared with other work, the wall clock also counts
+// the time the thread waited for a core.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 // What the list's scroll area paints of its rows: a wide window's worth.
 void paint(CustomerRows &rows)
 {
@@ -89,13 +99,14 @@ int main(int argc, char *argv[])
         seedCustomers(uid, size, now);
         std::printf("  seeded %d customers in %.1f s\n", size, seeding.elapsed() / 1000.0);
 
-        QList<double> firstPaint, reading, waiting, drawing, fullRead;
+        QList<double> firstPaint, reading, waiting, drawing, fullRead, cpuTime;
         CustomerDirectory held;
         const int runs = size > 5000 ? 3 : 5;
         for (int i = 0; i < runs; ++i) {
             counter->reset();
             QElapsedTimer t;
             t.start();
+            const double cpu = threadCpuMs();
             held = listCustomerDirectory(*db, uid);
             const qint64 read = t.nsecsElapsed();
             waiting << counter->waitedMs();
@@ -103,12 +114,14 @@ int main(int argc, char *argv[])
             rows.showMatches(held, QString());
             paint(rows);
             firstPaint << t.nsecsElapsed() / 1e6;
+            cpuTime << threadCpuMs() - cpu;
             reading << read / 1e6;
             drawing << (t.nsecsElapsed() - read) / 1e6;
         }
         std::printf("  %5d customers: list first full paint median %.0f ms (goal at 5000: < 500 ms): read %.0f ms "
-                    "(waiting for the reply %.0f ms), rows drawn %.1f ms; %d requests, %lld customers read\n",
-                    size, median(firstPaint), median(reading), median(waiting), median(drawing), counter->requests(),
+                    "(waiting for the reply %.0f ms), rows drawn %.1f ms; this thread's CPU time %.0f ms; %d requests, %lld customers read\n",
+                    size, median(firstPaint), median(reading), median(waiting), median(drawing), median(cpuTime),
+                    counter->requests(),
                     qlonglong(held.size()));
         QList<Customer> full;
         for (int i = 0; i < runs; ++i) {
@@ -143,18 +156,22 @@ int main(int argc, char *argv[])
         CustomerRows rows;
         rows.showMatches(held, QString());
         paint(rows);
-        QList<double> keystroke;
+        QList<double> keystroke, keystrokeCpu;
         for (const QString &search : {QStringLiteral("m"), QStringLiteral("ma"), QStringLiteral("mar"),
                                       QStringLiteral("marí"), QStringLiteral("8-101-5"), QStringLiteral("6100"),
                                       QStringLiteral("pérez 1"), QStringLiteral("zzz"), QString()}) {
             QElapsedTimer t;
             t.start();
+            const double cpu = threadCpuMs();
             rows.showMatches(held, search);
             paint(rows);
             keystroke << t.nsecsElapsed() / 1e6;
+            keystrokeCpu << threadCpuMs() - cpu;
         }
-        std::printf("  %5d customers: one search keystroke median %.2f ms, worst %.2f ms (goal: < 10 ms)\n", size,
-                    median(keystroke), *std::max_element(keystroke.begin(), keystroke.end()));
+        std::printf("  %5d customers: one search keystroke median %.2f ms, worst %.2f ms (goal: < 10 ms); "
+                    "CPU time median %.2f ms, worst %.2f ms\n",
+                    size, median(keystroke), *std::max_element(keystroke.begin(), keystroke.end()),
+                    median(keystrokeCpu), *std::max_element(keystrokeCpu.begin(), keystrokeCpu.end()));
     }
 
     // The card: a customer with visits and records.
