@@ -101,8 +101,20 @@ int main(int argc, char *argv[])
 
         QList<double> firstPaint, reading, waiting, drawing, fullRead, cpuTime;
         CustomerDirectory held;
+        QList<Customer> full;
         const int runs = size > 5000 ? 3 : 5;
         for (int i = 0; i < runs; ++i) {
+            // The whole records (what the card and the export read) in turn with the list's
+            // masked read, each first every other time, so that both meet the emulator alike.
+            const auto readWhole = [&] {
+                QElapsedTimer wholeRead;
+                wholeRead.start();
+                full = listCustomers(*db, uid);
+                fullRead << wholeRead.nsecsElapsed() / 1e6;
+            };
+            if (i % 2 == 0)
+                readWhole();
+
             counter->reset();
             QElapsedTimer t;
             t.start();
@@ -117,19 +129,14 @@ int main(int argc, char *argv[])
             cpuTime << threadCpuMs() - cpu;
             reading << read / 1e6;
             drawing << (t.nsecsElapsed() - read) / 1e6;
+            if (i % 2 == 1)
+                readWhole();
         }
         std::printf("  %5d customers: list first full paint median %.0f ms (goal at 5000: < 500 ms): read %.0f ms "
-                    "(waiting for the reply %.0f ms), rows drawn %.1f ms; this thread's CPU time %.0f ms; %d requests, %lld customers read\n",
+                    "(waiting for the reply %.0f ms), rows drawn %.1f ms; this thread's CPU time %.0f ms; %d requests, "
+                    "%lld customers read\n",
                     size, median(firstPaint), median(reading), median(waiting), median(drawing), median(cpuTime),
-                    counter->requests(),
-                    qlonglong(held.size()));
-        QList<Customer> full;
-        for (int i = 0; i < runs; ++i) {
-            QElapsedTimer t;
-            t.start();
-            full = listCustomers(*db, uid);
-            fullRead << t.nsecsElapsed() / 1e6;
-        }
+                    counter->requests(), qlonglong(held.size()));
         std::printf("  %5d customers: listCustomers (whole records, for card and export) median %.0f ms\n", size,
                     median(fullRead));
 
