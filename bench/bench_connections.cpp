@@ -5,6 +5,7 @@
 //   FIRESTORE_EMULATOR_HOST=127.0.0.1:8080 build/bench/bench_connections
 
 #include "testsupport/seed.h"
+#include "testsupport/wavecounter.h"
 
 #include "domain/businesstime.h"
 #include "store/appointmentops.h"
@@ -13,7 +14,6 @@
 
 #include <QDateTime>
 
-#include <atomic>
 #include <cstdio>
 #include <thread>
 
@@ -21,22 +21,6 @@ using namespace vorna;
 using namespace vorna::testsupport;
 
 namespace {
-
-// Counts the requests that pass through to the libcurl transport underneath.
-class CountingTransport : public cloud::HttpTransport {
-public:
-    cloud::HttpResponse send(const cloud::HttpRequest &request) override
-    {
-        ++m_requests;
-        return m_inner->send(request);
-    }
-    int requests() const { return m_requests; }
-    qint64 connections() const { return cloud::connectionsOpened(*m_inner); }
-
-private:
-    std::shared_ptr<cloud::HttpTransport> m_inner = cloud::makeCurlTransport();
-    std::atomic<int> m_requests{0};
-};
 
 struct Shop {
     QString uid;
@@ -94,7 +78,7 @@ int main()
 
     {
         const Shop o = seed(now);
-        auto counter = std::make_shared<CountingTransport>();
+        auto counter = std::make_shared<WaveCounter>();
         auto db = ownerStore(o.uid, counter);
         for (int i = 0; i < 5; ++i)
             availableSlots(*db, o.uid, o.station.id, day, 30, now);
@@ -104,7 +88,7 @@ int main()
 
     {
         const Shop o = seed(now);
-        auto counter = std::make_shared<CountingTransport>();
+        auto counter = std::make_shared<WaveCounter>();
         auto db = ownerStore(o.uid, counter);
         std::thread threads[2];
         for (int t = 0; t < 2; ++t) {
@@ -123,7 +107,7 @@ int main()
         // Threads that end after each operation, as pool threads come and go: the connections
         // stay with the transport, not with the threads.
         const Shop o = seed(now);
-        auto counter = std::make_shared<CountingTransport>();
+        auto counter = std::make_shared<WaveCounter>();
         auto db = ownerStore(o.uid, counter);
         for (int round = 0; round < 2; ++round) {
             std::thread threads[2];

@@ -1,7 +1,7 @@
 // The customer list and card against the Firestore emulator: the list's first full paint (the
-// whole list read, filtered and its 50 rows built) at 5,000 and 20,000 customers, one search
-// keystroke over the held list (filterCustomers plus the 50 rows drawn), and the request waves
-// of the card's load. Customers are seeded in batch commits of 500 writes as administrator.
+// whole list read with the list's field mask, ordered, searched and its 50 rows drawn) at 5,000
+// and 20,000 customers, one search keystroke over the held list (the search plus the 50 rows
+// drawn again), and the request waves of the card's load. Customers are seeded in batch commits of 500 writes as administrator.
 // Prints figures; never fails on speed.
 //
 //   QT_QPA_PLATFORM=offscreen FIRESTORE_EMULATOR_HOST=127.0.0.1:8080 build/bench/bench_customers
@@ -15,17 +15,15 @@
 #include "store/appointmentops.h"
 #include "store/businessops.h"
 #include "store/customerops.h"
-#include "ui/elements/initialsbadge.h"
-#include "ui/elements/linkcard.h"
-#include "ui/elements/routes.h"
+#include "ui/workspace/customers/customerrows.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace vorna;
 using namespace vorna::testing;
@@ -62,23 +60,20 @@ void seedCustomers(const QString &uid, int count, Instant now)
     }
 }
 
-// What the list draws for the held list and a search text: the filter and its (at most) 50 rows.
-void drawRows(const QList<Customer> &customers, const QString &search)
+// CPU time of this thread in ms: on a machine shared with other work, the wall clock also counts
+// the time the thread waited for a core.
+double threadCpuMs()
 {
-    QWidget holder;
-    auto *layout = new QVBoxLayout(&holder);
-    QList<Customer> shown = filterCustomers(customers, search);
-    if (shown.size() > 50)
-        shown.resize(50);
-    for (const Customer &c : std::as_const(shown)) {
-        auto *row = new LinkCard(c.name, routes::customerCard(c.nationalId), &holder);
-        row->setLeading(new InitialsBadge(c.name, 40));
-        row->setDetail(formatMobile(c.phone) + QStringLiteral(" · ") + c.nationalId);
-        layout->addWidget(row);
-    }
-    // The scroll area paints what shows in its viewport: a wide window's worth of rows.
-    holder.resize(720, layout->sizeHint().height());
-    holder.grab(QRect(0, 0, 720, 820));
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// What the list's scroll area paints of its rows: a wide window's worth.
+void paint(CustomerRows &rows)
+{
+    rows.resize(720, rows.sizeHint().height());
+    rows.grab(QRect(0, 0, 720, 820));
 }
 
 } // namespace
@@ -104,41 +99,86 @@ int main(int argc, char *argv[])
         seedCustomers(uid, size, now);
         std::printf("  seeded %d customers in %.1f s\n", size, seeding.elapsed() / 1000.0);
 
-        QList<double> paint;
-        QList<Customer> held;
+        QList<double> firstPaint, reading, waiting, drawing, fullRead, cpuTime;
+        CustomerDirectory held;
+        QList<Customer> full;
         const int runs = size > 5000 ? 3 : 5;
         for (int i = 0; i < runs; ++i) {
+            // The whole records (what the card and the export read) in turn with the list's
+            // masked read, each first every other time, so that both meet the emulator alike.
+            const auto readWhole = [&] {
+                QElapsedTimer wholeRead;
+                wholeRead.start();
+                full = listCustomers(*db, uid);
+                fullRead << wholeRead.nsecsElapsed() / 1e6;
+            };
+            if (i % 2 == 0)
+                readWhole();
+
             counter->reset();
             QElapsedTimer t;
             t.start();
-            held = listCustomers(*db, uid);
-            drawRows(held, QString());
-            paint << t.nsecsElapsed() / 1e6;
+            const double cpu = threadCpuMs();
+            held = listCustomerDirectory(*db, uid);
+            const qint64 read = t.nsecsElapsed();
+            waiting << counter->waitedMs();
+            CustomerRows rows;
+            rows.showMatches(held, QString());
+            paint(rows);
+            firstPaint << t.nsecsElapsed() / 1e6;
+            cpuTime << threadCpuMs() - cpu;
+            reading << read / 1e6;
+            drawing << (t.nsecsElapsed() - read) / 1e6;
+            if (i % 2 == 1)
+                readWhole();
         }
-        std::printf("  %5d customers: list first full paint median %.0f ms (goal at 5000: < 500 ms), %d requests, "
+        std::printf("  %5d customers: list first full paint median %.0f ms (goal at 5000: < 500 ms): read %.0f ms "
+                    "(waiting for the reply %.0f ms), rows drawn %.1f ms; this thread's CPU time %.0f ms; %d requests, "
                     "%lld customers read\n",
-                    size, median(paint), counter->requests(), qlonglong(held.size()));
+                    size, median(firstPaint), median(reading), median(waiting), median(drawing), median(cpuTime),
+                    counter->requests(), qlonglong(held.size()));
+        std::printf("  %5d customers: listCustomers (whole records, for card and export) median %.0f ms\n", size,
+                    median(fullRead));
 
-        QList<double> filtering;
-        for (const QString &search : {QStringLiteral("mar"), QStringLiteral("8-101-5"), QStringLiteral("6100")}) {
+        const QStringList searches{QStringLiteral("mar"), QStringLiteral("8-101-5"), QStringLiteral("6100"),
+                                   QStringLiteral("zzz")};
+        QList<double> filtering, finding;
+        for (const QString &search : searches) {
             QElapsedTimer t;
             t.start();
-            const qsizetype found = filterCustomers(held, search).size();
+            const qsizetype kept = filterCustomers(full, search).size();
             filtering << t.nsecsElapsed() / 1e6;
-            Q_UNUSED(found);
+            t.restart();
+            const qsizetype found = held.find(search).size();
+            finding << t.nsecsElapsed() / 1e6;
+            if (kept != found)
+                std::printf("  MISMATCH for \"%s\": filterCustomers %lld, list search %lld\n", qPrintable(search),
+                            qlonglong(kept), qlonglong(found));
         }
-        std::printf("  %5d customers: filterCustomers alone median %.2f ms\n", size, median(filtering));
-        QList<double> keystroke;
+        std::printf("  %5d customers: filterCustomers alone median %.2f ms; the list's search (keys made once, "
+                    "all matches) median %.2f ms\n",
+                    size, median(filtering), median(finding));
+
+        // Keystrokes on one screen: its rows stay and are filled again.
+        CustomerRows rows;
+        rows.showMatches(held, QString());
+        paint(rows);
+        QList<double> keystroke, keystrokeCpu;
         for (const QString &search : {QStringLiteral("m"), QStringLiteral("ma"), QStringLiteral("mar"),
                                       QStringLiteral("marí"), QStringLiteral("8-101-5"), QStringLiteral("6100"),
-                                      QStringLiteral("pérez 1")}) {
+                                      QStringLiteral("pérez 1"), QStringLiteral("zzz"), QString()}) {
             QElapsedTimer t;
             t.start();
-            drawRows(held, search);
+            const double cpu = threadCpuMs();
+            rows.showMatches(held, search);
+            paint(rows);
             keystroke << t.nsecsElapsed() / 1e6;
+            keystrokeCpu << threadCpuMs() - cpu;
         }
-        std::printf("  %5d customers: one search keystroke median %.2f ms, worst %.2f ms (goal: < 10 ms)\n", size,
-                    median(keystroke), *std::max_element(keystroke.begin(), keystroke.end()));
+        std::printf("  %5d customers: one search keystroke median %.2f ms, worst %.2f ms (goal: < 10 ms); "
+                    "CPU time median %.2f ms, worst %.2f ms\n",
+                    size, median(keystroke), *std::max_element(keystroke.begin(), keystroke.end()),
+                    median(keystrokeCpu), *std::max_element(keystrokeCpu.begin(), keystrokeCpu.end()));
     }
 
     // The card: a customer with visits and records.

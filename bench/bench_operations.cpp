@@ -6,6 +6,7 @@
 //   FIRESTORE_EMULATOR_HOST=127.0.0.1:8080 build/bench/bench_operations
 
 #include "testsupport/seed.h"
+#include "testsupport/wavecounter.h"
 
 #include "domain/businesstime.h"
 #include "store/appointmentops.h"
@@ -15,7 +16,6 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <barrier>
 #include <cstdio>
 #include <thread>
@@ -24,73 +24,6 @@ using namespace vorna;
 using namespace vorna::testsupport;
 
 namespace {
-
-// Counts requests and, for overlapping requests, "waves": requests started while another was
-// already in flight join its wave.
-class CountingTransport : public cloud::HttpTransport {
-public:
-    cloud::HttpResponse send(const cloud::HttpRequest &request) override
-    {
-        ++m_requests;
-        if (m_inFlight++ == 0)
-            ++m_waves;
-        auto response = m_inner->send(request);
-        --m_inFlight;
-        return response;
-    }
-    void reset() { m_requests = 0; m_waves = 0; }
-    int requests() const { return m_requests; }
-    int waves() const { return m_waves; }
-
-private:
-    std::shared_ptr<cloud::HttpTransport> m_inner = cloud::makeCurlTransport();
-    std::atomic<int> m_requests{0}, m_waves{0}, m_inFlight{0};
-};
-
-struct Figures {
-    QList<double> ms;
-    int fewestRequests = 0, mostRequests = 0;
-};
-
-double percentile(QList<double> samples, double p)
-{
-    if (samples.isEmpty())
-        return 0;
-    std::sort(samples.begin(), samples.end());
-    const qsizetype at = std::min<qsizetype>(samples.size() - 1, qsizetype(p * double(samples.size() - 1) + 0.5));
-    return samples[at];
-}
-
-void print(const char *name, const Figures &f, int waves = -1)
-{
-    const QString requests = f.fewestRequests == f.mostRequests
-                                 ? QString::number(f.fewestRequests)
-                                 : QStringLiteral("%1-%2").arg(f.fewestRequests).arg(f.mostRequests);
-    std::printf("%-46s requests %5s", name, qPrintable(requests));
-    if (waves >= 0)
-        std::printf("  waves %2d", waves);
-    std::printf("  median %7.2f ms  p95 %7.2f ms  (n=%d)\n", percentile(f.ms, 0.5), percentile(f.ms, 0.95),
-                int(f.ms.size()));
-}
-
-template<class F>
-Figures measure(const char *name, CountingTransport &counter, int repeats, F fn)
-{
-    Figures f;
-    int waves = 0;
-    for (int i = 0; i < repeats; ++i) {
-        counter.reset();
-        QElapsedTimer timer;
-        timer.start();
-        fn(i);
-        f.ms.append(timer.nsecsElapsed() / 1e6);
-        f.fewestRequests = i == 0 ? counter.requests() : std::min(f.fewestRequests, counter.requests());
-        f.mostRequests = std::max(f.mostRequests, counter.requests());
-        waves = counter.waves();
-    }
-    print(name, f, waves);
-    return f;
-}
 
 // An online booking waiting for its deposit, holding its locks, as the booking service writes it.
 void seedPendingBooking(cloud::Firestore &db, const QString &uid, const QString &id, Instant start, Instant end,
@@ -126,7 +59,7 @@ int main()
     }
     const Instant now = localTime("2025-03-10", "06:00");
     const QString day = "2025-03-11";
-    auto counter = std::make_shared<CountingTransport>();
+    auto counter = std::make_shared<WaveCounter>();
     const Seeded seeded = Seed(forgedOwner(counter), now)
                               .business("Barbería Benchmark")
                               .customer("Ana Pérez", "6123-4567", "8-123-4567")
@@ -199,15 +132,18 @@ int main()
     });
 
     // Two clients book overlapping times at once: how long until the loser learns slot_taken.
-    Figures loser, winner;
+    struct Side {
+        QList<int> waves, requests;
+        QList<double> ms;
+    } loser, winner;
     const int races = 30;
     for (int r = 0; r < races; ++r) {
         std::barrier start(2);
         double elapsed[2] = {0, 0};
         bool ok[2] = {false, false};
-        int requests[2] = {0, 0};
+        int requests[2] = {0, 0}, waves[2] = {0, 0};
         auto run = [&](int i) {
-            auto racerCounter = std::make_shared<CountingTransport>();
+            auto racerCounter = std::make_shared<WaveCounter>();
             auto client = ownerStore(uid, racerCounter);
             client->get(paths::document(uid, "resources", "agenda")); // warm the connection
             racerCounter->reset();
@@ -218,6 +154,7 @@ int main()
             ok[i] = createAppointment(*client, uid, ana, station, at, 30, "Corte", std::nullopt, now).ok;
             elapsed[i] = timer.nsecsElapsed() / 1e6;
             requests[i] = racerCounter->requests();
+            waves[i] = racerCounter->waves();
         };
         std::thread a(run, 0), b(run, 1);
         a.join();
@@ -227,13 +164,13 @@ int main()
             continue;
         }
         const int l = ok[0] ? 1 : 0;
-        for (auto [figures, i] : {std::pair{&loser, l}, std::pair{&winner, 1 - l}}) {
-            figures->ms.append(elapsed[i]);
-            figures->fewestRequests = figures->ms.size() == 1 ? requests[i] : std::min(figures->fewestRequests, requests[i]);
-            figures->mostRequests = std::max(figures->mostRequests, requests[i]);
+        for (auto [side, i] : {std::pair{&loser, l}, std::pair{&winner, 1 - l}}) {
+            side->ms.append(elapsed[i]);
+            side->requests.append(requests[i]);
+            side->waves.append(waves[i]);
         }
     }
-    print("race winner books", winner);
-    print("race loser learns slot_taken", loser);
+    printFigures("race winner books", winner.waves, winner.requests, winner.ms);
+    printFigures("race loser learns slot_taken", loser.waves, loser.requests, loser.ms);
     return 0;
 }

@@ -6,6 +6,8 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace vorna {
 
@@ -24,6 +26,70 @@ bool shows(const cloud::Document &doc, const Fields &fields)
                        [&doc](const auto &field) { return doc.fields.value(field.first) == field.second; });
 }
 
+// Orders customers by name with the Spanish collation; equal names keep their order. Each name's
+// collation key is made once: with thousands of customers, collating the two names anew in every
+// comparison was most of the time the list took to appear.
+void sortByName(QList<Customer> &customers)
+{
+    const QCollator collator{QLocale(QLocale::Spanish)};
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(customers.size()));
+    for (const Customer &c : std::as_const(customers))
+        keys.push_back(collator.sortKey(c.name));
+    std::vector<qsizetype> order(size_t(customers.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+    QList<Customer> sorted;
+    sorted.reserve(customers.size());
+    for (const qsizetype i : order)
+        sorted.append(std::move(customers[i]));
+    customers = std::move(sorted);
+}
+
+// A search text read once: what a customer's lower-case name, national id and mobile are
+// compared with.
+struct SearchTerms {
+    bool everything = false; // a blank search
+    QString lower;           // the text in Spanish lower case
+    std::optional<QString> nationalId;
+    QString digits;          // the text's digits, a leading 507 dropped from more than 8
+    bool phoneSearch = false;
+};
+
+SearchTerms searchTerms(const QString &search)
+{
+    SearchTerms terms;
+    const QString text = search.trimmed().left(80);
+    if (text.isEmpty()) {
+        terms.everything = true;
+        return terms;
+    }
+    terms.lower = QLocale(QLocale::Spanish).toLower(text);
+    terms.nationalId = normalizeNationalId(text);
+    bool phoneShaped = true;
+    for (const QChar c : text) {
+        if (c.isDigit() && c.unicode() < 128)
+            terms.digits.append(c);
+        else if (!(c.isSpace() || c == u'(' || c == u')' || c == u'+' || c == u'-'))
+            phoneShaped = false;
+        if (c.isDigit() && c.unicode() >= 128)
+            phoneShaped = false;
+    }
+    if (terms.digits.size() > 8 && terms.digits.startsWith(QLatin1String("507")))
+        terms.digits.remove(0, 3);
+    terms.phoneSearch = phoneShaped && !terms.digits.isEmpty();
+    return terms;
+}
+
+// The name test is a plain substring test after lower-casing: accents count, so "mari" does not
+// find "María".
+bool matches(const SearchTerms &terms, QStringView lowerName, const QString &nationalId, QStringView phone)
+{
+    return terms.everything || lowerName.contains(terms.lower) || (terms.nationalId && nationalId == *terms.nationalId)
+           || (terms.phoneSearch && phone.mid(4).contains(terms.digits));
+}
+
 } // namespace
 
 QList<Customer> listCustomers(cloud::Firestore &db, const QString &uid)
@@ -31,11 +97,40 @@ QList<Customer> listCustomers(cloud::Firestore &db, const QString &uid)
     QList<Customer> customers;
     for (const auto &doc : db.runQuery(businessQuery(uid, kCustomers)))
         customers.append(customerFrom(doc));
-    QCollator collator{QLocale(QLocale::Spanish)};
-    std::stable_sort(customers.begin(), customers.end(), [&collator](const Customer &a, const Customer &b) {
-        return collator.compare(a.name, b.name) < 0;
-    });
+    sortByName(customers);
     return customers;
+}
+
+CustomerDirectory::CustomerDirectory(const QList<Customer> &customers)
+{
+    const QLocale spanish(QLocale::Spanish);
+    m_entries.reserve(customers.size());
+    for (const Customer &c : customers)
+        m_entries.append(Entry{c.nationalId, c.name, c.phone, spanish.toLower(c.name)});
+}
+
+QList<qsizetype> CustomerDirectory::find(const QString &search, qsizetype limit) const
+{
+    const SearchTerms terms = searchTerms(search);
+    QList<qsizetype> found;
+    for (qsizetype i = 0; i < m_entries.size() && (limit <= 0 || found.size() < limit); ++i) {
+        const Entry &e = m_entries.at(i);
+        if (matches(terms, e.lowerName, e.nationalId, e.phone))
+            found.append(i);
+    }
+    return found;
+}
+
+CustomerDirectory listCustomerDirectory(cloud::Firestore &db, const QString &uid)
+{
+    cloud::Query query = businessQuery(uid, kCustomers);
+    // Only what a row shows and the search reads; the national id is the document's id.
+    query.select = QStringList{QStringLiteral("name"), QStringLiteral("phone")};
+    QList<Customer> customers;
+    for (const auto &doc : db.runQuery(query))
+        customers.append(customerFrom(doc));
+    sortByName(customers);
+    return CustomerDirectory(customers);
 }
 
 std::optional<Customer> getCustomer(cloud::Firestore &db, const QString &uid, const QString &nationalIdAsTyped)
@@ -106,30 +201,13 @@ bool updateCustomer(cloud::Firestore &db, const QString &uid, const QString &nat
 
 QList<Customer> filterCustomers(const QList<Customer> &customers, const QString &search)
 {
-    const QString text = search.trimmed().left(80);
-    if (text.isEmpty())
+    const SearchTerms terms = searchTerms(search);
+    if (terms.everything)
         return customers;
     const QLocale spanish(QLocale::Spanish);
-    const QString lower = spanish.toLower(text);
-    const auto id = normalizeNationalId(text);
-    QString digits;
-    bool phoneShaped = true;
-    for (const QChar c : text) {
-        if (c.isDigit() && c.unicode() < 128)
-            digits.append(c);
-        else if (!(c.isSpace() || c == u'(' || c == u')' || c == u'+' || c == u'-'))
-            phoneShaped = false;
-        if (c.isDigit() && c.unicode() >= 128)
-            phoneShaped = false;
-    }
-    if (digits.size() > 8 && digits.startsWith(QLatin1String("507")))
-        digits.remove(0, 3);
-    const bool phoneSearch = phoneShaped && !digits.isEmpty();
-
     QList<Customer> kept;
     for (const Customer &c : customers) {
-        if (spanish.toLower(c.name).contains(lower) || (id && c.nationalId == *id)
-            || (phoneSearch && c.phone.mid(4).contains(digits)))
+        if (matches(terms, spanish.toLower(c.name), c.nationalId, c.phone))
             kept.append(c);
     }
     return kept;

@@ -16,6 +16,38 @@ struct CreateCustomerResult {
 // Every customer, ordered by name with the Spanish collation; equal names keep the id order.
 QList<Customer> listCustomers(cloud::Firestore &db, const QString &uid);
 
+// The customers as the customer list shows and searches them: national id, name and mobile,
+// each with its search keys worked out once, so that a search over thousands is one plain scan.
+// Holds no notes: it is read with a field mask and is never the source of an edit or an export.
+class CustomerDirectory {
+public:
+    struct Entry {
+        QString nationalId; // canonical
+        QString name;
+        QString phone;      // "+507" and 8 digits, as stored
+        QString lowerName;  // name in Spanish lower case
+    };
+
+    CustomerDirectory() = default;
+    // The customers in the order given, notes left out.
+    explicit CustomerDirectory(const QList<Customer> &customers);
+
+    qsizetype size() const { return m_entries.size(); }
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    const Entry &at(qsizetype i) const { return m_entries.at(i); }
+
+    // Positions, in order, of the entries that filterCustomers keeps for the same search; only
+    // the first `limit` of them when limit > 0.
+    QList<qsizetype> find(const QString &search, qsizetype limit = 0) const;
+
+private:
+    QList<Entry> m_entries;
+};
+
+// Every customer's national id, name and mobile, in the order of listCustomers. The rest of each
+// record is not read: a field mask keeps the store from sending it.
+CustomerDirectory listCustomerDirectory(cloud::Firestore &db, const QString &uid);
+
 // The customer for any typed form of the national id; nullopt without reading when the text is
 // not a national id, or when there is no such customer.
 std::optional<Customer> getCustomer(cloud::Firestore &db, const QString &uid, const QString &nationalIdAsTyped);

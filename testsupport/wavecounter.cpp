@@ -17,6 +17,8 @@ cloud::HttpResponse WaveCounter::send(const cloud::HttpRequest &request)
     int most = m_mostInFlight;
     while (inFlight > most && !m_mostInFlight.compare_exchange_weak(most, inFlight)) {
     }
+    QElapsedTimer waited;
+    waited.start();
     if (m_latencyMs > 0)
         QThread::msleep(ulong(m_latencyMs.load()));
     cloud::HttpResponse response;
@@ -24,6 +26,7 @@ cloud::HttpResponse WaveCounter::send(const cloud::HttpRequest &request)
         response.error = QStringLiteral("connection refused");
     else
         response = m_inner->send(request);
+    m_waitedNs += waited.nsecsElapsed();
     --m_inFlight;
     return response;
 }
@@ -33,6 +36,7 @@ void WaveCounter::reset()
     m_requests = 0;
     m_waves = 0;
     m_mostInFlight = 0;
+    m_waitedNs = 0;
 }
 
 double percentile(QList<double> samples, double p)

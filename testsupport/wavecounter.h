@@ -30,12 +30,17 @@ public:
     int waves() const { return m_waves; }
     int inFlight() const { return m_inFlight; }
     int mostInFlight() const { return m_mostInFlight; }
+    // Time spent waiting for replies since the last reset, summed over requests, in ms.
+    double waitedMs() const { return double(m_waitedNs) / 1e6; }
+    // TCP connections the transport underneath has opened so far (libcurl's count).
+    qint64 connections() const { return cloud::connectionsOpened(*m_inner); }
 
 private:
     std::shared_ptr<cloud::HttpTransport> m_inner = cloud::makeCurlTransport();
     QByteArray m_failing;
     std::atomic<int> m_requests{0}, m_waves{0}, m_inFlight{0}, m_mostInFlight{0};
     std::atomic<int> m_latencyMs{0};
+    std::atomic<qint64> m_waitedNs{0};
 };
 
 // The sample at fraction p (0.5 the median, 0.95 the 95th percentile) of the sorted samples;

@@ -284,6 +284,12 @@ QList<Document> Firestore::runQuery(const Query &query)
     }
     if (query.limit > 0)
         structured.insert(QStringLiteral("limit"), query.limit);
+    if (query.select) {
+        QJsonArray fields;
+        for (const QString &fieldPath : *query.select)
+            fields.append(fieldReference(fieldPath));
+        structured.insert(QStringLiteral("select"), QJsonObject{{QStringLiteral("fields"), fields}});
+    }
 
     QString parent = m_databaseName + QStringLiteral("/documents");
     if (!trimmedDocumentPath(query.parentPath).isEmpty())

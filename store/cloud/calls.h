@@ -60,6 +60,10 @@ struct Query {
     QList<Filter> filters;
     QList<QPair<QString, bool /*descending*/>> orderBy;
     int limit = 0;        // 0 = no limit
+    // The fields the documents come back with (dotted paths); nullopt gives whole documents, an
+    // empty list only their names and versions. A field left out is simply absent from the
+    // answer, so a document read this way must never be written back or taken as complete.
+    std::optional<QStringList> select;
 };
 
 struct FirestoreOptions {

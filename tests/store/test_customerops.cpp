@@ -233,6 +233,11 @@ private slots:
         QTest::newRow("national id is also a phone search") << "8-123-4567" << QStringList{"Pedro", "José Luis"};
         QTest::newRow("letters are not a phone search") << "a6123" << QStringList{};
         QTest::newRow("name substring") << "jos" << QStringList{"María José", "José Luis"};
+        QTest::newRow("accented lower case finds both") << "josé" << QStringList{"María José", "José Luis"};
+        QTest::newRow("unaccented misses the accented") << "jose" << QStringList{};
+        QTest::newRow("upper case without accent misses") << "MARIA" << QStringList{};
+        QTest::newRow("only the first 80 characters count") << QString("6123") + QString(76, QChar(' ')) + "9"
+                                                            << QStringList{"María José", "Ana"};
     }
     void filter()
     {
@@ -245,6 +250,72 @@ private slots:
             customer("9-9-9", "Ana", "+50765076123"),
         };
         QCOMPARE(names(filterCustomers(all, search)), expected);
+    }
+
+    // The customer list's search, with keys made once, keeps exactly what filterCustomers keeps.
+    void directorySearch_data() { filter_data(); }
+    void directorySearch()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, expected);
+        const CustomerDirectory directory({
+            customer("3-45-678", "María José", "+50761234567"),
+            customer("8-123-4567", "Pedro", "+50769990000"),
+            customer("4-1-1", "José Luis", "+50781234567"),
+            customer("9-9-9", "Ana", "+50765076123"),
+        });
+        const auto namesAt = [&directory](const QList<qsizetype> &found) {
+            QStringList out;
+            for (const qsizetype i : found)
+                out << directory.at(i).name;
+            return out;
+        };
+        QCOMPARE(namesAt(directory.find(search)), expected);
+        QCOMPARE(namesAt(directory.find(search, 1)), expected.mid(0, 1));
+    }
+
+    void directoryReadsWhatTheListShows()
+    {
+        REQUIRE_EMULATOR();
+        const QString uid = freshUid();
+        auto db = ownerClient(uid);
+        createCustomer(*db, uid, "Ñáñez", "6000-0001", "8-1-1", kNow);
+        createCustomer(*db, uid, "Oscar", "6000-0002", "8-1-2", kNow);
+        createCustomer(*db, uid, "Nuñez", "6000-0003", "8-1-3", kNow);
+        createCustomer(*db, uid, "álvaro", "6000-0004", "8-1-4", kNow);
+        QVERIFY(updateCustomer(*db, uid, "8-1-2", "Oscar", QString("Corte bajo")));
+        const CustomerDirectory directory = listCustomerDirectory(*db, uid);
+        QStringList shown;
+        for (qsizetype i = 0; i < directory.size(); ++i) {
+            const CustomerDirectory::Entry &e = directory.at(i);
+            shown << e.nationalId + " " + e.name + " " + e.phone + " " + e.lowerName;
+        }
+        QCOMPARE(shown, (QStringList{"8-1-4 álvaro +50760000004 álvaro", "8-1-3 Nuñez +50760000003 nuñez",
+                                     "8-1-1 Ñáñez +50760000001 ñáñez", "8-1-2 Oscar +50760000002 oscar"}));
+        // The list's masked read leaves the stored record whole: the full read still has the notes.
+        QCOMPARE(listCustomers(*db, uid).last().notes, std::optional<QString>("Corte bajo"));
+        QCOMPARE(getCustomer(*db, uid, "8-1-2")->notes, std::optional<QString>("Corte bajo"));
+    }
+
+    void equalNamesKeepTheStoreOrder()
+    {
+        REQUIRE_EMULATOR();
+        const QString uid = freshUid();
+        auto db = ownerClient(uid);
+        createCustomer(*db, uid, "Ana", "6000-0001", "8-1-3", kNow);
+        createCustomer(*db, uid, "ana", "6000-0002", "8-1-1", kNow);
+        createCustomer(*db, uid, "Ana", "6000-0003", "8-1-2", kNow);
+        createCustomer(*db, uid, "Beto", "6000-0004", "8-1-0", kNow);
+        QStringList ids;
+        for (const Customer &c : listCustomers(*db, uid))
+            ids << c.nationalId;
+        const CustomerDirectory directory = listCustomerDirectory(*db, uid);
+        QStringList directoryIds;
+        for (qsizetype i = 0; i < directory.size(); ++i)
+            directoryIds << directory.at(i).nationalId;
+        QCOMPARE(directoryIds, ids);
+        QCOMPARE(ids.last(), QString("8-1-0"));
+        QCOMPARE(ids.indexOf("8-1-2") < ids.indexOf("8-1-3"), true);
     }
 };
 

@@ -189,6 +189,57 @@ private slots:
         QCOMPARE(ids(owner.db.runQuery(query)), expected);
     }
 
+    void fieldMaskLimitsTheFieldsRead_data()
+    {
+        QTest::addColumn<QStringList>("select");
+        QTest::addColumn<QStringList>("fieldsOfFull");   // fields of the document that has them all
+        QTest::addColumn<QStringList>("fieldsOfSparse"); // of the one without "phone"
+        const QStringList all{"name", "notes", "phone", "visits"};
+        QTest::newRow("two fields") << QStringList{"name", "phone"} << QStringList{"name", "phone"}
+                                    << QStringList{"name"};
+        QTest::newRow("a field held as null") << QStringList{"notes"} << QStringList{"notes"} << QStringList{"notes"};
+        QTest::newRow("a nested field") << QStringList{"visits.count"} << QStringList{"visits"}
+                                        << QStringList{"visits"};
+        QTest::newRow("names only") << QStringList{} << QStringList{} << QStringList{};
+        QTest::newRow("a field nobody has") << QStringList{"createdAt"} << QStringList{} << QStringList{};
+    }
+
+    void fieldMaskLimitsTheFieldsRead()
+    {
+        QFETCH(QStringList, select);
+        QFETCH(QStringList, fieldsOfFull);
+        QFETCH(QStringList, fieldsOfSparse);
+        Owner owner;
+        const Fields full{{"name", Value::fromString("Ana Pérez")},
+                          {"phone", Value::fromString("+50761234567")},
+                          {"notes", Value::null()},
+                          {"visits", Value::fromMap({{"count", Value::fromInt(3)}, {"last", Value::fromString("x")}})}};
+        Fields sparse = full;
+        sparse.remove("phone");
+        owner.db.commit({Write::set(owner.path("customers/8-1-1"), full), Write::set(owner.path("customers/8-1-2"), sparse)});
+
+        Query query;
+        query.parentPath = QStringLiteral("businesses/") + owner.uid;
+        query.collectionId = QStringLiteral("customers");
+        query.select = select;
+        const QList<Document> docs = owner.db.runQuery(query);
+        QCOMPARE(ids(docs), (QStringList{"8-1-1", "8-1-2"}));
+        QCOMPARE(docs[0].fields.keys(), fieldsOfFull);
+        QCOMPARE(docs[1].fields.keys(), fieldsOfSparse);
+        // What is read comes back whole and unchanged.
+        for (const QString &field : fieldsOfFull) {
+            if (field != "visits")
+                QCOMPARE(docs[0].fields.value(field), full.value(field));
+        }
+        if (fieldsOfFull.contains("visits"))
+            QCOMPARE(docs[0].fields.value("visits"), Value::fromMap({{"count", Value::fromInt(3)}}));
+        QVERIFY(!docs[0].updateTime.isEmpty());
+
+        // Without a mask the same query reads whole documents.
+        query.select.reset();
+        QCOMPARE(owner.db.runQuery(query).first().fields, full);
+    }
+
     void topLevelCollectionQuery()
     {
         Owner owner;

@@ -97,6 +97,7 @@ private slots:
     void editMenuIsSpanish_data();
     void editMenuIsSpanish();
     void wrapLabelLineLimit();
+    void wrapLabelMeasuresFollowChanges();
 };
 
 void ElementsTest::fieldMessageLine_data()
@@ -499,6 +500,37 @@ void ElementsTest::wrapLabelLineLimit()
     label.setMaxLines(0);
     QCOMPARE(label.heightForWidth(width), unlimited);
     QCOMPARE(label.minimumSizeHint(), looseMinimum);
+}
+
+void ElementsTest::wrapLabelMeasuresFollowChanges()
+{
+    // A row reused for another customer: every size it reports is that of its new text, font
+    // and margins, never one kept from before.
+    WrapLabel label(QStringLiteral("Ana"));
+    label.ensurePolished();
+    const int width = QFontMetrics(label.font()).horizontalAdvance(QStringLiteral("María Fernanda"));
+    const int oneLine = label.heightForWidth(width);
+    const QSize shortHint = label.sizeHint();
+
+    label.setText(QStringLiteral("María Fernanda de los Ángeles Castillo Villarreal de Obaldía"));
+    QVERIFY(label.heightForWidth(width) > oneLine);
+    QVERIFY(label.sizeHint().width() > shortHint.width());
+
+    label.setText(QStringLiteral("Ana"));
+    QCOMPARE(label.heightForWidth(width), oneLine);
+    QCOMPARE(label.sizeHint(), shortHint);
+
+    QFont larger = label.font();
+    larger.setPixelSize(QFontInfo(label.font()).pixelSize() * 2);
+    label.setFont(larger);
+    QVERIFY(label.heightForWidth(width) > oneLine);
+    QVERIFY(label.sizeHint().width() > shortHint.width());
+
+    label.setFont(QFont());
+    label.ensurePolished();
+    const int plain = label.heightForWidth(width);
+    label.setContentsMargins(0, 10, 0, 10);
+    QCOMPARE(label.heightForWidth(width), plain + 20);
 }
 
 QTEST_MAIN(ElementsTest)

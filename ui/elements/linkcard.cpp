@@ -56,6 +56,12 @@ LinkCard::LinkCard(const QString &title, const QString &target, QWidget *parent)
     refreshName();
 }
 
+void LinkCard::setTitle(const QString &title)
+{
+    m_title->setText(title);
+    refreshName();
+}
+
 void LinkCard::setDetail(const QString &detail)
 {
     m_detail->setText(detail);

@@ -19,6 +19,10 @@ public:
     LinkCard(const QString &title, const QString &target, QWidget *parent = nullptr);
 
     QString target() const { return m_target; }
+    // A card kept and shown for another entry (a list that reuses its rows) takes its new title
+    // and target here.
+    void setTitle(const QString &title);
+    void setTarget(const QString &target) { m_target = target; }
 
     // A muted line under the title (at most two lines, then "…"); empty removes it.
     void setDetail(const QString &detail);

@@ -22,6 +22,7 @@ WrapLabel::WrapLabel(const QString &text, QWidget *parent)
 void WrapLabel::setMaxLines(int lines)
 {
     m_maxLines = qMax(0, lines);
+    dropMeasures();
     updateGeometry();
     update();
 }
@@ -29,6 +30,7 @@ void WrapLabel::setMaxLines(int lines)
 void WrapLabel::setNoBreakPhrases(const QStringList &phrases)
 {
     m_noBreak = phrases;
+    dropMeasures();
     updateGeometry();
     update();
 }
@@ -107,13 +109,44 @@ int WrapLabel::layoutText(int width, QPainter *painter) const
     return int(std::ceil(textHeight)) + m.top() + m.bottom();
 }
 
+void WrapLabel::refreshMeasures() const
+{
+    if (m_measured && m_measuredText == text() && m_measuredFont == font() && m_measuredMargins == contentsMargins())
+        return;
+    m_measured = true;
+    m_measuredText = text();
+    m_measuredFont = font();
+    m_measuredMargins = contentsMargins();
+    m_sizeHint = QSize();
+    m_heights.clear();
+}
+
+void WrapLabel::dropMeasures()
+{
+    m_measured = false;
+    m_sizeHint = QSize();
+    m_heights.clear();
+}
+
 int WrapLabel::heightForWidth(int width) const
 {
-    return layoutText(width);
+    refreshMeasures();
+    for (const auto &[measuredWidth, height] : std::as_const(m_heights)) {
+        if (measuredWidth == width)
+            return height;
+    }
+    const int height = layoutText(width);
+    if (m_heights.size() == 4)
+        m_heights.removeFirst();
+    m_heights.append({width, height});
+    return height;
 }
 
 QSize WrapLabel::sizeHint() const
 {
+    refreshMeasures();
+    if (m_sizeHint.isValid())
+        return m_sizeHint;
     const QMargins m = contentsMargins();
     const QFontMetrics fm(font());
     int natural = 0;
@@ -124,7 +157,8 @@ QSize WrapLabel::sizeHint() const
             natural = qMax(natural, fm.horizontalAdvance(line));
     }
     const int width = natural + m.left() + m.right() + 1;
-    return {width, layoutText(width)};
+    m_sizeHint = QSize(width, heightForWidth(width));
+    return m_sizeHint;
 }
 
 QSize WrapLabel::minimumSizeHint() const
@@ -140,7 +174,7 @@ QSize WrapLabel::minimumSizeHint() const
     }
     // Narrow enough for the smallest window; the height follows from heightForWidth.
     const int width = qMin(sizeHint().width(), fm.averageCharWidth() * 8);
-    return {width, layoutText(width)};
+    return {width, heightForWidth(width)};
 }
 
 void WrapLabel::paintEvent(QPaintEvent *)

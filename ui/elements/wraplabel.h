@@ -6,7 +6,10 @@
 // than its design. The label's text stays complete, for assistive technology and tooltips.
 // Everything else (text, font, colour, accessibility) is QLabel's.
 
+#include <QFont>
 #include <QLabel>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 namespace vorna {
@@ -38,9 +41,20 @@ private:
     // Lays the text out at `width` and returns its height; draws it when a painter is given.
     int layoutText(int width, QPainter *painter = nullptr) const;
     QString displayText() const;
+    // Drops the kept measurements unless they were taken with the current text, font and
+    // margins. Layouts ask for a label's size many times in one pass and each answer shapes the
+    // whole text, so the answers are kept until something they depend on changes.
+    void refreshMeasures() const;
+    void dropMeasures();
 
     int m_maxLines = 0;
     QStringList m_noBreak;
+    mutable bool m_measured = false;
+    mutable QString m_measuredText;
+    mutable QFont m_measuredFont;
+    mutable QMargins m_measuredMargins;
+    mutable QSize m_sizeHint;
+    mutable QList<QPair<int, int>> m_heights; // (width, height), the few widths asked lately
 };
 
 } // namespace vorna

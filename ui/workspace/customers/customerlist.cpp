@@ -1,21 +1,18 @@
 #include "ui/workspace/customers/customerlist.h"
 
-#include "domain/identity.h"
 #include "store/aggregates.h"
 #include "store/customerops.h"
 #include "store/runtime.h"
 #include "ui/elements/async.h"
 #include "ui/elements/breakpoints.h"
 #include "ui/elements/centeredcolumn.h"
-#include "ui/elements/initialsbadge.h"
-#include "ui/elements/linkcard.h"
 #include "ui/elements/routes.h"
 #include "ui/elements/searchform.h"
 #include "ui/elements/services.h"
 #include "ui/elements/statusline.h"
 #include "ui/elements/theme.h"
-#include "ui/elements/wraplabel.h"
 #include "ui/workspace/customers/customercsv.h"
+#include "ui/workspace/customers/customerrows.h"
 #include "ui/workspace/gate/panelgate.h"
 
 #include <QDir>
@@ -38,18 +35,6 @@ CustomerListScreen::SavePathPrompt &savePathPrompt()
                                             QStringLiteral("Archivo CSV (*.csv)"));
     };
     return prompt;
-}
-
-QWidget *emptyBox(const QString &message)
-{
-    auto *box = new QFrame;
-    box->setProperty("card", true);
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(20, 20, 20, 20);
-    auto *label = new WrapLabel(message, box);
-    label->setProperty(theme::kTone, QStringLiteral("muted"));
-    layout->addWidget(label);
-    return box;
 }
 
 } // namespace
@@ -104,9 +89,8 @@ CustomerListScreen::CustomerListScreen(const QUrlQuery &query, QWidget *parent)
     m_exportStatus = new StatusLine(QString(), StatusTone::Primary);
     layout->addWidget(m_exportStatus);
 
-    m_rows = new QVBoxLayout;
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(m_rows);
+    m_rows = new CustomerRows;
+    layout->addWidget(m_rows);
 
     connect(m_form, &SearchForm::searched, this,
             [](const QString &text) { navigateTo(routes::customers(text)); });
@@ -139,46 +123,14 @@ void CustomerListScreen::start()
 {
     m_started = true;
     const PanelContext &context = usePanel(this);
-    m_loader = new AsyncLoader<QList<Customer>>(
-        [db = context.db, uid = context.uid] { return listCustomers(*db, uid); }, {}, this);
-    m_view->bind<QList<Customer>>(m_loader, [this](const QList<Customer> &data) { return render(data); });
+    m_loader = new AsyncLoader<CustomerDirectory>(
+        [db = context.db, uid = context.uid] { return listCustomerDirectory(*db, uid); }, {}, this);
+    m_view->bind<CustomerDirectory>(m_loader, [this](const CustomerDirectory &data) { return render(data); });
 }
 
-LoadView::Page CustomerListScreen::render(const QList<Customer> &customers)
+LoadView::Page CustomerListScreen::render(const CustomerDirectory &customers)
 {
-    if (m_rowsHolder) {
-        m_rows->removeWidget(m_rowsHolder);
-        m_rowsHolder->hide();
-        m_rowsHolder->deleteLater();
-    }
-    m_rowsHolder = new QWidget;
-    m_rowsHolder->setObjectName(QStringLiteral("customerRows"));
-    auto *layout = new QVBoxLayout(m_rowsHolder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-
-    QList<Customer> shown = filterCustomers(customers, m_search);
-    if (shown.size() > kRowLimit)
-        shown.resize(kRowLimit);
-    if (shown.isEmpty()) {
-        layout->addWidget(emptyBox(m_search.isEmpty()
-                                       ? QStringLiteral("Todavía no tienes clientes. Aparecen aquí cuando agendas su "
-                                                        "primera cita.")
-                                       : QStringLiteral("No encontramos clientes con esa búsqueda.")));
-    } else {
-        for (const Customer &c : std::as_const(shown)) {
-            auto *row = new LinkCard(c.name, routes::customerCard(c.nationalId), m_rowsHolder);
-            row->setLeading(new InitialsBadge(c.name, 40));
-            row->setDetail(formatMobile(c.phone) + QStringLiteral(" · ") + c.nationalId);
-            layout->addWidget(row);
-        }
-        if (shown.size() == kRowLimit) {
-            layout->addWidget(new StatusLine(QStringLiteral("Mostramos los primeros ") + QString::number(kRowLimit) +
-                                                 QStringLiteral(". Escribe más para encontrar a quien buscas."),
-                                             StatusTone::Primary, m_rowsHolder));
-        }
-    }
-    m_rows->addWidget(m_rowsHolder);
+    m_rows->showMatches(customers, m_search);
     return LoadView::Page::Ready;
 }
 

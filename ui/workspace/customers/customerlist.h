@@ -3,7 +3,7 @@
 // business read once, searched in memory by name, national id or mobile digits, at most 50 rows
 // drawn, each leading to the customer's card. "Exportar" writes the whole list to a CSV file.
 
-#include "store/schema.h"
+#include "store/customerops.h"
 #include "ui/elements/asyncloader.h"
 #include "ui/elements/loadview.h"
 #include "ui/workspace/frame/workspaceframe.h"
@@ -16,6 +16,7 @@ class QVBoxLayout;
 
 namespace vorna {
 
+class CustomerRows;
 class SearchForm;
 class StatusLine;
 
@@ -24,7 +25,6 @@ class CustomerListScreen : public QWidget, public RouteQueryReceiver {
 
 public:
     static constexpr int kSearchLimit = 80;
-    static constexpr int kRowLimit = 50;
 
     explicit CustomerListScreen(const QUrlQuery &query, QWidget *parent = nullptr);
     ~CustomerListScreen() override;
@@ -41,18 +41,17 @@ protected:
 
 private:
     void start();
-    LoadView::Page render(const QList<Customer> &customers);
+    LoadView::Page render(const CustomerDirectory &customers);
     void exportList();
 
     QString m_search;
     bool m_started = false;
-    AsyncLoader<QList<Customer>> *m_loader = nullptr;
+    AsyncLoader<CustomerDirectory> *m_loader = nullptr;
     LoadView *m_view;
     SearchForm *m_form;
     QPushButton *m_export;
     StatusLine *m_exportStatus;
-    QVBoxLayout *m_rows;
-    QWidget *m_rowsHolder = nullptr;
+    CustomerRows *m_rows;
 };
 
 } // namespace vorna
