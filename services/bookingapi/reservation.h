@@ -1,0 +1,51 @@
+#pragma once
+// A customer's booking from the public page: checked in full, then written as a confirmed
+// appointment holding its slot locks, exactly as the front desk books. A refusal writes nothing.
+
+#include "shopdays.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace vorna::bookingapi {
+
+struct ReservationRequest {
+    QString slug;
+    QString resourceId;
+    QString startsAt;          // "YYYY-MM-DDTHH:MM:SS.sssZ"
+    QStringList serviceIds;
+    QString details;
+    QString name;
+    QString cedula;            // as typed
+    QString phone;             // as typed
+};
+
+// The codes the page knows, plus not_found for a page that is missing or switched off.
+enum class Refusal { Invalid, NotFound, NotFree, TooMany, PhoneTaken };
+QString refusalCode(Refusal refusal);
+
+struct Reservation {
+    std::optional<Refusal> refusal;   // empty when booked
+    Instant startsAt;
+    QString resourceName;
+    QString description;
+    qint64 totalCents = 0;
+};
+
+// Upcoming appointments holding their time that one customer may have at once.
+inline constexpr int maxUpcomingPerCustomer = 3;
+inline constexpr int maxNameLength = 60;
+inline constexpr int maxDetailsLength = 300;
+
+// The start as the page sends it: exactly the 24-character UTC form of a real instant.
+std::optional<Instant> parseStartsAt(const QString &text);
+
+// The appointment's description: the services' names, then the customer's details.
+QString describe(const QStringList &serviceNames, const QString &details);
+
+// Books the request at `now`. Raises cloud::StoreError when the store fails.
+Reservation reserve(ShopDays &shops, const ReservationRequest &request, Instant now);
+
+} // namespace vorna::bookingapi

@@ -1,0 +1,246 @@
+#include "shopdays.h"
+
+#include "domain/businesstime.h"
+#include "store/appointmentops.h"
+#include "store/businessops.h"
+#include "store/parallel.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace vorna::bookingapi {
+
+namespace {
+
+constexpr qint64 kQuarterMs = 15 * 60000;
+
+qint64 clockMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+// Sorts and joins touching or overlapping intervals.
+QList<Interval> merged(QList<Interval> list)
+{
+    std::sort(list.begin(), list.end(), [](const Interval &a, const Interval &b) { return a.start < b.start; });
+    QList<Interval> out;
+    for (const Interval &i : list) {
+        if (!out.isEmpty() && !(out.last().end < i.start))
+            out.last().end = std::max(out.last().end, i.end);
+        else
+            out.append(i);
+    }
+    return out;
+}
+
+// The parts of `open` (ascending, disjoint) that no interval of `cut` covers.
+QList<Interval> without(const QList<Interval> &open, const QList<Interval> &cut)
+{
+    QList<Interval> result = open;
+    for (const Interval &c : cut) {
+        QList<Interval> next;
+        for (const Interval &o : result) {
+            if (!overlaps(o, c)) {
+                next.append(o);
+                continue;
+            }
+            if (o.start < c.start)
+                next.append({o.start, c.start});
+            if (c.end < o.end)
+                next.append({c.end, o.end});
+        }
+        result = next;
+    }
+    return result;
+}
+
+QList<Interval> openHours(const Resource &resource, const QString &dayKey)
+{
+    const int weekday = localDateOf(dayStart(dayKey)).weekday;
+    QList<Interval> hours;
+    for (const WeeklyHours &h : resource.weeklyHours) {
+        if (h.weekday != weekday)
+            continue;
+        try {
+            const Interval i{localTime(dayKey, h.start), localTime(dayKey, h.end)};
+            if (i.start < i.end)
+                hours.append(i);
+        } catch (const TimeTextError &) {
+            // A malformed stored time opens nothing rather than failing the whole page.
+        }
+    }
+    return merged(hours);
+}
+
+Instant nextQuarter(Instant t)
+{
+    const qint64 rest = t.ms() % kQuarterMs;
+    return rest == 0 ? t : t.plusMs(kQuarterMs - rest);
+}
+
+} // namespace
+
+bool ShopData::covers(const QString &dayKey) const
+{
+    return days > 0 && firstDay <= dayKey && dayKey <= addDays(firstDay, days - 1);
+}
+
+const Resource *ShopData::barber(const QString &id) const
+{
+    for (const Resource &r : barbers)
+        if (r.id == id)
+            return &r;
+    return nullptr;
+}
+
+QList<BarberDay> barberDays(const ShopData &data, const QString &dayKey)
+{
+    const DayRange range = dayRange(dayKey);
+    QList<BarberDay> out;
+    for (const Resource &r : data.barbers) {
+        BarberDay day{r.id, r.name, openHours(r, dayKey), {}};
+        QList<Interval> closed;
+        for (const TimeOff &t : data.timeOff) {
+            // A closure of the station closes the whole shop.
+            if ((t.resourceId == r.id || t.resourceId == data.station.id) && t.startsAt.isValid() && t.endsAt.isValid()
+                && overlaps({t.startsAt, t.endsAt}, range))
+                closed.append({t.startsAt, t.endsAt});
+        }
+        day.open = without(day.open, closed);
+        for (const Appointment &a : data.appointments) {
+            if (a.resourceId == r.id && holdsItsTime(a) && a.startsAt.isValid() && a.endsAt.isValid()
+                && overlaps({a.startsAt, a.endsAt}, range))
+                day.busy.append({a.startsAt, a.endsAt});
+        }
+        std::sort(day.busy.begin(), day.busy.end(), [](const Interval &a, const Interval &b) { return a.start < b.start; });
+        out.append(std::move(day));
+    }
+    return out;
+}
+
+bool fits(const BarberDay &day, Instant start, int minutes, Instant now)
+{
+    if (!start.isValid() || start < now || minutes <= 0)
+        return false;
+    const Interval span{start, start.plusMinutes(minutes)};
+    const bool inside = std::any_of(day.open.begin(), day.open.end(), [&span](const Interval &o) {
+        return !(span.start < o.start) && !(o.end < span.end);
+    });
+    return inside
+        && std::none_of(day.busy.begin(), day.busy.end(), [&span](const Interval &b) { return overlaps(b, span); });
+}
+
+bool hasFreeTime(const QList<BarberDay> &day, int minutes, Instant now)
+{
+    for (const BarberDay &b : day) {
+        for (const Interval &o : b.open) {
+            for (Instant t = nextQuarter(std::max(o.start, now)); !(o.end < t.plusMinutes(minutes));
+                 t = t.plusMs(kQuarterMs)) {
+                if (fits(b, t, minutes, now))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool isPlausibleSlug(const QString &slug)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[a-z0-9]+(-[a-z0-9]+)*$"));
+    return !slug.isEmpty() && slug.size() <= 40 && pattern.match(slug).hasMatch();
+}
+
+ShopDays::ShopDays(std::shared_ptr<cloud::Firestore> db, int cacheMs)
+    : m_db(std::move(db))
+    , m_cacheMs(cacheMs)
+{
+}
+
+ShopDays::Loaded ShopDays::read(const QString &slug, const QString &firstDay, int days)
+{
+    cloud::Firestore &db = *m_db;
+    const auto claim = db.get(paths::slug(slug));
+    if (!claim)
+        return nullptr;
+    const QString uid = claim->fields.value(QStringLiteral("uid")).toString();
+    if (!isValidDocumentId(uid))
+        return nullptr;
+    const DayRange range{dayStart(firstDay), dayStart(addDays(firstDay, days))};
+    // Everything else depends only on the owner: one wave of reads.
+    auto [business, staff, station, timeOff, appointments] =
+        readInParallel([&] { return getBusiness(db, uid); }, [&] { return listStaff(db, uid); },
+                       [&] { return getResource(db, uid, QString::fromLatin1(agendaResourceId)); },
+                       [&] { return listTimeOff(db, uid, range); }, [&] { return listAppointments(db, uid, range); });
+    // The claim and the settings must agree: a slug the owner has moved away from is not theirs.
+    if (!business || !business->booking || !business->booking->enabled || business->booking->slug != slug)
+        return nullptr;
+    auto data = std::make_shared<ShopData>();
+    data->slug = slug;
+    data->uid = uid;
+    data->services = business->booking->services;
+    data->business = std::move(*business);
+    data->station = station ? *station : defaultStation();
+    for (const Resource &r : staff)
+        if (r.active && r.kind == QLatin1String("person"))
+            data->barbers.append(r);
+    if (data->barbers.isEmpty() && data->station.active)
+        data->barbers.append(data->station);
+    data->firstDay = firstDay;
+    data->days = days;
+    data->timeOff = std::move(timeOff);
+    data->appointments = std::move(appointments);
+    return data;
+}
+
+std::shared_ptr<const ShopData> ShopDays::load(const QString &slug, const QString &firstDay, int days,
+                                               Freshness freshness)
+{
+    if (!isPlausibleSlug(slug) || !validDayKey(firstDay) || days < 1)
+        return nullptr;
+    if (freshness == Freshness::Fresh || m_cacheMs <= 0)
+        return read(slug, firstDay, days);
+
+    const QString key = slug + u'|' + firstDay + u'|' + QString::number(days);
+    std::promise<Loaded> promise;
+    std::shared_future<Loaded> pending;
+    {
+        QMutexLocker lock(&m_mutex);
+        const qint64 now = clockMs();
+        auto it = m_entries.find(key);
+        if (it != m_entries.end() && it->expiresAtMs > now)
+            pending = it->result;
+        if (!pending.valid()) {
+            // A flood of distinct shops or days must not grow the cache without bound.
+            if (m_entries.size() > 20000) {
+                for (auto e = m_entries.begin(); e != m_entries.end();)
+                    e = e->expiresAtMs <= now ? m_entries.erase(e) : std::next(e);
+            }
+            m_entries.insert(key, Entry{now + m_cacheMs, promise.get_future().share()});
+        }
+    }
+    if (pending.valid())
+        return pending.get();
+    try {
+        Loaded loaded = read(slug, firstDay, days);
+        promise.set_value(loaded);
+        return loaded;
+    } catch (...) {
+        // A failed read is not kept: those waiting get the failure, the next request reads again.
+        promise.set_exception(std::current_exception());
+        QMutexLocker lock(&m_mutex);
+        m_entries.remove(key);
+        throw;
+    }
+}
+
+void ShopDays::forget(const QString &slug)
+{
+    const QString prefix = slug + u'|';
+    QMutexLocker lock(&m_mutex);
+    for (auto e = m_entries.begin(); e != m_entries.end();)
+        e = e.key().startsWith(prefix) ? m_entries.erase(e) : std::next(e);
+}
+
+} // namespace vorna::bookingapi
