@@ -1,18 +1,511 @@
-// PLACEHOLDER until the real assistant is merged over this folder: it only greets the customer
-// and asks for the service, offering the shop's first services as quick replies.
 #include "assistant.h"
 
-namespace vorna::assistant {
+#include "understanding.h"
 
-Answer answer(const Shop &shop, const QList<Turn> &, const DayLoader &)
+#include "domain/businesstime.h"
+#include "domain/identity.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace vorna::assistant {
+namespace {
+
+constexpr qint64 quarterMs = 15 * 60000;
+constexpr int maxQuickReplies = 5;
+constexpr int timesOffered = 4;
+
+struct Start {
+    Instant at;
+    int barber = 0; // index in Shop::barbers
+};
+
+QString capitalized(QString text)
 {
-    QStringList names;
-    for (const ServiceItem &service : shop.services.mid(0, 5))
-        names.append(service.name);
-    QString text = QStringLiteral("¡Hola! ¿Qué servicio quieres apartar?");
-    if (!names.isEmpty())
-        text += QStringLiteral("\nOPCIONES: ") + names.join(QStringLiteral(" | "));
-    return {text, std::nullopt};
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
+// "a las 3:00 p. m.", but "a la 1:15 p. m."
+QString atTime(Instant at)
+{
+    const QString label = timeLabel(at);
+    return (label.startsWith(QStringLiteral("1:")) ? QStringLiteral("a la ") : QStringLiteral("a las ")) + label;
+}
+
+QString spokenList(const QStringList &items)
+{
+    if (items.size() <= 1)
+        return items.value(0);
+    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" y ") + items.last();
+}
+
+QString withOptions(const QString &text, const QStringList &options)
+{
+    QStringList kept;
+    for (QString option : options) {
+        option.replace(u'|', u'/').replace(u'\n', u' ').replace(u'\r', u' ');
+        option = option.simplified();
+        if (!option.isEmpty() && !kept.contains(option))
+            kept << option;
+        if (kept.size() == maxQuickReplies)
+            break;
+    }
+    if (kept.isEmpty())
+        return text;
+    return text + QStringLiteral("\nOPCIONES: ") + kept.join(QStringLiteral(" | "));
+}
+
+// The barbers' bookable starts, day by day, each day loaded at most once per answer.
+class Agenda {
+public:
+    Agenda(const Shop &shop, const DayLoader &loadDay) : m_shop(shop), m_loadDay(loadDay)
+    {
+        m_today = todayKey(shop.now);
+        m_lastDay = addDays(m_today, bookingHorizonDays);
+    }
+
+    const QString &today() const { return m_today; }
+    const QString &lastDay() const { return m_lastDay; }
+    bool bookable(const QString &dayKey) const { return dayKey >= m_today && dayKey <= m_lastDay; }
+
+    // Every start on the quarter hour of that day, not before now, at which the barber (or any
+    // barber when barberId is empty) fits for the minutes; by time, then in barber order.
+    QList<Start> starts(const QString &dayKey, int minutes, const QString &barberId)
+    {
+        QList<Start> found;
+        if (!bookable(dayKey) || minutes <= 0)
+            return found;
+        const QList<BarberDay> &days = day(dayKey);
+        const DayRange range = dayRange(dayKey);
+        for (int b = 0; b < m_shop.barbers.size(); ++b) {
+            const Barber &barber = m_shop.barbers[b];
+            if (!barberId.isEmpty() && barber.id != barberId)
+                continue;
+            const auto bd = std::find_if(days.begin(), days.end(), [&](const BarberDay &d) { return d.id == barber.id; });
+            if (bd == days.end())
+                continue;
+            for (const Interval &open : bd->open) {
+                if (!open.start.isValid() || !open.end.isValid() || open.end <= open.start)
+                    continue;
+                Instant t = ceilToQuarter(std::max({open.start, m_shop.now, range.start}));
+                for (; t < range.end && t.plusMinutes(minutes) <= open.end; t = t.plusMs(quarterMs)) {
+                    const Instant end = t.plusMinutes(minutes);
+                    const bool taken = std::any_of(bd->busy.begin(), bd->busy.end(), [&](const Interval &busy) {
+                        return busy.start < end && t < busy.end;
+                    });
+                    if (!taken)
+                        found.append({t, b});
+                }
+            }
+        }
+        std::sort(found.begin(), found.end(), [](const Start &a, const Start &b) {
+            return a.at != b.at ? a.at < b.at : a.barber < b.barber;
+        });
+        found.erase(std::unique(found.begin(), found.end(),
+                                [](const Start &a, const Start &b) { return a.at == b.at && a.barber == b.barber; }),
+                    found.end());
+        return found;
+    }
+
+    // The first days from `from` on, up to the horizon, on which something fits.
+    QStringList daysWithRoom(const QString &from, int count, int minutes, const QString &barberId)
+    {
+        QStringList days;
+        for (QString key = std::max(from, m_today); key <= m_lastDay && days.size() < count; key = addDays(key, 1)) {
+            if (!starts(key, minutes, barberId).isEmpty())
+                days << key;
+        }
+        return days;
+    }
+
+private:
+    static Instant ceilToQuarter(Instant t)
+    {
+        qint64 rest = t.ms() % quarterMs;
+        if (rest < 0)
+            rest += quarterMs;
+        return rest == 0 ? t : t.plusMs(quarterMs - rest);
+    }
+
+    const QList<BarberDay> &day(const QString &key)
+    {
+        auto it = m_days.find(key);
+        if (it == m_days.end())
+            it = m_days.insert(key, m_loadDay ? m_loadDay(key) : QList<BarberDay>());
+        return *it;
+    }
+
+    const Shop &m_shop;
+    const DayLoader &m_loadDay;
+    QString m_today;
+    QString m_lastDay;
+    QHash<QString, QList<BarberDay>> m_days;
+};
+
+// One start per time of day (the first barber in order), as the customer chooses a time.
+QList<Start> distinctTimes(const QList<Start> &starts)
+{
+    QList<Start> times;
+    for (const Start &s : starts) {
+        if (times.isEmpty() || times.last().at != s.at)
+            times.append(s);
+    }
+    return times;
+}
+
+// Up to `count` times closest to the target, in time order.
+QList<Start> nearest(QList<Start> times, Instant target, int count)
+{
+    // On a tie the later time comes first, so the offer reaches past the wished time too.
+    std::sort(times.begin(), times.end(), [&](const Start &a, const Start &b) {
+        const qint64 da = std::abs(msBetween(target, a.at));
+        const qint64 db = std::abs(msBetween(target, b.at));
+        return da != db ? da < db : a.at > b.at;
+    });
+    times = times.mid(0, count);
+    std::sort(times.begin(), times.end(), [](const Start &a, const Start &b) { return a.at < b.at; });
+    return times;
+}
+
+// Up to `count` times spread over the whole day, so the customer sees its range.
+QList<Start> spread(const QList<Start> &times, int count)
+{
+    if (times.size() <= count)
+        return times;
+    QList<Start> picked;
+    for (int i = 0; i < count; ++i)
+        picked.append(times[qsizetype(i) * (times.size() - 1) / (count - 1)]);
+    return picked;
+}
+
+QStringList timeLabels(const QList<Start> &times)
+{
+    QStringList labels;
+    for (const Start &s : times)
+        labels << timeLabel(s.at);
+    return labels;
+}
+
+int minuteOfDay(Instant t, const QString &dayKey)
+{
+    return int(msBetween(dayStart(dayKey), t) / 60000);
+}
+
+bool inWindow(Instant t, const QString &dayKey, TimeWindow window)
+{
+    const int minute = minuteOfDay(t, dayKey);
+    switch (window) {
+    case TimeWindow::Morning:
+        return minute < 12 * 60;
+    case TimeWindow::Afternoon:
+        return minute >= 12 * 60 && minute < 18 * 60;
+    case TimeWindow::Evening:
+        return minute >= 18 * 60;
+    default:
+        return true;
+    }
+}
+
+QString windowName(TimeWindow window)
+{
+    switch (window) {
+    case TimeWindow::Morning:
+        return QStringLiteral("en la mañana");
+    case TimeWindow::Afternoon:
+        return QStringLiteral("en la tarde");
+    case TimeWindow::Evening:
+        return QStringLiteral("en la noche");
+    default:
+        return {};
+    }
+}
+
+class Conversation {
+public:
+    Conversation(const Shop &shop, const QList<Turn> &turns, const DayLoader &loadDay)
+        : m_shop(shop), m_turns(turns), m_agenda(shop, loadDay), m_request(understand(shop, turns))
+    {
+    }
+
+    Answer reply()
+    {
+        for (const QString &id : m_request.serviceIds) {
+            const auto it = std::find_if(m_shop.services.begin(), m_shop.services.end(),
+                                         [&](const ServiceItem &s) { return s.id == id; });
+            m_services.append(*it);
+            m_minutes += std::max<qint64>(0, it->minutes);
+            m_cents += std::max<qint64>(0, it->priceCents);
+        }
+        if (m_services.isEmpty())
+            return askService();
+        if (m_minutes > maxDurationMinutes) {
+            return {withOptions(QStringLiteral("Eso suma %1 y en línea puedo apartar hasta %2 por cita. "
+                                               "¿Qué te quieres hacer primero?")
+                                    .arg(durationLabel(int(std::min<qint64>(m_minutes, 100000))), durationLabel(maxDurationMinutes)),
+                                serviceNames()),
+                    {}};
+        }
+        // A service without a set length still takes a place in the agenda.
+        m_length = int(std::max<qint64>(m_minutes, 15));
+        if (m_request.dayProblem != DayProblem::None || m_request.dayKey.isEmpty()) {
+            if (m_request.dayProblem == DayProblem::None && m_request.window == TimeWindow::Soonest)
+                return soonest();
+            return askDay();
+        }
+        return onDay(m_request.dayKey);
+    }
+
+private:
+    QString description() const
+    {
+        QStringList names;
+        for (const ServiceItem &s : m_services) {
+            QString name = s.name.simplified();
+            // Later names read inside the sentence: "Corte y barba", but "Corte y VIP".
+            if (!names.isEmpty() && name.size() > 1 && name[0].isUpper() && name[1].isLower())
+                name[0] = name[0].toLower();
+            names << name;
+        }
+        return spokenList(names).left(maxDescriptionLength);
+    }
+
+    // The description inside a sentence: "para corte y barba".
+    QString describedInSentence() const
+    {
+        QString text = description();
+        if (text.size() > 1 && text[0].isUpper() && text[1].isLower())
+            text[0] = text[0].toLower();
+        return text;
+    }
+
+    QString barberName(const QString &id) const
+    {
+        for (const Barber &b : m_shop.barbers) {
+            if (b.id == id)
+                return b.name;
+        }
+        return {};
+    }
+
+    QString withBarber() const
+    {
+        return m_request.barberId.isEmpty() ? QString() : QStringLiteral(" con ") + barberName(m_request.barberId);
+    }
+
+    QStringList serviceNames() const
+    {
+        QStringList names;
+        for (const ServiceItem &s : m_shop.services)
+            names << s.name;
+        return names;
+    }
+
+    QStringList dayChoices() const
+    {
+        QStringList choices = {QStringLiteral("Hoy"), QStringLiteral("Mañana")};
+        for (int ahead = 2; ahead <= 3; ++ahead)
+            choices << capitalized(dayLabel(addDays(m_agenda.today(), ahead)).section(u' ', 0, 0));
+        choices << QStringLiteral("Lo más pronto");
+        return choices;
+    }
+
+    bool customerWroteSomething() const
+    {
+        for (auto it = m_turns.rbegin(); it != m_turns.rend(); ++it) {
+            if (it->role == u"user")
+                return !it->text.trimmed().isEmpty();
+        }
+        return false;
+    }
+
+    Answer askService() const
+    {
+        QString text;
+        if (m_request.greeted && !m_request.understoodLastTurn)
+            text = QStringLiteral("¡Hola! ¿Qué te quieres hacer? Dime el servicio y para cuándo.");
+        else if (m_request.understoodLastTurn)
+            text = QStringLiteral("¡Claro! ¿Qué te quieres hacer?");
+        else if (customerWroteSomething())
+            text = QStringLiteral("Disculpa, no te entendí. ¿Qué te quieres hacer? Puedes escribirme, por ejemplo, "
+                                  "«corte mañana a las 3».");
+        else
+            text = QStringLiteral("¿Qué te quieres hacer? Dime el servicio y para cuándo.");
+        return {withOptions(text, serviceNames()), {}};
+    }
+
+    Answer askDay() const
+    {
+        QString text;
+        switch (m_request.dayProblem) {
+        case DayProblem::NoSuchDate:
+            text = QStringLiteral("Esa fecha no existe en el calendario. ¿Qué día te queda bien?");
+            break;
+        case DayProblem::OutOfHorizon:
+            text = QStringLiteral("Puedo apartar desde hoy hasta el %1. ¿Qué día te queda bien?").arg(dayLabel(m_agenda.lastDay()));
+            break;
+        case DayProblem::None:
+            text = QStringLiteral("%1%2, perfecto. ¿Qué día te queda bien?").arg(description(), withBarber());
+            break;
+        }
+        return {withOptions(text, dayChoices()), {}};
+    }
+
+    Answer noRoomAtAll()
+    {
+        QString text = QStringLiteral("No me queda espacio para %1%2 de aquí al %3. Llama al negocio y te ayudan.")
+                           .arg(describedInSentence(), withBarber(), dayLabel(m_agenda.lastDay()));
+        QStringList options;
+        if (!m_request.barberId.isEmpty() && !m_agenda.daysWithRoom(m_agenda.today(), 1, m_length, {}).isEmpty()) {
+            text = QStringLiteral("No me queda espacio para %1%2 de aquí al %3. ¿Te atiende otra persona?")
+                       .arg(describedInSentence(), withBarber(), dayLabel(m_agenda.lastDay()));
+            options << QStringLiteral("Cualquiera");
+        }
+        return {withOptions(text, options), {}};
+    }
+
+    Answer soonest()
+    {
+        const QStringList days = m_agenda.daysWithRoom(m_agenda.today(), 1, m_length, m_request.barberId);
+        if (days.isEmpty())
+            return noRoomAtAll();
+        return propose(m_agenda.starts(days.first(), m_length, m_request.barberId).first(), days.first());
+    }
+
+    Answer onDay(const QString &day)
+    {
+        const QList<Start> starts = m_agenda.starts(day, m_length, m_request.barberId);
+        if (starts.isEmpty())
+            return fullDay(day);
+        const QList<Start> times = distinctTimes(starts);
+
+        if (m_request.minuteOfDay >= 0) {
+            const Instant wanted = dayStart(day).plusMinutes(m_request.minuteOfDay);
+            const auto exact = std::find_if(starts.begin(), starts.end(), [&](const Start &s) { return s.at == wanted; });
+            if (exact != starts.end())
+                return chosen(*exact, day, times);
+            const QList<Start> near = nearest(times, wanted, timesOffered - 1);
+            const QString why = wanted < m_shop.now ? QStringLiteral("ya pasó esa hora") : QStringLiteral("no me queda espacio");
+            QString text = QStringLiteral("El %1 %2 %3%4. Lo más cercano que tengo: %5. ¿Cuál te sirve?")
+                               .arg(dayLabel(day), atTime(wanted), why, withBarber(), spokenList(timeLabels(near)));
+            QStringList options = timeLabels(near);
+            options << QStringLiteral("Otro día");
+            if (!m_request.barberId.isEmpty())
+                options << QStringLiteral("Cualquiera");
+            return {withOptions(text, options), {}};
+        }
+
+        if (m_request.window == TimeWindow::Morning || m_request.window == TimeWindow::Afternoon
+            || m_request.window == TimeWindow::Evening) {
+            const auto first = std::find_if(starts.begin(), starts.end(),
+                                            [&](const Start &s) { return inWindow(s.at, day, m_request.window); });
+            if (first != starts.end())
+                return chosen(*first, day, times);
+            const QList<Start> offered = spread(times, timesOffered - 1);
+            QString text = QStringLiteral("El %1 %2 no me queda espacio%3. Ese día tengo: %4. ¿Te sirve alguna?")
+                               .arg(dayLabel(day), windowName(m_request.window), withBarber(),
+                                    spokenList(timeLabels(offered)));
+            return {withOptions(text, timeLabels(offered) << QStringLiteral("Otro día")), {}};
+        }
+
+        if (m_request.window == TimeWindow::Early || m_request.window == TimeWindow::Soonest)
+            return chosen(starts.first(), day, times);
+
+        const QList<Start> offered = spread(times, timesOffered);
+        QString text = QStringLiteral("¿A qué hora te queda bien el %1? Tengo libre, por ejemplo: %2.")
+                           .arg(dayLabel(day), spokenList(timeLabels(offered)));
+        return {withOptions(text, timeLabels(offered) << QStringLiteral("Otro día")), {}};
+    }
+
+    // The start the conversation points at; the customer may still ask for other options.
+    Answer chosen(const Start &start, const QString &day, const QList<Start> &times)
+    {
+        const Reply reply = m_request.reply;
+        if (reply != Reply::OtherTime && reply != Reply::Later && reply != Reply::Earlier)
+            return propose(start, day);
+        QList<Start> others;
+        for (const Start &s : times) {
+            if (s.at == start.at || (reply == Reply::Later && s.at < start.at)
+                || (reply == Reply::Earlier && s.at > start.at))
+                continue;
+            others.append(s);
+        }
+        if (others.isEmpty()) {
+            const QString text = QStringLiteral("El %1 no tengo otra hora%2%3. ¿Buscamos otro día?")
+                                     .arg(dayLabel(day),
+                                          reply == Reply::Later     ? QStringLiteral(" más tarde")
+                                          : reply == Reply::Earlier ? QStringLiteral(" más temprano")
+                                                                    : QString(),
+                                          withBarber());
+            return {withOptions(text, QStringList{QStringLiteral("Otro día"), QStringLiteral("Lo más pronto")}), {}};
+        }
+        const QList<Start> near = nearest(others, start.at, timesOffered);
+        const QString text = QStringLiteral("El %1 también tengo: %2. ¿Cuál te sirve?")
+                                 .arg(dayLabel(day), spokenList(timeLabels(near)));
+        return {withOptions(text, timeLabels(near) << QStringLiteral("Otro día")), {}};
+    }
+
+    Answer fullDay(const QString &day)
+    {
+        const QStringList next = m_agenda.daysWithRoom(addDays(day, 1), 3, m_length, m_request.barberId);
+        if (next.isEmpty())
+            return noRoomAtAll();
+        QStringList labels;
+        for (const QString &key : next)
+            labels << dayLabel(key);
+        const QString text = QStringLiteral("El %1 no me queda espacio para %2%3. Tengo espacio el %4. ¿Qué día te sirve?")
+                                 .arg(dayLabel(day), describedInSentence(), withBarber(), spokenList(labels));
+        QStringList options;
+        for (const QString &label : labels)
+            options << capitalized(label);
+        if (!m_request.barberId.isEmpty())
+            options << QStringLiteral("Cualquiera");
+        return {withOptions(text, options), {}};
+    }
+
+    Answer propose(const Start &start, const QString &day)
+    {
+        Proposal p;
+        p.description = description();
+        p.startsAt = start.at;
+        p.resourceId = m_shop.barbers[start.barber].id;
+        p.resourceName = m_shop.barbers[start.barber].name;
+        p.minutes = int(m_minutes);
+        p.totalCents = m_cents;
+        for (const ServiceItem &s : m_services)
+            p.serviceIds << s.id;
+        const QString lead = m_request.reply == Reply::Yes ? QStringLiteral("¡Perfecto! ") : QString();
+        const QString text = QStringLiteral("%1¿Te aparto el %2 %3 con %4? %5 · %6 · %7\n"
+                                            "Si te sirve, pon tus datos abajo y queda apartada.")
+                                 .arg(lead, dayLabel(day), atTime(start.at), p.resourceName, p.description,
+                                      durationLabel(p.minutes), formatMoney(p.totalCents));
+        return {text, p};
+    }
+
+    const Shop &m_shop;
+    const QList<Turn> &m_turns;
+    Agenda m_agenda;
+    Request m_request;
+    QList<ServiceItem> m_services;
+    qint64 m_minutes = 0;
+    qint64 m_cents = 0;
+    int m_length = 15;
+};
+
+} // namespace
+
+Answer answer(const Shop &shop, const QList<Turn> &turns, const DayLoader &loadDay)
+{
+    if (!shop.now.isValid())
+        return {QStringLiteral("Ahora mismo no puedo revisar la agenda. Intenta de nuevo en un momento."), {}};
+    if (shop.services.isEmpty() || shop.barbers.isEmpty()) {
+        return {QStringLiteral("Por ahora %1 no tiene citas para apartar en línea. Llama al negocio y te ayudan.")
+                    .arg(shop.name.isEmpty() ? QStringLiteral("este negocio") : shop.name),
+                {}};
+    }
+    return Conversation(shop, turns, loadDay).reply();
 }
 
 } // namespace vorna::assistant

@@ -1,8 +1,8 @@
 #pragma once
-// The booking assistant of a shop's public page: reads the customer's conversation and answers in
-// Spanish, proposing one concrete appointment when it has found one that can be booked.
+// The booking chat's assistant: reads the whole conversation (the service keeps no state) and
+// answers in Spanish, asking for what is missing and proposing one bookable appointment.
+// Pure and deterministic: the current instant comes with the shop and days come from the loader.
 
-#include "domain/availability.h"
 #include "domain/instant.h"
 #include "store/schema.h"
 
@@ -15,19 +15,55 @@
 
 namespace vorna::assistant {
 
-struct Turn { QString role; QString text; };              // "user" | "model"
-struct Barber { QString id; QString name; };
-struct BarberDay { QString id; QList<vorna::Interval> open; QList<vorna::Interval> busy; };
+struct Turn {
+    QString role; // "user" (the customer) or "model" (the assistant)
+    QString text;
+};
+
+struct Barber {
+    QString id;
+    QString name;
+};
+
+// One barber's day: when they work and what is already taken, as half-open intervals.
+struct BarberDay {
+    QString id;
+    QList<vorna::Interval> open;
+    QList<vorna::Interval> busy;
+};
+
 struct Shop {
     QString name;
-    QList<vorna::ServiceItem> services;   // id, name, minutes, priceCents
-    QList<Barber> barbers;                // bookable ones, in page order
+    QList<vorna::ServiceItem> services; // in page order
+    QList<Barber> barbers;              // bookable ones, in page order
     vorna::Instant now;
 };
-using DayLoader = std::function<QList<BarberDay>(const QString &dayKey)>;  // may be called for several days
-struct Proposal { QString description; vorna::Instant startsAt; QString resourceId, resourceName;
-                  int minutes = 0; qint64 totalCents = 0; QStringList serviceIds; QString details; };
-struct Answer { QString text; std::optional<Proposal> proposal; };   // text may end in "\nOPCIONES: a | b"
+
+// The barbers' days for a day key (YYYY-MM-DD, business time). One answer may ask for several
+// days, each at most once, and never for more than the booking horizon's 31 days.
+using DayLoader = std::function<QList<BarberDay>(const QString &dayKey)>;
+
+struct Proposal {
+    QString description;
+    vorna::Instant startsAt;
+    QString resourceId;
+    QString resourceName;
+    int minutes = 0;
+    qint64 totalCents = 0;
+    QStringList serviceIds; // in the order the customer named them
+    QString details;
+};
+
+struct Answer {
+    QString text; // may end in a line "OPCIONES: a | b | c" with at most 5 quick replies
+    std::optional<Proposal> proposal;
+};
+
+// The assistant's reply to a conversation, oldest turn first, normally ending with the
+// customer's. Only the last 30 turns and the first 1000 characters of each are read.
+// A proposal is always bookable at shop.now: on a quarter hour, not before now, no later than
+// today plus the booking horizon, inside one open interval of its barber for its whole length
+// and overlapping none of that barber's busy intervals.
 Answer answer(const Shop &shop, const QList<Turn> &turns, const DayLoader &loadDay);
 
 } // namespace vorna::assistant

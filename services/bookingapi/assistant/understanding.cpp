@@ -1,0 +1,608 @@
+#include "understanding.h"
+
+#include "domain/businesstime.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <numeric>
+
+namespace vorna::assistant {
+namespace {
+
+// Patterns are compiled once; matching a shared compiled pattern is read-only.
+QRegularExpression compiled(const char *pattern)
+{
+    QRegularExpression re(QString::fromUtf8(pattern));
+    re.optimize();
+    return re;
+}
+
+const QString monthAlternatives = QStringLiteral(
+    "enero|febrero|marzo|abril|mayo|junio|julio|agosto|septiembre|setiembre|octubre|noviembre|diciembre");
+
+int monthNumber(const QString &name)
+{
+    static const QStringList months = {
+        QStringLiteral("enero"), QStringLiteral("febrero"), QStringLiteral("marzo"), QStringLiteral("abril"),
+        QStringLiteral("mayo"), QStringLiteral("junio"), QStringLiteral("julio"), QStringLiteral("agosto"),
+        QStringLiteral("septiembre"), QStringLiteral("octubre"), QStringLiteral("noviembre"),
+        QStringLiteral("diciembre")};
+    if (name == u"setiembre")
+        return 9;
+    return int(months.indexOf(name)) + 1;
+}
+
+int weekdayNumber(const QString &name)
+{
+    static const QStringList days = {QStringLiteral("domingo"), QStringLiteral("lunes"), QStringLiteral("martes"),
+                                     QStringLiteral("miercoles"), QStringLiteral("jueves"),
+                                     QStringLiteral("viernes"), QStringLiteral("sabado")};
+    return int(days.indexOf(name));
+}
+
+// Replaces a recognised stretch with blanks so that later patterns do not read it again, while
+// every other position stays where it was.
+void blank(QString &text, const QRegularExpressionMatch &m)
+{
+    for (qsizetype i = m.capturedStart(); i < m.capturedEnd(); ++i)
+        text[i] = u' ';
+}
+
+// A shop reads an hour said without a. m. or p. m. the way its day runs: 8 to 11 in the
+// morning, 12 at noon, 1 to 7 in the afternoon; 13 to 23 are already on the 24-hour clock.
+int shopHour(int hour, const QString &meridiem)
+{
+    if (hour > 23)
+        return -1;
+    if (meridiem.isEmpty())
+        return hour >= 1 && hour <= 7 ? hour + 12 : hour;
+    if (hour > 12)
+        return hour; // "15 pm": the 24-hour clock already says it
+    if (hour == 0)
+        return meridiem == u"am" || meridiem == u"manana" ? 0 : -1;
+    if (meridiem == u"am" || meridiem == u"manana")
+        return hour == 12 ? 0 : hour;
+    if (meridiem == u"noche" && hour == 12)
+        return 0;
+    return hour == 12 ? 12 : hour + 12;
+}
+
+bool sameWord(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    const QString &longer = a.size() > b.size() ? a : b;
+    const QString &shorter = a.size() > b.size() ? b : a;
+    return longer.startsWith(shorter)
+           && (longer.size() - shorter.size() == 1 ? longer.endsWith(u's')
+                                                    : longer.size() - shorter.size() == 2 && longer.endsWith(u"es"));
+}
+
+struct Token {
+    QString word;
+    qsizetype position = 0;
+};
+
+QList<Token> tokens(const QString &clean)
+{
+    QList<Token> list;
+    qsizetype i = 0;
+    while (i < clean.size()) {
+        while (i < clean.size() && clean[i] == u' ')
+            ++i;
+        const qsizetype start = i;
+        while (i < clean.size() && clean[i] != u' ')
+            ++i;
+        if (i > start)
+            list.append({clean.mid(start, i - start), start});
+    }
+    return list;
+}
+
+QStringList words(const QString &clean)
+{
+    QStringList list;
+    for (const Token &t : tokens(clean))
+        list << t.word;
+    return list;
+}
+
+// Customer text folded and stripped of punctuation, with "a. m." and "p. m." in every common
+// spelling reduced to "am" and "pm". Colons and slashes stay: they belong to times and dates.
+QString cleanText(const QString &text)
+{
+    static const QRegularExpression meridiem = compiled(R"((?<![a-z])([ap])\s?\.?\s?m\b\.?)");
+    QString folded = foldText(text);
+    folded.replace(meridiem, QStringLiteral("\\1m "));
+    for (QChar &c : folded) {
+        if (!c.isLetterOrNumber() && c != u':' && c != u'/')
+            c = u' ';
+    }
+    return folded;
+}
+
+// One turn's findings; each slot records where in the text it was said, so that within a turn
+// the later words win too.
+struct TurnSlots {
+    std::optional<QStringList> services;
+    bool addServices = false;
+    bool dayMentioned = false;
+    qsizetype dayPosition = -1;
+    QString dayKey; // empty with dayMentioned: "otro día" or a problem
+    DayProblem dayProblem = DayProblem::None;
+    qsizetype timePosition = -1;
+    int minute = -1;
+    qsizetype windowPosition = -1;
+    TimeWindow window = TimeWindow::None;
+    qsizetype barberPosition = -1;
+    QString barberId;
+    bool anyBarber = false;
+    Reply reply = Reply::None;
+    bool greeting = false;
+};
+
+class TurnReader {
+public:
+    TurnReader(const Shop &shop) : m_shop(shop)
+    {
+        m_today = todayKey(shop.now);
+        m_lastDay = addDays(m_today, bookingHorizonDays);
+        const CalendarDate d = parseDayKey(m_today);
+        m_year = d.year;
+        m_month = d.month;
+        m_day = d.day;
+        m_weekday = localDateOf(shop.now).weekday;
+    }
+
+    TurnSlots read(const QString &text, bool askedForDay) const
+    {
+        TurnSlots s;
+        const QString clean = cleanText(text.left(maxTurnCharacters));
+        QString rest = clean;
+        readReply(rest, s);
+        readDates(rest, s);
+        readTimes(rest, s);
+        readWindows(rest, s);
+        readDayWords(rest, s);
+        readBareNumber(rest, s, askedForDay);
+        readServices(clean, s);
+        readBarbers(rest, s);
+        return s;
+    }
+
+private:
+    void setDay(TurnSlots &s, qsizetype position, const QString &key, DayProblem problem = DayProblem::None) const
+    {
+        if (position < s.dayPosition)
+            return;
+        s.dayMentioned = true;
+        s.dayPosition = position;
+        s.dayKey = key;
+        s.dayProblem = problem;
+        if (!key.isEmpty() && (key < m_today || key > m_lastDay)) {
+            s.dayKey.clear();
+            s.dayProblem = DayProblem::OutOfHorizon;
+        }
+    }
+
+    void setTime(TurnSlots &s, qsizetype position, int hour, int minute) const
+    {
+        if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || position < s.timePosition)
+            return;
+        s.timePosition = position;
+        s.minute = hour * 60 + minute;
+    }
+
+    void setWindow(TurnSlots &s, qsizetype position, TimeWindow window) const
+    {
+        if (position < s.windowPosition)
+            return;
+        s.windowPosition = position;
+        s.window = window;
+    }
+
+    // The day of the month, in the given month or the next month that has it; the year rolls
+    // forward so that the date is not in the past.
+    QString dateKey(int day, int month, int year) const
+    {
+        auto key = [](int y, int m, int d) {
+            return QStringLiteral("%1-%2-%3").arg(y, 4, 10, QChar(u'0')).arg(m, 2, 10, QChar(u'0')).arg(d, 2, 10, QChar(u'0'));
+        };
+        if (month == 0) {
+            int y = m_year;
+            int m = m_month;
+            if (day < m_day)
+                ++m;
+            for (int tries = 0; tries < 3; ++tries, ++m) {
+                if (m > 12) {
+                    m = 1;
+                    ++y;
+                }
+                if (const auto valid = validDayKey(key(y, m, day)))
+                    return *valid;
+            }
+            return {};
+        }
+        if (year == 0) {
+            year = m_year;
+            if (month < m_month || (month == m_month && day < m_day))
+                ++year;
+        } else if (year < 100) {
+            year += 2000;
+        }
+        return validDayKey(key(year, month, day)).value_or(QString());
+    }
+
+    void setDate(TurnSlots &s, qsizetype position, int day, int month, int year) const
+    {
+        if (day < 1 || day > 31 || month < 0 || month > 12) {
+            setDay(s, position, {}, DayProblem::NoSuchDate);
+            return;
+        }
+        const QString key = dateKey(day, month, year);
+        setDay(s, position, key, key.isEmpty() ? DayProblem::NoSuchDate : DayProblem::None);
+    }
+
+    void readReply(QString &rest, TurnSlots &s) const
+    {
+        static const QRegularExpression yes = compiled(
+            R"(^\s*(si+|dale|ok|okay|listo|perfecto|claro|va|de una|esta bien|me sirve|me parece bien|excelente|genial|bueno|bien)\b)");
+        static const QRegularExpression no = compiled(R"(^\s*no\b)");
+        static const QRegularExpression other = compiled(R"(\b(otra|otras)\s+(hora|horas|opcion|opciones)\b|\botro\s+horario\b)");
+        static const QRegularExpression later = compiled(R"(\bmas\s+tarde\b|\bmas\s+tardecito\b)");
+        static const QRegularExpression earlier = compiled(R"(\bmas\s+temprano\b|\bmas\s+tempranito\b)");
+        static const QRegularExpression hello = compiled(
+            R"(^\s*(?:hola|buenas|buen\s+dia|buenos\s+dias|buenas\s+tardes|buenas\s+noches|saludos|que\s+tal)\b)");
+        QRegularExpressionMatch m;
+        if ((m = hello.match(rest)).hasMatch()) {
+            s.greeting = true;
+            blank(rest, m);
+        }
+        if ((m = later.match(rest)).hasMatch()) {
+            s.reply = Reply::Later;
+            blank(rest, m);
+        } else if ((m = earlier.match(rest)).hasMatch()) {
+            s.reply = Reply::Earlier;
+            blank(rest, m);
+        } else if ((m = other.match(rest)).hasMatch()) {
+            s.reply = Reply::OtherTime;
+            blank(rest, m);
+        } else if ((m = no.match(rest)).hasMatch()) {
+            s.reply = Reply::OtherTime;
+            blank(rest, m);
+        } else if ((m = yes.match(rest)).hasMatch()) {
+            s.reply = Reply::Yes;
+            blank(rest, m);
+        }
+    }
+
+    void readDates(QString &rest, TurnSlots &s) const
+    {
+        static const QRegularExpression slashed = compiled(R"((?<![\d:/])(\d{1,2})/(\d{1,2})(?:/(\d{4}|\d{2}))?(?![\d:/]))");
+        static const QRegularExpression named = QRegularExpression(
+            QStringLiteral(R"((?<![\d:/])(\d{1,2})\s+de\s+(%1)(?:\s+(?:de|del)\s+(\d{4}))?\b)").arg(monthAlternatives));
+        static const QRegularExpression ofMonth = compiled(
+            R"(\b(?:el\s+dia|el|dia|(?:lunes|martes|miercoles|jueves|viernes|sabado|domingo)s?)\s+(\d{1,2})(?![\d:/])(?!\s*(?:am|pm|de\s+la|en\s+la|por\s+la)\b))");
+        for (auto it = slashed.globalMatch(rest); it.hasNext();) {
+            const auto m = it.next();
+            setDate(s, m.capturedStart(), m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+            if (m.captured(2).toInt() == 0)
+                setDay(s, m.capturedStart(), {}, DayProblem::NoSuchDate);
+            blank(rest, m);
+        }
+        for (auto it = named.globalMatch(rest); it.hasNext();) {
+            const auto m = it.next();
+            setDate(s, m.capturedStart(), m.captured(1).toInt(), monthNumber(m.captured(2)), m.captured(3).toInt());
+            blank(rest, m);
+        }
+        for (auto it = ofMonth.globalMatch(rest); it.hasNext();) {
+            const auto m = it.next();
+            setDate(s, m.capturedStart(), m.captured(1).toInt(), 0, 0);
+            blank(rest, m);
+        }
+    }
+
+    void readTimes(QString &rest, TurnSlots &s) const
+    {
+        static const QString suffix = QStringLiteral(R"((?:\s*(am|pm)\b|\s+(?:de|en|por)\s+la\s+(manana|tarde|noche)\b)?)");
+        static const QRegularExpression clock = QRegularExpression(QStringLiteral(R"((?<![\d/:])(\d{1,2}):(\d{2})(?![\d/:]))") + suffix);
+        static const QRegularExpression atHour = QRegularExpression(
+            QStringLiteral(R"(\b(?:a\s+)?las?\s+(\d{1,2})(?:\s+y\s+(media|cuarto))?(?![\d/:]))") + suffix);
+        static const QRegularExpression withMeridiem = QRegularExpression(
+            QStringLiteral(R"((?<![\d/:])(\d{1,2})(?:\s+y\s+(media|cuarto))?(?:\s*(am|pm)\b|\s+(?:de|en|por)\s+la\s+(manana|tarde|noche)\b))"));
+        static const QRegularExpression noon = compiled(R"(\bmedio\s*dia\b)");
+        auto meridiemOf = [](const QRegularExpressionMatch &m, int first) {
+            return m.captured(first).isEmpty() ? m.captured(first + 1) : m.captured(first);
+        };
+        auto extra = [](const QString &word) { return word == u"media" ? 30 : word == u"cuarto" ? 15 : 0; };
+        for (auto it = clock.globalMatch(rest); it.hasNext();) {
+            const auto m = it.next();
+            setTime(s, m.capturedStart(), shopHour(m.captured(1).toInt(), meridiemOf(m, 3)), m.captured(2).toInt());
+            blank(rest, m);
+        }
+        for (auto it = atHour.globalMatch(rest); it.hasNext();) {
+            const auto m = it.next();
+            setTime(s, m.capturedStart(), shopHour(m.captured(1).toInt(), meridiemOf(m, 3)), extra(m.captured(2)));
+            blank(rest, m);
+        }
+        for (auto it = withMeridiem.globalMatch(rest); it.hasNext();) {
+            const auto m = it.next();
+            setTime(s, m.capturedStart(), shopHour(m.captured(1).toInt(), meridiemOf(m, 3)), extra(m.captured(2)));
+            blank(rest, m);
+        }
+        for (auto it = noon.globalMatch(rest); it.hasNext();) {
+            const auto m = it.next();
+            setTime(s, m.capturedStart(), 12, 0);
+            blank(rest, m);
+        }
+    }
+
+    void readWindows(QString &rest, TurnSlots &s) const
+    {
+        static const QRegularExpression soonest = compiled(
+            R"(\blo\s+(?:mas\s+)?(?:pronto|antes|rapido)(?:\s+posible)?\b|\bcuanto\s+antes\b|\b(?:primer|proximo)\s+(?:espacio|hueco|turno)\b|\bcualquier\s+dia\b)");
+        static const QRegularExpression part = compiled(R"(\b(?:en|por|de|a)\s+las?\s+(manana|tarde|noche)s?\b)");
+        static const QRegularExpression early = compiled(R"(\btemprano\b|\btempranito\b|\bprimera\s+hora\b)");
+        for (auto it = soonest.globalMatch(rest); it.hasNext();) {
+            const auto m = it.next();
+            setWindow(s, m.capturedStart(), TimeWindow::Soonest);
+            blank(rest, m);
+        }
+        for (auto it = part.globalMatch(rest); it.hasNext();) {
+            const auto m = it.next();
+            const QString word = m.captured(1);
+            setWindow(s, m.capturedStart(), word == u"manana" ? TimeWindow::Morning
+                                            : word == u"tarde" ? TimeWindow::Afternoon
+                                                               : TimeWindow::Evening);
+            blank(rest, m);
+        }
+        for (auto it = early.globalMatch(rest); it.hasNext();) {
+            const auto m = it.next();
+            setWindow(s, m.capturedStart(), TimeWindow::Early);
+            blank(rest, m);
+        }
+    }
+
+    void readDayWords(QString &rest, TurnSlots &s) const
+    {
+        static const QRegularExpression relative = compiled(R"(\b(pasado\s+manana|hoy|manana)\b)");
+        static const QRegularExpression weekday = compiled(R"(\b(lunes|martes|miercoles|jueves|viernes|sabado|domingo)s?\b)");
+        static const QRegularExpression other = compiled(R"(\b(?:otro|otra)\s+(?:dia|fecha)\b)");
+        bool today = false;
+        for (auto it = relative.globalMatch(rest); it.hasNext();) {
+            const auto m = it.next();
+            const QString word = m.captured(1);
+            const int offset = word == u"hoy" ? 0 : word == u"manana" ? 1 : 2;
+            today = today || offset == 0;
+            setDay(s, m.capturedStart(), addDays(m_today, offset));
+            blank(rest, m);
+        }
+        for (auto it = weekday.globalMatch(rest); it.hasNext();) {
+            const auto m = it.next();
+            int ahead = (weekdayNumber(m.captured(1)) - m_weekday + 7) % 7;
+            // "el martes" said on a Tuesday is next week's, unless the customer also said "hoy".
+            if (ahead == 0 && !today)
+                ahead = 7;
+            setDay(s, m.capturedStart(), addDays(m_today, ahead));
+            blank(rest, m);
+        }
+        for (auto it = other.globalMatch(rest); it.hasNext();) {
+            const auto m = it.next();
+            setDay(s, m.capturedStart(), {});
+            blank(rest, m);
+        }
+    }
+
+    // A message that is only a number answers the last question: a day of the month when the
+    // assistant asked for the day, an hour otherwise.
+    void readBareNumber(QString &rest, TurnSlots &s, bool askedForDay) const
+    {
+        static const QRegularExpression number = compiled(R"(^\s*(\d{1,2})\s*$)");
+        const auto m = number.match(rest);
+        if (!m.hasMatch())
+            return;
+        if (askedForDay)
+            setDate(s, m.capturedStart(1), m.captured(1).toInt(), 0, 0);
+        else
+            setTime(s, m.capturedStart(1), shopHour(m.captured(1).toInt(), {}), 0);
+        blank(rest, m);
+    }
+
+    void readServices(const QString &clean, TurnSlots &s) const
+    {
+        static const QRegularExpression adding = compiled(R"(\b(tambien|ademas|agrega\w*|suma\w*|anade\w*)\b)");
+        const QList<Token> said = tokens(clean);
+        QList<bool> used(said.size(), false);
+        QList<QStringList> names;
+        for (const ServiceItem &service : m_shop.services)
+            names << words(cleanText(service.name));
+        QList<int> order(names.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return names[a].size() > names[b].size(); });
+
+        QList<std::pair<qsizetype, int>> found; // position, service index
+        auto matchAt = [&](int index, qsizetype at) {
+            const QStringList &name = names[index];
+            if (at + name.size() > said.size())
+                return false;
+            for (qsizetype k = 0; k < name.size(); ++k) {
+                if (used[at + k] || !sameWord(said[at + k].word, name[k]))
+                    return false;
+            }
+            return true;
+        };
+        for (int index : order) {
+            if (names[index].isEmpty())
+                continue;
+            for (qsizetype at = 0; at < said.size(); ++at) {
+                if (!matchAt(index, at))
+                    continue;
+                for (qsizetype k = 0; k < names[index].size(); ++k)
+                    used[at + k] = true;
+                found.append({said[at].position, index});
+                break;
+            }
+        }
+        // A longer name may be said by its first word alone ("corte" for "Corte de cabello")
+        // when no other service starts with that word.
+        for (int index = 0; index < names.size(); ++index) {
+            if (names[index].size() < 2 || names[index].first().size() < 4
+                || std::any_of(found.begin(), found.end(), [&](const auto &f) { return f.second == index; }))
+                continue;
+            const QString head = names[index].first();
+            const auto sharing = std::count_if(names.begin(), names.end(), [&](const QStringList &n) {
+                return !n.isEmpty() && sameWord(n.first(), head);
+            });
+            if (sharing != 1)
+                continue;
+            for (qsizetype at = 0; at < said.size(); ++at) {
+                if (!used[at] && sameWord(said[at].word, head)) {
+                    used[at] = true;
+                    found.append({said[at].position, index});
+                    break;
+                }
+            }
+        }
+        if (found.isEmpty())
+            return;
+        std::sort(found.begin(), found.end());
+        QStringList ids;
+        for (const auto &f : found) {
+            const QString &id = m_shop.services[f.second].id;
+            if (!ids.contains(id))
+                ids << id;
+        }
+        s.services = ids;
+        s.addServices = adding.match(clean).hasMatch();
+    }
+
+    void readBarbers(const QString &rest, TurnSlots &s) const
+    {
+        static const QRegularExpression any = compiled(
+            R"(\bcualquier(?:a|\s+barbero|\s+barbera|\s+persona)?\b|\b(?:el|la|quien)\s+que\s+(?:sea|este\s+libre|tenga\s+espacio)\b|\bquien\s+sea\b|\b(?:me\s+)?da\s+igual\b|\bno\s+importa\b|\bcon\s+quien\s+sea\b)");
+        for (auto it = any.globalMatch(rest); it.hasNext();) {
+            const auto m = it.next();
+            if (m.capturedStart() >= s.barberPosition) {
+                s.barberPosition = m.capturedStart();
+                s.barberId.clear();
+                s.anyBarber = true;
+            }
+        }
+        const QList<Token> said = tokens(rest);
+        for (qsizetype b = 0; b < m_shop.barbers.size(); ++b) {
+            const QStringList name = words(cleanText(m_shop.barbers[b].name));
+            if (name.isEmpty())
+                continue;
+            for (qsizetype at = 0; at < said.size(); ++at) {
+                bool full = at + name.size() <= said.size();
+                for (qsizetype k = 0; full && k < name.size(); ++k)
+                    full = said[at + k].word == name[k];
+                const bool first = name.first().size() >= 3 && said[at].word == name.first();
+                if (!full && !first)
+                    continue;
+                // A full name beats a first name shared with an earlier barber.
+                if (said[at].position > s.barberPosition || (full && said[at].position == s.barberPosition)) {
+                    s.barberPosition = said[at].position;
+                    s.barberId = m_shop.barbers[b].id;
+                    s.anyBarber = false;
+                }
+            }
+        }
+    }
+
+    const Shop &m_shop;
+    QString m_today;
+    QString m_lastDay;
+    int m_year = 0;
+    int m_month = 0;
+    int m_day = 0;
+    int m_weekday = 0;
+};
+
+} // namespace
+
+QString foldText(const QString &text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_D).toLower();
+    QString folded;
+    folded.reserve(decomposed.size());
+    for (QChar c : decomposed) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            folded.append(c);
+    }
+    return folded;
+}
+
+Request understand(const Shop &shop, const QList<Turn> &turns)
+{
+    Request request;
+    if (!shop.now.isValid())
+        return request;
+    const TurnReader reader(shop);
+    const qsizetype first = std::max<qsizetype>(0, turns.size() - maxTurnsRead);
+    qsizetype lastUser = -1;
+    for (qsizetype i = turns.size() - 1; i >= first; --i) {
+        if (turns[i].role == u"user") {
+            lastUser = i;
+            break;
+        }
+    }
+    bool askedForDay = false;
+    for (qsizetype i = first; i < turns.size(); ++i) {
+        const Turn &turn = turns[i];
+        if (turn.role != u"user") {
+            askedForDay = foldText(turn.text.left(maxTurnCharacters)).contains(u"que dia");
+            continue;
+        }
+        const TurnSlots s = reader.read(turn.text, askedForDay);
+        askedForDay = false;
+        bool named = false;
+        if (s.services) {
+            named = true;
+            if (s.addServices) {
+                for (const QString &id : *s.services) {
+                    if (!request.serviceIds.contains(id))
+                        request.serviceIds << id;
+                }
+            } else {
+                request.serviceIds = *s.services;
+            }
+        }
+        if (s.dayMentioned) {
+            named = true;
+            request.dayKey = s.dayKey;
+            request.dayProblem = s.dayProblem;
+        }
+        if (s.timePosition >= 0 && s.timePosition >= s.windowPosition) {
+            named = true;
+            request.minuteOfDay = s.minute;
+            request.window = TimeWindow::None;
+        } else if (s.windowPosition >= 0) {
+            named = true;
+            request.window = s.window;
+            request.minuteOfDay = -1;
+            if (s.window == TimeWindow::Soonest && !s.dayMentioned) {
+                request.dayKey.clear();
+                request.dayProblem = DayProblem::None;
+            }
+        }
+        if (s.barberPosition >= 0) {
+            named = true;
+            request.barberId = s.barberId;
+            request.anyBarber = s.anyBarber;
+        }
+        if (i == lastUser) {
+            // "no, a las 4" names a new time: it is not a request for other options.
+            request.reply = named && s.reply != Reply::Yes ? Reply::None : s.reply;
+            request.understoodLastTurn = named || s.reply != Reply::None;
+            request.greeted = s.greeting;
+        }
+    }
+    // "Lo más pronto" on a named day is the earliest start of that day.
+    if (request.window == TimeWindow::Soonest && !request.dayKey.isEmpty())
+        request.window = TimeWindow::Early;
+    return request;
+}
+
+} // namespace vorna::assistant

@@ -1,0 +1,59 @@
+#pragma once
+// What the customer has asked for so far, read from the whole conversation: each customer turn
+// in order, later words overriding earlier ones.
+
+#include "assistant.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vorna::assistant {
+
+enum class TimeWindow {
+    None,
+    Morning,   // "en la mañana": starts before 12:00
+    Afternoon, // "en la tarde": starts from 12:00 to before 18:00
+    Evening,   // "en la noche": starts from 18:00
+    Early,     // "temprano": the earliest start of the day
+    Soonest,   // "lo más pronto": the earliest start from now on, any day
+};
+
+enum class DayProblem {
+    None,
+    NoSuchDate,    // "el 31 de febrero"
+    OutOfHorizon,  // before today or after today plus the booking horizon
+};
+
+// What the last customer turn does besides naming slots.
+enum class Reply {
+    None,
+    Yes,         // "sí", "dale", "perfecto"
+    OtherTime,   // "no", "otra hora"
+    Later,       // "más tarde"
+    Earlier,     // "más temprano"
+};
+
+struct Request {
+    QStringList serviceIds;     // in the order named
+    QString dayKey;             // empty until a day is named
+    DayProblem dayProblem = DayProblem::None;
+    int minuteOfDay = -1;       // business time, -1 until a time is named
+    TimeWindow window = TimeWindow::None;
+    QString barberId;           // empty: no barber named, or "cualquiera"
+    bool anyBarber = false;     // "cualquiera"
+    Reply reply = Reply::None;
+    bool understoodLastTurn = false; // the last customer turn named or answered something
+    bool greeted = false;            // the last customer turn says hello
+};
+
+// Accent- and case-insensitive folding used for every comparison: "Mañana" -> "manana".
+QString foldText(const QString &text);
+
+// Reads the conversation against the shop (its services, barbers and now).
+Request understand(const Shop &shop, const QList<Turn> &turns);
+
+// Only this many last turns, and this many characters of each, are read.
+inline constexpr int maxTurnsRead = 30;
+inline constexpr int maxTurnCharacters = 1000;
+
+} // namespace vorna::assistant
