@@ -177,9 +177,11 @@
   };
   const view = {};
 
+  const fromTemplate = (id) => document.getElementById(id).content.cloneNode(true);
+
   function showPageMessage(text) {
     app.className = 'page page-centred';
-    app.replaceChildren(h('p', { class: 'page-message', role: 'status' }, text));
+    app.replaceChildren(fromTemplate('logo-mark'), h('p', { class: 'page-message', role: 'status' }, text));
   }
 
   async function loadDay(day) {
@@ -202,8 +204,7 @@
   function buildPage() {
     const shop = state.shop;
     app.className = 'page';
-    const logo = document.getElementById('logo-mark').content.cloneNode(true);
-    const header = h('header', { class: 'shop-header' }, logo,
+    const header = h('header', { class: 'shop-header' }, fromTemplate('logo-mark'),
       h('div', { class: 'shop-title' },
         h('h1', null, shop.name),
         shop.address ? h('p', { class: 'shop-address' }, shop.address) : null));
@@ -228,6 +229,7 @@
     for (const button of view.tabs.querySelectorAll('button'))
       button.setAttribute('aria-pressed', String(button.dataset.tab === tab));
     if (tab === 'chat') scrollChatToEnd();
+    else scrollScheduleToNow();
   }
 
   function showBanner(result) {
@@ -416,6 +418,7 @@
     const shop = state.shop;
     const now = instant(shop.now);
     const prevHadFocus = document.activeElement === view.prev;
+    const focusedCell = view.grid.contains(document.activeElement) ? document.activeElement.getAttribute('aria-label') : null;
     view.prev.disabled = shop.day <= dayKeyOf(now);
     if (prevHadFocus && view.prev.disabled) view.next.focus();
     view.dayHeading.textContent = capitalised(dayLabel(shop.day));
@@ -423,7 +426,8 @@
     const barbers = (shop.barbers || []).map((b) => ({ id: b.id, name: b.name, open: intervals(b.open), busy: intervals(b.busy) }));
     const open = barbers.flatMap((b) => b.open);
     if (open.length === 0) {
-      view.grid.replaceChildren(h('p', { class: 'empty-day' }, TEXT.closedDay));
+      view.grid.replaceChildren(h('div', { class: 'empty-day' },
+        h('span', { class: 'empty-icon' }, fromTemplate('closed-icon')), h('p', null, TEXT.closedDay)));
       return;
     }
     const first = Math.min(...open.map((i) => i.start));
@@ -432,19 +436,20 @@
     for (let t = first; t < last; t += HALF_HOUR) rows.push(t);
 
     const grid = h('div', { class: 'grid', role: 'group', 'aria-label': `Horario del ${dayLabel(shop.day)}` });
-    grid.style.gridTemplateColumns = `4.75rem repeat(${barbers.length}, minmax(6.5rem, 1fr))`;
+    grid.style.gridTemplateColumns = `5.25rem repeat(${barbers.length}, minmax(6.5rem, 1fr))`;
     grid.append(h('div', { class: 'grid-corner' }));
     barbers.forEach((b, column) => {
       const head = h('div', { class: 'grid-head', title: b.name }, h('span', null, b.name));
       head.style.gridColumn = String(column + 2);
       grid.append(head);
     });
-    rows.forEach((t, row) => {
+    const timeCells = rows.map((t, row) => {
       const label = timeLabel(t);
       const whole = localParts(t).minute === 0;
       const cell = h('div', { class: whole ? 'grid-time grid-time-hour' : 'grid-time' }, label);
       cell.style.gridRow = String(row + 2);
       grid.append(cell);
+      return cell;
     });
     barbers.forEach((barber, column) => {
       let row = 0;
@@ -457,7 +462,7 @@
         const cell = kind === 'free'
           ? h('button', { type: 'button', class: 'cell cell-free', 'aria-label': `${barber.name}, ${timeLabel(t)}, libre`,
             onclick: () => openBookingDialog(barber, t) }, CELL_LABELS.free)
-          : h('div', { class: `cell cell-${kind}` }, CELL_LABELS[kind]);
+          : h('div', { class: `cell cell-${kind}` }, h('span', { class: 'cell-label' }, CELL_LABELS[kind]));
         cell.style.gridColumn = String(column + 2);
         cell.style.gridRow = `${row + 2} / span ${span}`;
         grid.append(cell);
@@ -465,6 +470,28 @@
       }
     });
     view.grid.replaceChildren(grid);
+
+    // A cell that had the focus keeps it when it is still free; otherwise the focus goes to the
+    // day navigation rather than being lost.
+    if (focusedCell !== null) {
+      const again = [...grid.querySelectorAll('button')].find((b) => b.getAttribute('aria-label') === focusedCell);
+      (again || view.next).focus();
+    }
+    view.firstOpenRow = shop.day === dayKeyOf(now) ? timeCells.find((cell, i) => rows[i] + HALF_HOUR > now) : null;
+    view.scrollPending = focusedCell === null;
+    scrollScheduleToNow();
+  }
+
+  // On today, the rows already past scroll out of sight; other days start at the top. Waits while
+  // the schedule is hidden behind the chat tab.
+  function scrollScheduleToNow() {
+    if (!view.scrollPending || view.grid.getClientRects().length === 0) return;
+    view.scrollPending = false;
+    const row = view.firstOpenRow;
+    const corner = view.grid.querySelector('.grid-corner');
+    view.grid.scrollTop = row && corner
+      ? row.getBoundingClientRect().top - corner.getBoundingClientRect().bottom + view.grid.scrollTop - 4
+      : 0;
   }
 
   // --- the booking dialog ---------------------------------------------------------------------
