@@ -92,7 +92,11 @@ async function openPage(size, slug) {
   page.problems = [];
   page.on('pageerror', (error) => page.problems.push(`script error: ${error.message}`));
   page.on('dialog', (dialog) => { page.problems.push(`alert box: ${dialog.message()}`); dialog.dismiss(); });
-  page.on('console', (message) => { if (message.type() === 'error' && !/status of (4|5)\d\d/.test(message.text())) page.problems.push(message.text()); });
+  // Failed requests are part of some cases; any other console error (a refused script or style,
+  // say) is not.
+  page.on('console', (message) => {
+    if (message.type() === 'error' && !message.text().startsWith('Failed to load resource')) page.problems.push(message.text());
+  });
   await page.goto(`${base}/reservar/?n=${encodeURIComponent(slug)}`);
   page.finish = async () => {
     assert.deepEqual(page.problems, []);
@@ -274,9 +278,21 @@ for (const size of sizes) {
     await input.fill('   ');
     assert.ok(await send.isDisabled());
 
-    // A greeting gets quick replies; tapping one sends it as the customer's message.
+    // While the answer is awaited: "Escribiendo…", and nothing more can be sent.
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    await page.route('**/api/chat', async (route) => { await held; await route.continue(); });
     await input.fill('Hola');
     await input.press('Enter');
+    await page.getByText('Escribiendo…').waitFor();
+    assert.equal(await input.inputValue(), '');
+    await input.fill('Otra cosa');
+    assert.ok(await send.isDisabled());
+    await input.fill('');
+    release();
+    await page.getByText('Escribiendo…').waitFor({ state: 'detached' });
+    await page.unroute('**/api/chat');
+    // The greeting's answer brings quick replies; tapping one sends it as the customer's message.
     const quick = page.getByRole('button', { name: 'Corte clásico', exact: true });
     await quick.waitFor();
     await shot(page, size, 'chat-opciones');
@@ -346,7 +362,7 @@ for (const size of sizes) {
     const bubble = page.locator('.bubble-user');
     await bubble.waitFor();
     assert.equal(await bubble.textContent(), message);
-    await page.locator('.bubble-model').nth(1).waitFor();
+    await page.locator('.bubble-model:not(.bubble-typing)').nth(1).waitFor();
 
     await showSchedule(page, size);
     await goToDay(page, seeded.tomorrow);
@@ -362,6 +378,55 @@ for (const size of sizes) {
 
     assert.equal(await page.evaluate(() => window.pwned), undefined);
     assert.equal(await page.locator('main img, main script, main b, main i').count(), 0);
+    await page.finish();
+  });
+
+  // Answers and failures the service gives rarely or never on purpose, put in its place on the
+  // way to the browser.
+  test(`answers and failures the page must read (${size.name})`, async () => {
+    const page = await openPage(size, seeded.shop.slug);
+    await showChat(page, size);
+    const input = page.getByRole('textbox', { name: 'Mensaje' });
+    const replies = [
+      { status: 200, body: { text: 'Tengo estas horas:\nopciones:\n  1 | 2 | | 3 | 4 | 5 | 6 | 7  ' },
+        bubble: 'Tengo estas horas:', options: ['1', '2', '3', '4', '5'] },
+      { status: 200, body: { text: 'Nada más por hoy.\nOPCIONES:   ' }, bubble: 'Nada más por hoy.', options: [] },
+      { status: 200, body: { text: 'Elige:\nOPCIONES: a |\nb' }, bubble: 'Elige:\nOPCIONES: a |\nb', options: [] },
+      { status: 429, body: { error: 'rate_limited' }, bubble: 'Muchos intentos seguidos. Espera un minuto.', options: [] },
+      { status: 500, body: { error: 'algo_raro' }, bubble: 'Se cayó la conexión. Intenta de nuevo.', options: [] },
+      { abort: true, bubble: 'Se cayó la conexión. Intenta de nuevo.', options: [] },
+    ];
+    for (const [i, reply] of replies.entries()) {
+      await page.route('**/api/chat', (route) => (reply.abort ? route.abort()
+        : route.fulfill({ status: reply.status, contentType: 'application/json', body: JSON.stringify(reply.body) })), { times: 1 });
+      await input.fill(`mensaje ${i}`);
+      await input.press('Enter');
+      const answer = page.locator('.bubble-model:not(.bubble-typing)').nth(i + 1);
+      await answer.waitFor();
+      await page.locator('.bubble-typing').waitFor({ state: 'detached' });
+      assert.equal(await answer.textContent(), reply.bubble);
+      assert.deepEqual(await page.locator('.quick-replies button').allTextContents(), reply.options);
+    }
+    await shot(page, size, 'chat-fallas');
+
+    // A booking refused for a reason the page does not know reads as the invalid message.
+    await showSchedule(page, size);
+    await goToDay(page, seeded.tomorrow);
+    await page.getByRole('button', { name: 'María José Castillo de Sánchez, 2:00 p. m., libre' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Apartar cita' });
+    await dialog.getByRole('checkbox', { name: /Corte clásico/ }).check();
+    await fillDetails(dialog, 'Ana', newCustomer());
+    await page.route('**/api/reservar', (route) => route.fulfill({ status: 409, contentType: 'application/json',
+      body: JSON.stringify({ ok: false, reason: 'otra_cosa' }) }), { times: 1 });
+    await dialog.getByRole('button', { name: 'Apartar cita' }).click();
+    await dialog.getByRole('alert').filter({ hasText: 'Revisa la cédula (8-123-4567) y el celular (6123-4567).' }).waitFor();
+    await dialog.getByRole('button', { name: 'Cerrar' }).click();
+
+    // A later day request that fails replaces the whole page.
+    await page.route('**/api/negocio*', (route) => route.abort());
+    await page.getByRole('button', { name: 'Día siguiente' }).click();
+    await page.getByText('No pudimos cargar la agenda. Revisa tu conexión y recarga.').waitFor();
+    assert.equal(await page.getByRole('textbox', { name: 'Mensaje' }).count(), 0);
     await page.finish();
   });
 }
