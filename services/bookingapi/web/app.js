@@ -287,7 +287,11 @@
     const last = state.turns[state.turns.length - 1];
     const options = last && last.role === 'model' && !state.proposal ? parseAssistantReply(last.text).options : [];
     view.quick.replaceChildren(...options.map((option) =>
-      h('button', { type: 'button', class: 'chip', onclick: () => sendMessage(option) }, option)));
+      h('button', { type: 'button', class: 'chip', onclick: (event) => {
+        // The tapped reply goes away; a keyboard user carries on in the message box.
+        if (event.currentTarget.matches(':focus-visible')) view.input.focus();
+        sendMessage(option);
+      } }, option)));
     view.quick.hidden = options.length === 0;
     updateSendButton();
     scrollChatToEnd();
