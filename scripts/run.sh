@@ -7,7 +7,9 @@
 #   scripts/run.sh [--data DIR] [--state DIR] [--free-ports] [--no-build]
 #
 # The defaults are .local/data, .local/run and the ports 8080 (Firestore) and 9099 (Auth);
-# the options let a test run a copy of its own.
+# the options let a test run a copy of its own. The booking service runs beside them on
+# 127.0.0.1:8787 (VORNA_BOOKING_PORT), and the window's booking page and shared link point at it
+# unless NEXT_PUBLIC_VORNA_API / NEXT_PUBLIC_RESERVAS_URL are set already.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VORNA_BUILD_DIR:-$root/build}
@@ -35,6 +37,7 @@ mkdir -p "$state"
 "$root/scripts/emulators.sh" stop "$state" 2>/dev/null || true
 
 window=""
+booking=""
 finish() { # status [signal]
   local status=$1 signal=${2:-}
   trap - EXIT
@@ -53,6 +56,10 @@ finish() { # status [signal]
     echo "run: the window closed with status $?"
     rm -f "$state/window.pid"
   fi
+  if [ -n "$booking" ]; then
+    kill -TERM "$booking" 2>/dev/null
+    wait "$booking" 2>/dev/null
+  fi
   "$root/scripts/emulators.sh" stop "$state"
   exit "$status"
 }
@@ -64,6 +71,29 @@ trap 'finish 129 HUP' HUP
 "$root/scripts/emulators.sh" start "$state" --data "$data" "${ports[@]}"
 # shellcheck disable=SC1091
 . "$state/env"
+# With --free-ports the booking service takes a free port too, named by its listening line.
+booking_port=${VORNA_BOOKING_PORT:-8787}
+[ ${#ports[@]} -gt 0 ] && booking_port=${VORNA_BOOKING_PORT:-0}
+if [ -x "$build/services/bookingapi/vorna-booking" ]; then
+  "$build/services/bookingapi/vorna-booking" --host 127.0.0.1 --port "$booking_port" \
+    > "$state/booking.log" 2>&1 &
+  booking=$!
+  api=""
+  for _ in $(seq 1 100); do
+    api=$(grep -o 'listening on http://[0-9.:]*' "$state/booking.log" | head -n 1 | cut -d' ' -f3 || true)
+    [ -n "$api" ] || ! kill -0 "$booking" 2>/dev/null && break
+    sleep 0.1
+  done
+  if [ -n "$api" ]; then
+    export NEXT_PUBLIC_VORNA_API=${NEXT_PUBLIC_VORNA_API:-$api}
+    export NEXT_PUBLIC_RESERVAS_URL=${NEXT_PUBLIC_RESERVAS_URL:-$api/reservar/}
+    echo "run: booking service on $api (log: $state/booking.log)"
+  else
+    echo "run: the booking service did not start; see $state/booking.log" >&2
+  fi
+else
+  echo "run: the booking service is not built yet (services/bookingapi/vorna-booking is missing)." >&2
+fi
 if [ ! -x "$build/host/vorna" ]; then
   echo "run: the window is not built yet (host/vorna is missing); the local cloud is running." >&2
   echo "run: press Ctrl+C to stop it." >&2

@@ -15,6 +15,9 @@ trap cleanup EXIT
 # shellcheck disable=SC1091
 . "$state/env"
 
+# The booking service tests start this executable.
+export VORNA_BOOKING_EXE=${VORNA_BOOKING_EXE:-$build/services/bookingapi/vorna-booking}
+
 cd "$build"
 # The interface tests drive real windows against real emulators; on a loaded machine a rare one
 # loses a race with its own window. A test that fails is run once more and its first failure stays

@@ -52,6 +52,11 @@ CloudConfig CloudConfig::load(const std::function<QString(const char *)> &lookup
     const QString reservas = lookup("NEXT_PUBLIC_RESERVAS_URL").trimmed();
     if (!reservas.isEmpty())
         c.reservasUrl = reservas.endsWith(u'/') ? reservas : reservas + u'/';
+    QString api = lookup("NEXT_PUBLIC_VORNA_API").trimmed();
+    while (api.endsWith(u'/'))
+        api.chop(1);
+    if (!api.isEmpty())
+        c.vornaApi = api;
     // The conventional emulator variables only move the emulators to other ports (tests run them
     // on free ports); they never switch the emulators on by themselves.
     const QString authHost = lookup("FIREBASE_AUTH_EMULATOR_HOST");

@@ -31,6 +31,9 @@ struct CloudConfig {
     QString firestoreEmulatorHost = QStringLiteral("127.0.0.1:8080");
     // Base address of the public booking page (NEXT_PUBLIC_RESERVAS_URL), always ending in "/".
     QString reservasUrl = QStringLiteral("https://vorna.app/reservar/");
+    // Base address of the booking service (NEXT_PUBLIC_VORNA_API), without a closing "/": the
+    // request paths ("/api/negocio", ...) are appended to it.
+    QString vornaApi = QStringLiteral("https://api.vorna.app");
 
     // Reads the configuration keys through `lookup` (the environment by default).
     static CloudConfig load(const std::function<QString(const char *key)> &lookup);

@@ -75,6 +75,8 @@ std::shared_ptr<cloud::Firestore> makeAdminStore(const ServiceConfig &config,
     auto key = loadServiceAccountKey(config.credentialsFile);
     if (!key)
         throw std::runtime_error("the service-account key file cannot be read or is incomplete");
+    // A key that cannot sign is found at start, not at the first customer's request.
+    signedAssertion(*key, kDatastoreScope, 0);
     auto tokens = std::make_shared<AccessTokenSource>(*key, transport);
     options.baseUrl = QStringLiteral("https://firestore.googleapis.com");
     options.projectId = config.projectId.isEmpty() ? key->projectId : config.projectId;

@@ -22,7 +22,7 @@ struct ServiceConfig {
     QString credentialsFile;          // the service-account key file (production)
     bool trustProxy = false;          // client address from the first X-Forwarded-For entry
     int dayCacheMs = 1500;            // how long a loaded shop day may be answered again; 0: never
-    int workers = 64;                 // request threads; most of their time is spent waiting on the store
+    int workers = 128;                // request threads; most of their time is spent waiting on the store
 };
 
 // Reads --host and --port from the arguments and FIRESTORE_EMULATOR_HOST, VORNA_PROJECT_ID,

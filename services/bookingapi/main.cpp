@@ -6,9 +6,11 @@
 #include "services/bookingapi/web/pageroutes.h"
 
 #include "store/cloud/http.h"
+#include "store/parallel.h"
 
 #include <QStringList>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <pthread.h>
@@ -43,6 +45,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "vorna-booking: %s\n", error.what());
         return 2;
     }
+    // Each uncached day request reads four listings at once; the pool that runs them must not
+    // be what concurrent requests queue on.
+    vorna::parallelReadPool().setMaxThreadCount(std::max(16, config.workers / 2));
     BookingServer server(config, db);
     vorna::web::addPageRoutes(server.http(), vorna::web::storeShopLookup(db));
     const int port = server.bind();

@@ -28,6 +28,15 @@ QString cutToCodePoints(const QString &text, int max)
     return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), max).trimmed();
 }
 
+// Removes an appointment this booking has just written, with its locks, in one commit.
+void withdraw(cloud::Firestore &db, const QString &uid, const QString &appointmentId, const QStringList &slotIds)
+{
+    QList<cloud::Write> writes{cloud::Write::remove(paths::document(uid, QStringLiteral("appointments"), appointmentId))};
+    for (const QString &slot : slotIds)
+        writes.append(cloud::Write::remove(paths::document(uid, QStringLiteral("slots"), slot)));
+    db.commit(writes);
+}
+
 } // namespace
 
 QString refusalCode(Refusal refusal)
@@ -130,23 +139,24 @@ Reservation reserve(ShopDays &shops, const ReservationRequest &request, Instant 
     if (upcoming >= maxUpcomingPerCustomer)
         return refused(Refusal::TooMany);
 
-    if (!customer) {
-        const CreateCustomerResult made = createCustomer(db, uid, name, *mobile, *nationalId, now);
-        if (!made.ok && made.reason == Reason::PhoneTaken)
-            return refused(Refusal::PhoneTaken);
-        if (made.ok)
-            customer = Customer{*nationalId, name, *mobile, std::nullopt};
-        else // created meanwhile by another booking or the front desk: that one is the customer
-            customer = getCustomer(db, uid, *nationalId);
-        if (!customer)
-            return refused(Refusal::Invalid);
-    }
-
+    // The appointment goes first: a booking that loses its time has written nothing, not even a
+    // customer. The new customer follows; it can be refused only by a booking for the same mobile
+    // that slipped in meanwhile, and then this booking takes its appointment back.
+    const Customer booked = customer ? *customer : Customer{*nationalId, name, *mobile, std::nullopt};
     const QString description = describe(names, details);
-    const CreateAppointmentResult booked =
-        createAppointment(db, uid, *customer, *barber, *startsAt, int(minutes), description, std::nullopt, now);
-    if (!booked.ok)
+    const CreateAppointmentResult made =
+        createAppointment(db, uid, booked, *barber, *startsAt, int(minutes), description, std::nullopt, now);
+    if (!made.ok)
         return refused(Refusal::NotFree);
+    if (!customer) {
+        const CreateCustomerResult created = createCustomer(db, uid, name, *mobile, *nationalId, now);
+        if (!created.ok && created.reason == Reason::PhoneTaken) {
+            withdraw(db, uid, made.id, slotIdsFor(barber->id, *startsAt, startsAt->plusMinutes(minutes)));
+            shops.forget(request.slug);
+            return refused(Refusal::PhoneTaken);
+        }
+        // NationalIdTaken: the same person was added meanwhile, by another booking or the front desk.
+    }
     shops.forget(request.slug);
 
     Reservation r;

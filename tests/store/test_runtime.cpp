@@ -40,16 +40,19 @@ private slots:
         QCOMPARE(defaults.firestoreEmulatorHost, QString("127.0.0.1:8080"));
         QCOMPARE(defaults.authEmulatorHost, QString("127.0.0.1:9099"));
         QVERIFY(defaults.reservasUrl.startsWith("https://") && defaults.reservasUrl.endsWith('/'));
+        QVERIFY(defaults.vornaApi.startsWith("https://") && !defaults.vornaApi.endsWith('/'));
 
         const QMap<QByteArray, QString> env{{"NEXT_PUBLIC_FIREBASE_PROJECT_ID", "demo-x"},
                                             {"NEXT_PUBLIC_BASE_PATH", "/vorna"},
                                             {"FIRESTORE_EMULATOR_HOST", "127.0.0.1:5555"},
-                                            {"NEXT_PUBLIC_RESERVAS_URL", "http://127.0.0.1:3000/reservar/"}};
+                                            {"NEXT_PUBLIC_RESERVAS_URL", "http://127.0.0.1:3000/reservar/"},
+                                            {"NEXT_PUBLIC_VORNA_API", " http://127.0.0.1:8787/ "}};
         const CloudConfig c = CloudConfig::load([&](const char *key) { return env.value(key); });
         QCOMPARE(c.projectId, QString("demo-x"));
         QCOMPARE(c.basePath, QString("/vorna"));
         QCOMPARE(c.firestoreEmulatorHost, QString("127.0.0.1:5555"));
         QCOMPARE(c.reservasUrl, QString("http://127.0.0.1:3000/reservar/"));
+        QCOMPARE(c.vornaApi, QString("http://127.0.0.1:8787"));
         QVERIFY(!c.emulator);
     }
 

@@ -1,0 +1,555 @@
+// The booking service as the public page meets it: the real executable against the emulator,
+// through its JSON requests.
+
+#include "servicefixture.h"
+
+#include "store/customerops.h"
+#include "domain/lifecycle.h"
+
+#include <QTest>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryFile>
+
+#include <arpa/inet.h>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace vorna;
+using namespace vorna::servicetest;
+
+namespace {
+
+// Writes, as only the booking service's deposit flow does, an appointment waiting for its
+// deposit: with its locks listed, or without any.
+void storePendingDeposit(const Shop &shop, const QString &resourceId, const QString &day, const QString &from,
+                         int minutes, bool withLocks)
+{
+    const Instant start = localTime(day, from);
+    const Instant end = start.plusMinutes(minutes);
+    const QString id = cloud::Firestore::newId();
+    const QStringList locks = withLocks ? slotIdsFor(resourceId, start, end) : QStringList();
+    QList<cloud::Write> writes{cloud::Write::set(
+        paths::document(shop.uid(), QStringLiteral("appointments"), id),
+        cloud::Fields{{"customerId", cloud::Value::fromString("8-9-99")},
+                      {"customerName", cloud::Value::fromString("Cliente Pendiente")},
+                      {"resourceId", cloud::Value::fromString(resourceId)},
+                      {"resourceName", cloud::Value::fromString("X")},
+                      {"description", cloud::Value::fromString("Corte")},
+                      {"startsAt", cloud::Value::fromInstant(start)},
+                      {"endsAt", cloud::Value::fromInstant(end)},
+                      {"status", cloud::Value::fromString(QString(AppointmentStatus::PendingDeposit))},
+                      {"cancelReason", cloud::Value::null()},
+                      {"deposit", cloud::Value::null()},
+                      {"slotIds", toValue(locks)},
+                      {"createdAt", cloud::Value::fromInstant(clockNow())}})};
+    for (const QString &slot : locks)
+        writes.append(cloud::Write::set(paths::document(shop.uid(), QStringLiteral("slots"), slot),
+                                        cloud::Fields{{"appointmentId", cloud::Value::fromString(id)}}));
+    adminStore()->commit(writes);
+}
+
+} // namespace
+
+class BookingServiceTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testsupport::BookingService> m_service;
+
+private slots:
+    void initTestCase()
+    {
+        REQUIRE_EMULATOR();
+        m_service = std::make_unique<testsupport::BookingService>(
+            QMap<QString, QString>{{QStringLiteral("VORNA_TRUST_PROXY"), QStringLiteral("1")}});
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_service)
+            QVERIFY(m_service->stop());
+    }
+
+    void malformedRequestsGetJson4xx_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("member");   // "error" or "reason"
+        QTest::addColumn<QString>("code");
+
+        const QByteArray booking = R"({"n":"x","resourceId":"a","startsAt":"s","serviceIds":["a"],"details":"","name":"A","cedula":"8-1-1","phone":"61234567"})";
+        QTest::newRow("booking body not JSON") << QByteArray("POST") << QByteArray("/api/reservar") << QByteArray("{\"n\":") << 400 << "reason" << "invalid";
+        QTest::newRow("booking body an array") << QByteArray("POST") << QByteArray("/api/reservar") << QByteArray("[1,2]") << 400 << "reason" << "invalid";
+        QTest::newRow("booking serviceIds not a list") << QByteArray("POST") << QByteArray("/api/reservar") << QByteArray(booking).replace(R"(["a"])", R"("a")") << 400 << "reason" << "invalid";
+        QTest::newRow("booking service id a number") << QByteArray("POST") << QByteArray("/api/reservar") << QByteArray(booking).replace(R"(["a"])", R"([7])") << 400 << "reason" << "invalid";
+        QTest::newRow("booking name a number") << QByteArray("POST") << QByteArray("/api/reservar") << QByteArray(booking).replace(R"("A")", "12") << 400 << "reason" << "invalid";
+        QTest::newRow("booking without cedula") << QByteArray("POST") << QByteArray("/api/reservar") << QByteArray(booking).replace(R"("cedula":"8-1-1",)", "") << 400 << "reason" << "invalid";
+        QTest::newRow("chat body not JSON") << QByteArray("POST") << QByteArray("/api/chat") << QByteArray("hola") << 400 << "error" << "invalid";
+        QTest::newRow("chat turns not a list") << QByteArray("POST") << QByteArray("/api/chat") << QByteArray(R"({"n":"x","turns":"hola"})") << 400 << "error" << "invalid";
+        QTest::newRow("chat turn of unknown role") << QByteArray("POST") << QByteArray("/api/chat") << QByteArray(R"({"n":"x","turns":[{"role":"system","text":"a"}]})") << 400 << "error" << "invalid";
+        QTest::newRow("chat turn text a list") << QByteArray("POST") << QByteArray("/api/chat") << QByteArray(R"({"n":"x","turns":[{"role":"user","text":[]}]})") << 400 << "error" << "invalid";
+        QTest::newRow("chat without turns") << QByteArray("POST") << QByteArray("/api/chat") << QByteArray(R"({"n":"x","turns":[]})") << 400 << "error" << "invalid";
+        QTest::newRow("day of a malformed dia") << QByteArray("GET") << QByteArray("/api/negocio?n=x&dia=2025-02-30") << QByteArray() << 400 << "error" << "invalid";
+        QTest::newRow("unknown path") << QByteArray("GET") << QByteArray("/api/otra") << QByteArray() << 404 << "error" << "not_found";
+        QTest::newRow("booking by GET") << QByteArray("GET") << QByteArray("/api/reservar") << QByteArray() << 405 << "error" << "method_not_allowed";
+        QTest::newRow("day by DELETE") << QByteArray("DELETE") << QByteArray("/api/negocio?n=x") << QByteArray() << 405 << "error" << "method_not_allowed";
+        QTest::newRow("over-long URL") << QByteArray("GET") << QByteArray("/api/negocio?n=") + QByteArray(10000, 'a') << QByteArray() << 414 << "error" << "uri_too_long";
+        QTest::newRow("body over 64 KB") << QByteArray("POST") << QByteArray("/api/reservar") << QByteArray(70 * 1024, ' ') << 413 << "error" << "too_large";
+    }
+
+    void malformedRequestsGetJson4xx()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, member);
+        QFETCH(QString, code);
+        Client client(*m_service);
+        const Reply r = client.send(method.toStdString(), path.toStdString(), body);
+        QCOMPARE(r.status, status);
+        QVERIFY2(r.isObject, r.raw.constData());
+        QCOMPARE(r.body.value(member).toString(), code);
+        // The service is still there for the next client.
+        QCOMPARE(Client(*m_service).get("/healthz").body.value(QLatin1String("ok")).toBool(), true);
+    }
+
+    void stalledClientsDoNotHoldUpOthers()
+    {
+        // Fifty connections that send half a request and then nothing.
+        std::vector<int> stalled;
+        for (int i = 0; i < 50; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(quint16(m_service->port()));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            QCOMPARE(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+            const char partial[] = "POST /api/reservar HTTP/1.1\r\nContent-Length: 500\r\n\r\n{\"n\":";
+            QVERIFY(::send(fd, partial, sizeof partial - 1, 0) > 0);
+            stalled.push_back(fd);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const Reply r = Client(*m_service).get("/healthz");
+        QCOMPARE(r.status, 200);
+        QVERIFY2(timer.elapsed() < 2000, "a healthy client waited for stalled ones");
+        for (const int fd : stalled)
+            ::close(fd);
+    }
+
+    void missingOrSwitchedOffPagesAreNotFound_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::newRow("slug nobody claimed") << "unclaimed";
+        QTest::newRow("empty n") << "empty";
+        QTest::newRow("n that no slug can be") << "malformed";
+        QTest::newRow("page switched off") << "off";
+    }
+
+    void missingOrSwitchedOffPagesAreNotFound()
+    {
+        QFETCH(QString, which);
+        const Shop off = publish(newShop().staff(QStringLiteral("Luis"), everyDay("08:00", "18:00")), false);
+        const QString slug = which == "unclaimed" ? QStringLiteral("nadie-") + cloud::Firestore::newId().toLower()
+            : which == "empty"                    ? QString()
+            : which == "malformed"                ? QStringLiteral("../slugs/x")
+                                                  : off.slug;
+        Client client(*m_service);
+        const Reply day = client.get(dayPath(slug));
+        QCOMPARE(day.status, 404);
+        QCOMPARE(day.body.value(QLatin1String("error")).toString(), QStringLiteral("not_found"));
+        const Reply chat = client.post("/api/chat", QJsonObject{{"n", slug}, {"turns", QJsonArray{QJsonObject{{"role", "user"}, {"text", "hola"}}}}});
+        QCOMPARE(chat.status, 404);
+        QCOMPARE(chat.body.value(QLatin1String("error")).toString(), QStringLiteral("not_found"));
+
+        QJsonObject booking = bookingBody(off, off.barber(QStringLiteral("Luis")), dayAfter(1), QStringLiteral("10:00"));
+        booking.insert(QStringLiteral("n"), slug);
+        const Reply booked = client.post("/api/reservar", booking);
+        QCOMPARE(booked.body.value(QLatin1String("ok")).toBool(true), false);
+        QCOMPARE(booked.body.value(QLatin1String("reason")).toString(), QStringLiteral("not_found"));
+        QVERIFY(storedAppointments(off, dayAfter(1)).isEmpty());
+        QVERIFY(!getCustomer(off.db(), off.uid(), QStringLiteral("8-123-4567")));
+    }
+
+    void dayShowsOpenMinusClosuresAndOnlyLockingAppointments()
+    {
+        const QString day = dayAfter(1);
+        const Shop shop = publish(newShop()
+                                      .staff(QStringLiteral("Luis"), everyDay("09:00", "13:00"))
+                                      .staff(QStringLiteral("Pedro"), everyDay("14:00", "16:00"), StaffStatus::Inactive)
+                                      .staff(QStringLiteral("Mario"), everyDay("09:00", "10:00"))
+                                      .customer(QStringLiteral("María Castillo"), "6555-1111", "8-222-3333")
+                                      .closure({.day = day, .from = "10:00", .to = "11:00", .staff = "Luis"})
+                                      .closure({.day = day, .from = "12:00", .to = "12:30"})   // the whole shop
+                                      .closure({.day = day, .from = "09:00", .to = "09:30", .staff = "Mario"})
+                                      .appointment({.day = day, .time = "09:00", .minutes = 30, .customer = "María Castillo", .description = "Corte", .staff = "Luis"})
+                                      .appointment({.day = day, .time = "11:00", .minutes = 30, .customer = "Otro", .description = "Corte", .event = "cancel", .staff = "Luis"})
+                                      .appointment({.day = day, .time = "12:30", .minutes = 15, .customer = "Otro", .description = "Corte", .event = "complete", .staff = "Luis"}));
+        storePendingDeposit(shop, shop.barber("Luis"), day, "11:30", 15, true);
+        storePendingDeposit(shop, shop.barber("Luis"), day, "11:45", 15, false);
+
+        const Reply r = Client(*m_service).get(dayPath(shop.slug, day));
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.body.value(QLatin1String("day")).toString(), day);
+        QCOMPARE(r.body.value(QLatin1String("name")).toString(), QStringLiteral("Barbería Prueba"));
+        QVERIFY(QDateTime::fromString(r.body.value(QLatin1String("now")).toString(), Qt::ISODateWithMs).isValid());
+        QCOMPARE(r.body.value(QLatin1String("services")).toArray().size(), 2);
+        const QJsonArray barbers = r.body.value(QLatin1String("barbers")).toArray();
+        QCOMPARE(barbers.size(), 2);   // the inactive one and the station are not columns
+        QCOMPARE(barbers[0][QLatin1String("name")].toString(), QStringLiteral("Luis"));
+        QCOMPARE(barbers[1][QLatin1String("name")].toString(), QStringLiteral("Mario"));
+        QCOMPARE(spans(barbers[0][QLatin1String("open")].toArray()),
+                 (QStringList{"09:00-10:00", "11:00-12:00", "12:30-13:00"}));
+        // Confirmed, and pending with locks; not cancelled, completed or pending without locks.
+        QCOMPARE(spans(barbers[0][QLatin1String("busy")].toArray()), (QStringList{"09:00-09:30", "11:30-11:45"}));
+        QCOMPARE(spans(barbers[1][QLatin1String("open")].toArray()), QStringList{"09:30-10:00"});
+        // Busy time is bare intervals: nothing about the customers.
+        QVERIFY(!r.raw.contains("Castillo") && !r.raw.contains("8-222-3333") && !r.raw.contains("Pendiente"));
+        for (const QJsonValue &b : barbers)
+            for (const QJsonValue &i : b[QLatin1String("busy")].toArray())
+                QCOMPARE(i.toObject().keys(), (QStringList{"end", "start"}));
+    }
+
+    void stationIsTheOnlyColumnWithoutActivePersons()
+    {
+        const Shop shop = publish(newShop().staff(QStringLiteral("Pedro"), everyDay("09:00", "12:00"), StaffStatus::Inactive));
+        Client client(*m_service);
+        const Reply r = client.get(dayPath(shop.slug, dayAfter(1)));
+        const QJsonArray barbers = r.body.value(QLatin1String("barbers")).toArray();
+        QCOMPARE(barbers.size(), 1);
+        QCOMPARE(barbers[0][QLatin1String("id")].toString(), QStringLiteral("agenda"));
+        QCOMPARE(spans(barbers[0][QLatin1String("open")].toArray()), QStringList{"07:00-21:00"});
+        // The inactive person cannot be booked; the station can.
+        const Reply inactive = client.post("/api/reservar", bookingBody(shop, shop.barber("Pedro"), dayAfter(1), "10:00"));
+        QCOMPARE(inactive.body.value(QLatin1String("reason")).toString(), QStringLiteral("invalid"));
+        const Reply station = client.post("/api/reservar", bookingBody(shop, "agenda", dayAfter(1), "10:00"));
+        QCOMPARE(station.body.value(QLatin1String("ok")).toBool(), true);
+        QCOMPARE(station.body.value(QLatin1String("resourceName")).toString(), QStringLiteral("Agenda"));
+    }
+
+    void firstLoadShowsTheFirstDayWithRoom()
+    {
+        // Today is closed, tomorrow's only hour is taken: the page opens on the day after.
+        const Shop shop = publish(newShop()
+                                      .staff(QStringLiteral("Luis"), everyDay("09:00", "10:00"))
+                                      .closure({.day = today(), .from = "00:00", .to = "24:00"})
+                                      .appointment({.day = dayAfter(1), .time = "09:00", .minutes = 60, .customer = "Uno", .description = "Corte", .staff = "Luis"}));
+        const Reply r = Client(*m_service).get(dayPath(shop.slug));
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.body.value(QLatin1String("day")).toString(), dayAfter(2));
+        QCOMPARE(spans(r.body.value(QLatin1String("barbers")).toArray()[0][QLatin1String("open")].toArray()),
+                 QStringList{"09:00-10:00"});
+
+        // A shop that opens only on a day of next week is found beyond the first week.
+        const int weekday = localDateOf(dayStart(dayAfter(9))).weekday;
+        const Shop later = publish(newShop().staff(QStringLiteral("Ana"), {{weekday, "09:00", "10:00"}}));
+        QCOMPARE(Client(*m_service).get(dayPath(later.slug)).body.value(QLatin1String("day")).toString(), dayAfter(2));
+    }
+
+    void bookingIsStoredAsTheFrontDeskBooks()
+    {
+        const QString day = dayAfter(1);
+        const Shop shop = publish(newShop().staff(QStringLiteral("Luis"), everyDay("09:00", "13:00")));
+        QJsonObject body = bookingBody(shop, shop.barber("Luis"), day, "10:00", "8-0123-00456", "6987 6543",
+                                       {"corte", "barba"});
+        body.insert(QStringLiteral("details"), QStringLiteral("  solo tijera "));
+        body.insert(QStringLiteral("name"), QStringLiteral("  Ana Pérez  "));
+        Client client(*m_service);
+        const Reply r = client.post("/api/reservar", body);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.body.value(QLatin1String("ok")).toBool(), true);
+        QCOMPARE(r.body.value(QLatin1String("startsAt")).toString(), localTime(day, "10:00").toIsoString());
+        QCOMPARE(r.body.value(QLatin1String("resourceName")).toString(), QStringLiteral("Luis"));
+        QCOMPARE(r.body.value(QLatin1String("description")).toString(), QStringLiteral("Corte, Barba · solo tijera"));
+        QCOMPARE(r.body.value(QLatin1String("totalCents")).toInteger(), 1300);
+
+        const QList<Appointment> stored = storedAppointments(shop, day);
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored[0].status, QString(AppointmentStatus::Confirmed));
+        QCOMPARE(stored[0].customerId, QStringLiteral("8-123-456"));
+        QCOMPARE(stored[0].customerName, QStringLiteral("Ana Pérez"));
+        QCOMPARE(stored[0].endsAt, localTime(day, "10:45"));
+        QCOMPARE(stored[0].slotIds, slotIdsFor(shop.barber("Luis"), localTime(day, "10:00"), localTime(day, "10:45")));
+        const auto customer = getCustomer(shop.db(), shop.uid(), QStringLiteral("8-123-456"));
+        QVERIFY(customer);
+        QCOMPARE(customer->phone, QStringLiteral("+50769876543"));
+
+        // The next day request shows it at once, as bare busy time.
+        const Reply after = client.get(dayPath(shop.slug, day));
+        QCOMPARE(spans(after.body.value(QLatin1String("barbers")).toArray()[0][QLatin1String("busy")].toArray()),
+                 QStringList{"10:00-10:45"});
+    }
+
+    void invalidBookingsAreRefused_data()
+    {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QJsonValue>("value");
+        const QString tomorrow = dayAfter(1);
+        QTest::newRow("blank name") << "name" << QJsonValue("   ");
+        QTest::newRow("name of 61 characters") << "name" << QJsonValue(QString(61, u'a'));
+        QTest::newRow("name with a control character") << "name" << QJsonValue("Ana\x01");
+        QTest::newRow("cédula of letters") << "cedula" << QJsonValue("abc");
+        QTest::newRow("empty cédula") << "cedula" << QJsonValue("");
+        QTest::newRow("cédula with a bad province") << "cedula" << QJsonValue("99-123-4567");
+        QTest::newRow("landline for the mobile") << "phone" << QJsonValue("223-4567");
+        QTest::newRow("mobile of 7 digits") << "phone" << QJsonValue("6123-456");
+        QTest::newRow("empty mobile") << "phone" << QJsonValue("");
+        QTest::newRow("start without milliseconds") << "startsAt" << QJsonValue(localTime(tomorrow, "10:00").toIsoString().remove(QStringLiteral(".000")));
+        QTest::newRow("start with an offset") << "startsAt" << QJsonValue(tomorrow + "T10:00:00.000-05:00");
+        QTest::newRow("start of an impossible date") << "startsAt" << QJsonValue("2030-02-30T15:00:00.000Z");
+        QTest::newRow("start off the quarter hour") << "startsAt" << QJsonValue(localTime(tomorrow, "10:05").toIsoString());
+        QTest::newRow("start beyond the horizon") << "startsAt" << QJsonValue(localTime(dayAfter(31), "10:00").toIsoString());
+        QTest::newRow("unknown service") << "serviceIds" << QJsonValue(QJsonArray{"tinte"});
+        QTest::newRow("no service") << "serviceIds" << QJsonValue(QJsonArray{});
+        QTest::newRow("a service twice") << "serviceIds" << QJsonValue(QJsonArray{"corte", "corte"});
+        QTest::newRow("unknown barber") << "resourceId" << QJsonValue("nadie");
+        QTest::newRow("station while persons work") << "resourceId" << QJsonValue("agenda");
+        QTest::newRow("details over 300 characters") << "details" << QJsonValue(QString(301, u'x'));
+    }
+
+    void invalidBookingsAreRefused()
+    {
+        QFETCH(QString, member);
+        QFETCH(QJsonValue, value);
+        const Shop shop = publish(newShop().staff(QStringLiteral("Luis"), everyDay("00:00", "24:00")));
+        QJsonObject body = bookingBody(shop, shop.barber("Luis"), dayAfter(1), "10:00");
+        body.insert(member, value);
+        const Reply r = Client(*m_service).post("/api/reservar", body);
+        QCOMPARE(r.status, 400);
+        QCOMPARE(r.body.value(QLatin1String("ok")).toBool(true), false);
+        QCOMPARE(r.body.value(QLatin1String("reason")).toString(), QStringLiteral("invalid"));
+        QVERIFY(!getCustomer(shop.db(), shop.uid(), QStringLiteral("8-123-4567")));
+    }
+
+    void takenOrClosedTimeIsNotFree_data()
+    {
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QStringList>("services");
+        QTest::newRow("on an appointment") << "09:15" << QStringList{"barba"};
+        QTest::newRow("running into an appointment") << "08:45" << QStringList{"corte"};
+        QTest::newRow("in a closure of the barber") << "11:00" << QStringList{"barba"};
+        QTest::newRow("running past closing time") << "12:45" << QStringList{"corte"};
+        QTest::newRow("before opening") << "07:45" << QStringList{"barba"};
+    }
+
+    void takenOrClosedTimeIsNotFree()
+    {
+        QFETCH(QString, time);
+        QFETCH(QStringList, services);
+        const QString day = dayAfter(1);
+        const Shop shop = publish(newShop()
+                                      .staff(QStringLiteral("Luis"), everyDay("08:00", "13:00"))
+                                      .closure({.day = day, .from = "11:00", .to = "11:30", .staff = "Luis"})
+                                      .appointment({.day = day, .time = "09:00", .minutes = 30, .customer = "Uno", .description = "Corte", .staff = "Luis"}));
+        const Reply r = Client(*m_service).post("/api/reservar", bookingBody(shop, shop.barber("Luis"), day, time,
+                                                                              "8-123-4567", "6123-4567", services));
+        QCOMPARE(r.status, 409);
+        QCOMPARE(r.body.value(QLatin1String("reason")).toString(), QStringLiteral("not_free"));
+        QCOMPARE(storedAppointments(shop, day).size(), 1);
+        QVERIFY(!getCustomer(shop.db(), shop.uid(), QStringLiteral("8-123-4567")));
+    }
+
+    void aFourthUpcomingBookingIsTooMany()
+    {
+        const QString day = dayAfter(2);
+        const Shop shop = publish(newShop().staff(QStringLiteral("Luis"), everyDay("08:00", "18:00")));
+        Client client(*m_service);
+        for (const char *time : {"09:00", "10:00", "11:00"})
+            QCOMPARE(client.post("/api/reservar", bookingBody(shop, shop.barber("Luis"), day, time)).body.value(QLatin1String("ok")).toBool(), true);
+        // The same customer typed another way is still the same customer.
+        const Reply fourth = client.post("/api/reservar", bookingBody(shop, shop.barber("Luis"), day, "12:00", "8-0123-4567"));
+        QCOMPARE(fourth.body.value(QLatin1String("reason")).toString(), QStringLiteral("too_many"));
+        // Once one is cancelled it holds no time, and there is room for another.
+        const QList<Appointment> stored = storedAppointments(shop, day);
+        QCOMPARE(stored.size(), 3);
+        QVERIFY(applyAppointmentEvent(shop.db(), shop.uid(), stored[0].id, AppointmentEvent::Cancel).ok);
+        QCOMPARE(client.post("/api/reservar", bookingBody(shop, shop.barber("Luis"), day, "12:00")).body.value(QLatin1String("ok")).toBool(), true);
+    }
+
+    void aMobileOfAnotherCedulaIsTaken()
+    {
+        const Shop shop = publish(newShop()
+                                      .staff(QStringLiteral("Luis"), everyDay("08:00", "18:00"))
+                                      .customer(QStringLiteral("Carlos"), "6123-4567", "8-1-1")
+                                      .customer(QStringLiteral("Rosa"), "6999-0000", "8-3-3"));
+        Client client(*m_service);
+        // A new cédula, and a known one, each typing Carlos's mobile.
+        for (const char *cedula : {"8-2-2", "8-3-3"}) {
+            const Reply r = client.post("/api/reservar", bookingBody(shop, shop.barber("Luis"), dayAfter(1), "10:00", cedula, "61234567"));
+            QCOMPARE(r.status, 409);
+            QCOMPARE(r.body.value(QLatin1String("reason")).toString(), QStringLiteral("phone_taken"));
+        }
+        QVERIFY(!getCustomer(shop.db(), shop.uid(), QStringLiteral("8-2-2")));
+        QVERIFY(storedAppointments(shop, dayAfter(1)).isEmpty());
+        // The owner of the mobile books with it.
+        QCOMPARE(client.post("/api/reservar", bookingBody(shop, shop.barber("Luis"), dayAfter(1), "10:00", "8-1-1", "6123-4567")).body.value(QLatin1String("ok")).toBool(), true);
+    }
+
+    void attemptsBeyondTheLimitAreRateLimited()
+    {
+        const QJsonObject junk{{"n", "x"}};
+        Client client(*m_service);
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(client.post("/api/reservar", junk).body.value(QLatin1String("reason")).toString(), QStringLiteral("invalid"));
+        const Reply limited = client.post("/api/reservar", junk);
+        QCOMPARE(limited.status, 429);
+        QCOMPARE(limited.body.value(QLatin1String("reason")).toString(), QStringLiteral("rate_limited"));
+        // Another address is not affected.
+        QCOMPARE(Client(*m_service).post("/api/reservar", junk).body.value(QLatin1String("reason")).toString(), QStringLiteral("invalid"));
+
+        const QJsonObject message{{"n", "nadie-aqui"}, {"turns", QJsonArray{QJsonObject{{"role", "user"}, {"text", "hola"}}}}};
+        Client chatter(*m_service);
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(chatter.post("/api/chat", message).status, 404);
+        const Reply chatLimited = chatter.post("/api/chat", message);
+        QCOMPARE(chatLimited.status, 429);
+        QCOMPARE(chatLimited.body.value(QLatin1String("error")).toString(), QStringLiteral("rate_limited"));
+    }
+
+    void chatAnswersWithText()
+    {
+        const Shop shop = publish(newShop().staff(QStringLiteral("Luis"), everyDay("08:00", "18:00")));
+        QJsonArray turns;
+        for (int i = 0; i < 40; ++i)
+            turns.append(QJsonObject{{"role", i % 2 ? "model" : "user"}, {"text", QString(1500, u'a')}});
+        const Reply r = Client(*m_service).post("/api/chat", QJsonObject{{"n", shop.slug}, {"turns", turns}});
+        QCOMPARE(r.status, 200);
+        QVERIFY(!r.body.value(QLatin1String("text")).toString().isEmpty());
+    }
+
+    void twentyRacingBookingsOfOneCellGiveOne()
+    {
+        const QString day = dayAfter(3);
+        const Shop shop = publish(newShop().staff(QStringLiteral("Luis"), everyDay("08:00", "18:00")));
+        const QString barber = shop.barber("Luis");
+        std::vector<Reply> replies(20);
+        std::vector<std::thread> racers;
+        for (int i = 0; i < 20; ++i) {
+            racers.emplace_back([&, i] {
+                Client client(*m_service);
+                replies[size_t(i)] = client.post("/api/reservar",
+                                                 bookingBody(shop, barber, day, "10:00", QStringLiteral("8-%1-%2").arg(300 + i).arg(1000 + i),
+                                                             QStringLiteral("6%1").arg(3000000 + i, 7, 10, QLatin1Char('0'))));
+            });
+        }
+        for (auto &t : racers)
+            t.join();
+        int booked = 0;
+        for (const Reply &r : replies) {
+            if (r.body.value(QLatin1String("ok")).toBool())
+                ++booked;
+            else
+                QCOMPARE(r.body.value(QLatin1String("reason")).toString(), QStringLiteral("not_free"));
+        }
+        QCOMPARE(booked, 1);
+        QCOMPARE(storedAppointments(shop, day).size(), 1);
+        // The losers wrote nothing: the winner is the one new customer.
+        int customers = 0;
+        for (int i = 0; i < 20; ++i)
+            customers += getCustomer(shop.db(), shop.uid(), QStringLiteral("8-%1-%2").arg(300 + i).arg(1000 + i)).has_value();
+        QCOMPARE(customers, 1);
+    }
+
+    void frontDeskAndServiceRaceForOneQuarterHour()
+    {
+        const QString day = dayAfter(4);
+        const Shop shop = publish(newShop()
+                                      .staff(QStringLiteral("Luis"), everyDay("08:00", "18:00"))
+                                      .customer(QStringLiteral("Caja"), "6444-1111", "8-44-111"));
+        const Resource luis = shop.seeded.staff.value(QStringLiteral("Luis"));
+        const Customer walkIn = shop.seeded.customers.value(QStringLiteral("Caja"));
+        // Several cells, each raced by both sides at once; each cell goes to exactly one.
+        for (const char *time : {"09:00", "10:00", "11:00", "12:00", "13:00"}) {
+            std::optional<CreateAppointmentResult> desk;
+            Reply online;
+            auto deskDb = ownerStore(shop.uid());
+            std::thread front([&] {
+                desk = createAppointment(*deskDb, shop.uid(), walkIn, luis, localTime(day, time).plusMinutes(15), 30,
+                                         QStringLiteral("Corte"), std::nullopt, clockNow());
+            });
+            Client client(*m_service);
+            online = client.post("/api/reservar", bookingBody(shop, luis.id, day, time, QStringLiteral("8-55-%1").arg(time[1]),
+                                                               QStringLiteral("6555-22%1%1").arg(QChar::fromLatin1(time[1]))));
+            front.join();
+            const bool onlineWon = online.body.value(QLatin1String("ok")).toBool();
+            QVERIFY2(onlineWon != desk->ok, time);
+            if (!onlineWon)
+                QCOMPARE(online.body.value(QLatin1String("reason")).toString(), QStringLiteral("not_free"));
+        }
+        QCOMPARE(storedAppointments(shop, day).size(), 5);
+    }
+
+    void logsNameNoCustomer()
+    {
+        const Shop shop = publish(newShop().staff(QStringLiteral("Luis"), everyDay("08:00", "18:00")));
+        Client client(*m_service);
+        QJsonObject body = bookingBody(shop, shop.barber("Luis"), dayAfter(5), "10:00", "8-765-4321", "6777-8899");
+        body.insert(QStringLiteral("name"), QStringLiteral("Zacarías Quintero"));
+        QCOMPARE(client.post("/api/reservar", body).status, 200);
+        client.get("/api/negocio?n=" + shop.slug.toStdString() + "&cedula=8-765-4321");
+        client.get("/8-765-4321/Zacarias");
+        const QByteArray log = m_service->log();
+        QVERIFY(log.contains(R"({"method":"POST","path":"/api/reservar","status":200,"ms":)"));
+        for (const char *secret : {"8-765-4321", "6777", "Zacar", "Quintero", "cedula="})
+            QVERIFY2(!log.contains(secret), secret);
+    }
+
+    void refusesToStartWithoutAUsableStore_data()
+    {
+        QTest::addColumn<QStringList>("env");
+        QTest::newRow("neither emulator nor key") << QStringList{};
+        QTest::newRow("emulator without project") << QStringList{"FIRESTORE_EMULATOR_HOST=127.0.0.1:1"};
+        QTest::newRow("key file missing") << QStringList{"GOOGLE_APPLICATION_CREDENTIALS=/nonexistent/key.json"};
+        QTest::newRow("key that cannot sign") << QStringList{"GOOGLE_APPLICATION_CREDENTIALS=KEYFILE"};
+    }
+
+    void refusesToStartWithoutAUsableStore()
+    {
+        QFETCH(QStringList, env);
+        QTemporaryFile key;
+        QVERIFY(key.open());
+        key.write(R"({"client_email":"a@b.iam.gserviceaccount.com","token_uri":"http://127.0.0.1:1/token",)"
+                  R"("private_key":"-----BEGIN PRIVATE KEY-----\nQUJD\n-----END PRIVATE KEY-----\n"})");
+        key.close();
+        QProcess process;
+        process.setEnvironment(env.replaceInStrings(QStringLiteral("KEYFILE"), key.fileName()));
+        process.start(testsupport::bookingServiceExecutable(), {"--host", "127.0.0.1", "--port", "0"});
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 2);
+        QVERIFY(!process.readAllStandardOutput().contains("listening"));
+        QVERIFY(!process.readAllStandardError().contains("PRIVATE"));
+    }
+
+    void stopsCleanlyOnSigtermAfterRequestsInFlight()
+    {
+        const Shop shop = publish(newShop().staff(QStringLiteral("Luis"), everyDay("08:00", "18:00")));
+        testsupport::BookingService service;
+        std::vector<Reply> replies(8);
+        std::vector<std::thread> clients;
+        for (size_t i = 0; i < replies.size(); ++i)
+            clients.emplace_back([&, i] { replies[i] = Client(service).get(dayPath(shop.slug, dayAfter(int(i)))); });
+        QTest::qWait(20);
+        QVERIFY(service.stop());
+        for (auto &t : clients)
+            t.join();
+        // Each request was answered in full, or never accepted; those under way were finished.
+        int answered = 0;
+        for (const Reply &r : replies) {
+            QVERIFY(r.status == 0 || (r.status == 200 && r.isObject));
+            answered += r.status == 200;
+        }
+        QVERIFY(answered > 0);
+        QVERIFY(service.log().contains("stopped"));
+    }
+};
+
+QTEST_GUILESS_MAIN(BookingServiceTest)
+#include "test_bookingservice.moc"
