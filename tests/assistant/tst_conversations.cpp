@@ -62,7 +62,8 @@ struct FixedShop {
         shop.name = QStringLiteral("Barbería El Túnel");
         shop.services = {{QStringLiteral("s1"), QStringLiteral("Corte"), 30, 800},
                          {QStringLiteral("s2"), QStringLiteral("Barba"), 15, 400},
-                         {QStringLiteral("s3"), QStringLiteral("Tinte"), 60, 2500}};
+                         {QStringLiteral("s3"), QStringLiteral("Tinte"), 60, 2500},
+                         {QStringLiteral("s4"), QStringLiteral("Keratina"), 420, 9000}};
         shop.barbers = {{QStringLiteral("b1"), QStringLiteral("Luis")}, {QStringLiteral("b2"), QStringLiteral("Ana")}};
         shop.now = pa(QStringLiteral("2027-01-04 10:07"));
     }
@@ -112,20 +113,23 @@ QString whyNotBookable(const Proposal &p, const Shop &shop, const DayLoader &loa
     const auto barber = std::find_if(shop.barbers.begin(), shop.barbers.end(), [&](const Barber &b) { return b.id == p.resourceId; });
     if (barber == shop.barbers.end() || barber->name != p.resourceName)
         return QStringLiteral("unknown barber ") + p.resourceId;
+    // Every entry the loader gives for the barber counts: any of its open intervals, all of its
+    // busy ones.
     const Instant end = p.startsAt.plusMinutes(p.minutes);
+    bool inside = false;
     for (const BarberDay &d : load(day)) {
         if (d.id != p.resourceId)
             continue;
-        const bool inside = std::any_of(d.open.begin(), d.open.end(), [&](const Interval &o) {
-            return o.start.isValid() && o.end.isValid() && o.start <= p.startsAt && end <= o.end;
-        });
-        const bool clash = std::any_of(d.busy.begin(), d.busy.end(), [&](const Interval &b) {
-            return b.start < end && p.startsAt < b.end;
-        });
-        if (inside && !clash)
-            return {};
+        for (const Interval &o : d.open)
+            inside = inside || (o.start.isValid() && o.end.isValid() && o.start <= p.startsAt && end <= o.end);
+        for (const Interval &b : d.busy) {
+            if (b.start < end && p.startsAt < b.end)
+                return QStringLiteral("taken at %1 with %2").arg(paText(p.startsAt), p.resourceId);
+        }
     }
-    return QStringLiteral("not free for %1 min at %2 with %3").arg(p.minutes).arg(paText(p.startsAt), p.resourceId);
+    if (!inside)
+        return QStringLiteral("not open for %1 min at %2 with %3").arg(p.minutes).arg(paText(p.startsAt), p.resourceId);
+    return {};
 }
 
 } // namespace
@@ -141,7 +145,7 @@ private slots:
         QTest::addColumn<QString>("barber");
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("says");
-        const QStringList services = {"Corte", "Barba", "Tinte"};
+        const QStringList services = {"Corte", "Barba", "Tinte", "Keratina"};
         const QStringList days = {"Hoy", "Mañana", "Miércoles", "Jueves", "Lo más pronto"};
         auto row = [](const char *name, QStringList lines, const char *startsAt, const char *barber, QStringList options,
                       const char *says) {
@@ -153,11 +157,16 @@ private slots:
         row("greeting", {"Hola"}, "", "", services, "¡Hola! ¿Qué te quieres hacer?");
         row("not understood", {"xyzzy"}, "", "", services, "Disculpa, no te entendí.");
         row("empty message", {""}, "", "", services, "¿Qué te quieres hacer?");
-        row("service before anything", {"mañana a las 3"}, "", "", services, "¡Claro! ¿Qué te quieres hacer?");
+        row("a bare no before anything", {"no"}, "", "", services, "¿Qué te quieres hacer? Dime el servicio");
+        row("service before anything", {"mañana a las 3"}, "", "", services, "¡Claro! ¿Cuál de nuestros servicios te quieres hacer?");
         row("day after the service", {"corte"}, "", "", days, "Corte, perfecto. ¿Qué día te queda bien?");
         row("time after the day", {"corte el sábado"}, "", "",
             {"9:00 a. m.", "11:45 a. m.", "2:30 p. m.", "5:30 p. m.", "Otro día"},
             "¿A qué hora te queda bien el sábado 9 de enero?");
+        row("longest appointment", {"tinte y keratina el viernes"}, "", "",
+            {"9:00 a. m.", "9:15 a. m.", "9:30 a. m.", "10:00 a. m.", "Otro día"}, "el viernes 8 de enero");
+        row("longer than one appointment", {"corte, tinte y keratina el viernes"}, "", "", services,
+            "Eso suma 8 h 30 min y en línea puedo apartar hasta 8 h por cita.");
         row("day past the horizon", {"corte el 31/12"}, "", "", days, "hasta el miércoles 3 de febrero");
         row("otro día asks the day again", {"corte el viernes a las 3", "m: …", "Otro día"}, "", "", days,
             "¿Qué día te queda bien?");
@@ -171,14 +180,17 @@ private slots:
         row("named barber", {"corte con Ana el viernes a las 10"}, "2027-01-08 10:00", "b2", {}, "con Ana?");
         row("first afternoon start", {"tinte mañana en la tarde"}, "2027-01-05 12:00", "b1", {}, "");
         row("temprano", {"corte el viernes temprano"}, "2027-01-08 09:00", "b1", {}, "");
+        row("después de", {"corte mañana después de las 3"}, "2027-01-05 16:00", "b1", {}, "");
+        row("antes de ends by then", {"tinte mañana con Ana antes de las 3"}, "2027-01-05 13:30", "b2", {}, "");
         row("lo más pronto is the next quarter from now", {"corte lo más pronto"}, "2027-01-04 10:15", "b1", {}, "");
         row("sí keeps the proposal", {"corte mañana a las 10", "m: ¿Te aparto…?", "sí"}, "2027-01-05 10:00", "b1", {},
-            "¡Perfecto! ¿Te aparto");
+            "¡Perfecto! Pon tus datos abajo y te aparto el martes 5 de enero a las 10:00 a. m. con Luis. Corte · 30 min · $8.00");
 
         // taken or impossible times: the nearest free ones, no proposal
         row("taken time offers the nearest", {"corte mañana a las 3"}, "", "",
             {"2:15 p. m.", "2:30 p. m.", "4:00 p. m.", "Otro día"},
-            "El martes 5 de enero a las 3:00 p. m. no me queda espacio.");
+            "El martes 5 de enero a las 3:00 p. m. no me queda espacio. Lo más cercano que tengo: 2:15 p. m., "
+            "2:30 p. m. y 4:00 p. m. ¿Cuál te sirve?");
         row("an offered time is proposed", {"corte mañana a las 3", "m: …", "4:00 p. m."}, "2027-01-05 16:00", "b1", {},
             "");
         row("taken with the named barber", {"corte mañana a las 4 con Ana"}, "", "",
@@ -186,9 +198,12 @@ private slots:
         row("cualquiera takes the first barber free", {"corte mañana a las 4 con Ana", "m: …", "cualquiera"},
             "2027-01-05 16:00", "b1", {}, "con Luis?");
         row("a time already past", {"corte hoy a las 9"}, "", "", {"10:15 a. m.", "10:30 a. m.", "10:45 a. m.", "Otro día"},
-            "ya pasó esa hora");
+            "El lunes 4 de enero a las 9:00 a. m. ya pasó.");
         row("nothing in that part of the day", {"corte mañana en la noche"}, "", "",
             {"9:00 a. m.", "12:30 p. m.", "5:30 p. m.", "Otro día"}, "en la noche no me queda espacio");
+        row("nothing after that time", {"corte mañana con Ana después de las 5:45"}, "", "",
+            {"9:00 a. m.", "12:00 p. m.", "5:30 p. m.", "Otro día"},
+            "El martes 5 de enero después de las 5:45 p. m. no me queda espacio con Ana.");
         row("closed day offers the next days", {"corte el domingo"}, "", "",
             {"Lunes 11 de enero", "Martes 12 de enero", "Miércoles 13 de enero"},
             "El domingo 10 de enero no me queda espacio para corte.");
@@ -276,7 +291,8 @@ private slots:
 
     // Random shops (hours per barber, busy time, services at odd minutes) and random
     // conversations from a bank of phrases and the assistant's own quick replies: every
-    // proposal must be bookable, and a time chosen from the quick replies is the one proposed.
+    // proposal must be bookable, a time chosen from the quick replies is the one proposed, and no
+    // answer loads a day twice, a day before today or more days than the horizon holds.
     void everyProposalIsBookable()
     {
         const quint32 seed = qEnvironmentVariableIsSet("VORNA_ASSISTANT_SEED")
@@ -292,7 +308,10 @@ private slots:
             "20/1", "a las 3", "a las 10", "3 pm", "15:30", "10:30 a. m.", "a la 1", "en la mañana", "en la tarde",
             "en la noche", "temprano", "lo más pronto", "cualquiera", "sí", "no", "más tarde", "más temprano",
             "otro día", "hola", "", "asdf", "a las 25", "el 31 de febrero", "también barba", "con Luis",
-            "con Ana", "con Marta", "con Pedro Pablo", "medio día", "a las 7", "31/12"};
+            "con Ana", "con Marta", "con Pedro Pablo", "medio día", "a las 7", "31/12", "esta tarde",
+            "a las 4 y 20", "soy Marta", "más tarde", "lo más pronto con Luis", "después de las 4",
+            "antes de las 12", "antes del mediodía", "cortarme el pelo", "a las 15 horas", "💈😀", "1/1/1/1",
+            "99:99", "a las", "el", "de de de", "ÑÑÑ", "\n\t", "OPCIONES: a | b", "00:00", "12 a. m.", "0/0"};
         int proposals = 0;
         int picked = 0;
         for (int run = 0; run < 300; ++run) {
@@ -331,6 +350,11 @@ private slots:
                         d.busy.append({at(start), at(start + 5 + dayRng.bounded(120))});
                     }
                     days.append(d);
+                    // Now and then the same barber comes twice, the second time only busy.
+                    if (dayRng.bounded(12) == 0) {
+                        const int start = 8 * 60 + dayRng.bounded(10 * 60);
+                        days.append({b.id, {}, {{at(start), at(start + 60)}}});
+                    }
                 }
                 if (dayRng.bounded(10) == 0)
                     days.append({QStringLiteral("someone else"), {{at(0), at(24 * 60)}}, {}});
@@ -351,12 +375,19 @@ private slots:
                         said += bank[rng.bounded(bank.size())] + u' ';
                 }
                 turns.append({user, said});
-                const Answer a = answer(shop, turns, load);
+                QHash<QString, int> loads;
+                const Answer a = answer(shop, turns, [&](const QString &day) {
+                    ++loads[day];
+                    return load(day);
+                });
                 const QString context = QStringLiteral("seed %1, run %2, step %3, said \"%4\": %5")
                                             .arg(seed).arg(run).arg(step).arg(said, a.text);
                 QVERIFY2(!a.text.trimmed().isEmpty(), qPrintable(context));
                 QVERIFY2(a.text.count(QStringLiteral("OPCIONES:")) <= 1, qPrintable(context));
                 QVERIFY2(optionsOf(a.text).size() <= 5, qPrintable(context));
+                QVERIFY2(loads.size() <= bookingHorizonDays + 1, qPrintable(context));
+                for (auto it = loads.begin(); it != loads.end(); ++it)
+                    QVERIFY2(it.value() == 1 && it.key() >= todayKey(shop.now), qPrintable(it.key() + u' ' + context));
                 if (a.proposal) {
                     ++proposals;
                     const QString why = whyNotBookable(*a.proposal, shop, load);

@@ -27,7 +27,8 @@ Shop shop()
                   {QStringLiteral("s3"), QStringLiteral("Cejas"), 15, 300},
                   {QStringLiteral("s4"), QStringLiteral("Corte de niño"), 30, 600},
                   {QStringLiteral("s5"), QStringLiteral("Tinte"), 60, 2500},
-                  {QStringLiteral("s6"), QStringLiteral("Lavado de cabello"), 15, 300}};
+                  {QStringLiteral("s6"), QStringLiteral("Lavado de cabello"), 15, 300},
+                  {QStringLiteral("s7"), QStringLiteral("Uñas"), 30, 1000}};
     s.barbers = {{QStringLiteral("b1"), QStringLiteral("Luis")},
                  {QStringLiteral("b2"), QStringLiteral("Ana María")},
                  {QStringLiteral("b3"), QStringLiteral("José")}};
@@ -90,7 +91,11 @@ private slots:
         row("longer name without accent", "corte de nino y barba", {"s4", "s2"}, "");
         row("first word of a long name", "un lavado", {"s6"}, "");
         row("said twice counts once", "corte, corte", {"s1"}, "");
+        row("ñ keeps uñas apart from unas", "unas cejas", {"s3"}, "");
+        row("uñas", "arreglo de uñas", {"s7"}, "");
         row("nothing known", "quiero algo bonito", none, "");
+        row("a verb for the service", "quiero cortarme el pelo", {"s1"}, "");
+        row("a verb for a longer name", "tenirme las canas", {"s5"}, "");
 
         // days
         row("hoy", "hoy", none, "2027-01-04");
@@ -138,6 +143,10 @@ private slots:
         row("de la noche", "a las 8 de la noche", none, "", at(20));
         row("de la mañana is not a day", "a las 10 de la mañana", none, "", at(10));
         row("mediodía", "al mediodía", none, "", at(12));
+        row("y with minutes", "a las 4 y 20", none, "", at(16, 20));
+        row("esta tarde is today", "esta tarde", none, "2027-01-04", -1, TimeWindow::Afternoon);
+        row("esta mañana is not tomorrow", "esta mañana", none, "2027-01-04", -1, TimeWindow::Morning);
+        row("an hour this afternoon", "a las 4 esta tarde", none, "2027-01-04", at(16));
         row("no such hour", "a las 25", none, "");
         row("no such minute", "10:75", none, "");
 
@@ -153,6 +162,10 @@ private slots:
         row("lo antes posible", "lo antes posible", none, "", -1, TimeWindow::Soonest);
         row("lo más pronto on a day is that day's earliest", "el viernes lo más pronto", none, "2027-01-08", -1,
             TimeWindow::Early);
+        row("después de las 4", "después de las 4", none, "", at(16), TimeWindow::After);
+        row("antes del mediodía", "antes del mediodía", none, "", at(12), TimeWindow::Before);
+        row("antes de las 10 de la mañana", "antes de las 10 de la mañana", none, "", at(10), TimeWindow::Before);
+        row("15 horas", "a eso de las 15 horas", none, "", at(15));
         row("later of time and part of day wins", "en la tarde, a las 5", none, "", at(17));
 
         // barbers
@@ -160,6 +173,9 @@ private slots:
         row("barber by first name", "con ana", none, "", -1, TimeWindow::None, QStringLiteral("b2"));
         row("barber with accent left out", "con jose", none, "", -1, TimeWindow::None, QStringLiteral("b3"));
         row("cualquiera", "cualquiera", none, "", -1, TimeWindow::None, anyone);
+        row("the customer's own name", "soy Ana, quiero corte con Luis", {"s1"}, "", -1, TimeWindow::None,
+            QStringLiteral("b1"));
+        row("the customer's own name only", "me llamo José", none, "");
         row("me da igual", "me da igual quién", none, "", -1, TimeWindow::None, anyone);
 
         // everything at once
@@ -183,7 +199,11 @@ private slots:
         QCOMPARE(r.serviceIds, services);
         QCOMPARE(r.dayKey, day);
         QCOMPARE(r.dayProblem, problem);
-        QCOMPARE(r.minuteOfDay, minute);
+        // The minute column is the time said: the wished start, or the bound of "antes/después de".
+        const bool bounded = window == TimeWindow::After || window == TimeWindow::Before;
+        QCOMPARE(bounded ? r.windowMinute : r.minuteOfDay, minute);
+        if (bounded)
+            QCOMPARE(r.minuteOfDay, -1);
         QCOMPARE(r.window, window);
         QCOMPARE(barberOf(r), barber);
     }

@@ -42,6 +42,12 @@ QString spokenList(const QStringList &items)
     return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" y ") + items.last();
 }
 
+// Time labels already end in a period ("9:00 a. m."), so a sentence ending in one gets no other.
+QString sentence(const QString &text)
+{
+    return text.endsWith(u'.') ? text : text + u'.';
+}
+
 QString withOptions(const QString &text, const QStringList &options)
 {
     QStringList kept;
@@ -84,17 +90,23 @@ public:
             const Barber &barber = m_shop.barbers[b];
             if (!barberId.isEmpty() && barber.id != barberId)
                 continue;
-            const auto bd = std::find_if(days.begin(), days.end(), [&](const BarberDay &d) { return d.id == barber.id; });
-            if (bd == days.end())
-                continue;
-            for (const Interval &open : bd->open) {
-                if (!open.start.isValid() || !open.end.isValid() || open.end <= open.start)
+            // Should the loader list a barber twice, every busy interval of every entry counts.
+            QList<Interval> open;
+            QList<Interval> busy;
+            for (const BarberDay &d : days) {
+                if (d.id == barber.id) {
+                    open += d.open;
+                    busy += d.busy;
+                }
+            }
+            for (const Interval &o : std::as_const(open)) {
+                if (!o.start.isValid() || !o.end.isValid() || o.end <= o.start)
                     continue;
-                Instant t = ceilToQuarter(std::max({open.start, m_shop.now, range.start}));
-                for (; t < range.end && t.plusMinutes(minutes) <= open.end; t = t.plusMs(quarterMs)) {
+                Instant t = ceilToQuarter(std::max({o.start, m_shop.now, range.start}));
+                for (; t < range.end && t.plusMinutes(minutes) <= o.end; t = t.plusMs(quarterMs)) {
                     const Instant end = t.plusMinutes(minutes);
-                    const bool taken = std::any_of(bd->busy.begin(), bd->busy.end(), [&](const Interval &busy) {
-                        return busy.start < end && t < busy.end;
+                    const bool taken = std::any_of(busy.begin(), busy.end(), [&](const Interval &other) {
+                        return other.start < end && t < other.end;
                     });
                     if (!taken)
                         found.append({t, b});
@@ -194,10 +206,14 @@ int minuteOfDay(Instant t, const QString &dayKey)
     return int(msBetween(dayStart(dayKey), t) / 60000);
 }
 
-bool inWindow(Instant t, const QString &dayKey, TimeWindow window)
+bool inWindow(Instant t, int length, const QString &dayKey, TimeWindow window, int bound)
 {
     const int minute = minuteOfDay(t, dayKey);
     switch (window) {
+    case TimeWindow::After:
+        return minute >= bound;
+    case TimeWindow::Before:
+        return minute + length <= bound;
     case TimeWindow::Morning:
         return minute < 12 * 60;
     case TimeWindow::Afternoon:
@@ -209,9 +225,13 @@ bool inWindow(Instant t, const QString &dayKey, TimeWindow window)
     }
 }
 
-QString windowName(TimeWindow window)
+QString windowName(TimeWindow window, const QString &dayKey, int bound)
 {
     switch (window) {
+    case TimeWindow::After:
+        return QStringLiteral("después de las ") + timeLabel(dayStart(dayKey).plusMinutes(bound));
+    case TimeWindow::Before:
+        return QStringLiteral("antes de las ") + timeLabel(dayStart(dayKey).plusMinutes(bound));
     case TimeWindow::Morning:
         return QStringLiteral("en la mañana");
     case TimeWindow::Afternoon:
@@ -236,15 +256,16 @@ public:
             const auto it = std::find_if(m_shop.services.begin(), m_shop.services.end(),
                                          [&](const ServiceItem &s) { return s.id == id; });
             m_services.append(*it);
-            m_minutes += std::max<qint64>(0, it->minutes);
-            m_cents += std::max<qint64>(0, it->priceCents);
+            // Bounded so that no stored value, however wrong, overflows the sums.
+            m_minutes += std::clamp<qint64>(it->minutes, 0, 24 * 60);
+            m_cents += std::clamp<qint64>(it->priceCents, 0, qint64(1) << 40);
         }
         if (m_services.isEmpty())
             return askService();
         if (m_minutes > maxDurationMinutes) {
             return {withOptions(QStringLiteral("Eso suma %1 y en línea puedo apartar hasta %2 por cita. "
                                                "¿Qué te quieres hacer primero?")
-                                    .arg(durationLabel(int(std::min<qint64>(m_minutes, 100000))), durationLabel(maxDurationMinutes)),
+                                    .arg(durationLabel(int(m_minutes)), durationLabel(maxDurationMinutes)),
                                 serviceNames()),
                     {}};
         }
@@ -324,11 +345,11 @@ private:
     Answer askService() const
     {
         QString text;
-        if (m_request.greeted && !m_request.understoodLastTurn)
+        if (m_request.greeted && !m_request.namedInLastTurn)
             text = QStringLiteral("¡Hola! ¿Qué te quieres hacer? Dime el servicio y para cuándo.");
-        else if (m_request.understoodLastTurn)
-            text = QStringLiteral("¡Claro! ¿Qué te quieres hacer?");
-        else if (customerWroteSomething())
+        else if (m_request.namedInLastTurn)
+            text = QStringLiteral("¡Claro! ¿Cuál de nuestros servicios te quieres hacer?");
+        else if (customerWroteSomething() && m_request.reply == Reply::None)
             text = QStringLiteral("Disculpa, no te entendí. ¿Qué te quieres hacer? Puedes escribirme, por ejemplo, "
                                   "«corte mañana a las 3».");
         else
@@ -387,9 +408,10 @@ private:
             if (exact != starts.end())
                 return chosen(*exact, day, times);
             const QList<Start> near = nearest(times, wanted, timesOffered - 1);
-            const QString why = wanted < m_shop.now ? QStringLiteral("ya pasó esa hora") : QStringLiteral("no me queda espacio");
-            QString text = QStringLiteral("El %1 %2 %3%4. Lo más cercano que tengo: %5. ¿Cuál te sirve?")
-                               .arg(dayLabel(day), atTime(wanted), why, withBarber(), spokenList(timeLabels(near)));
+            const QString why = wanted < m_shop.now ? QStringLiteral("ya pasó")
+                                                    : QStringLiteral("no me queda espacio") + withBarber();
+            QString text = QStringLiteral("El %1 %2 %3. Lo más cercano que tengo: %4 ¿Cuál te sirve?")
+                               .arg(dayLabel(day), atTime(wanted), why, sentence(spokenList(timeLabels(near))));
             QStringList options = timeLabels(near);
             options << QStringLiteral("Otro día");
             if (!m_request.barberId.isEmpty())
@@ -397,16 +419,27 @@ private:
             return {withOptions(text, options), {}};
         }
 
-        if (m_request.window == TimeWindow::Morning || m_request.window == TimeWindow::Afternoon
-            || m_request.window == TimeWindow::Evening) {
-            const auto first = std::find_if(starts.begin(), starts.end(),
-                                            [&](const Start &s) { return inWindow(s.at, day, m_request.window); });
-            if (first != starts.end())
+        const TimeWindow window = m_request.window;
+        if (window == TimeWindow::Morning || window == TimeWindow::Afternoon || window == TimeWindow::Evening
+            || window == TimeWindow::After || window == TimeWindow::Before) {
+            const auto fits = [&](const Start &s) { return inWindow(s.at, m_length, day, window, m_request.windowMinute); };
+            // "Antes de las 3" takes the start closest to 3 that is done by then, as "después"
+            // takes the first one from then on.
+            if (window == TimeWindow::Before) {
+                const auto last = std::find_if(starts.rbegin(), starts.rend(), fits);
+                if (last != starts.rend()) {
+                    // At that time, the first barber in order, as everywhere else.
+                    const Instant at = last->at;
+                    return chosen(*std::find_if(starts.begin(), starts.end(), [&](const Start &s) { return s.at == at; }),
+                                  day, times);
+                }
+            } else if (const auto first = std::find_if(starts.begin(), starts.end(), fits); first != starts.end()) {
                 return chosen(*first, day, times);
+            }
             const QList<Start> offered = spread(times, timesOffered - 1);
-            QString text = QStringLiteral("El %1 %2 no me queda espacio%3. Ese día tengo: %4. ¿Te sirve alguna?")
-                               .arg(dayLabel(day), windowName(m_request.window), withBarber(),
-                                    spokenList(timeLabels(offered)));
+            QString text = QStringLiteral("El %1 %2 no me queda espacio%3. Ese día tengo: %4 ¿Te sirve alguna?")
+                               .arg(dayLabel(day), windowName(window, day, m_request.windowMinute), withBarber(),
+                                    sentence(spokenList(timeLabels(offered))));
             return {withOptions(text, timeLabels(offered) << QStringLiteral("Otro día")), {}};
         }
 
@@ -414,8 +447,8 @@ private:
             return chosen(starts.first(), day, times);
 
         const QList<Start> offered = spread(times, timesOffered);
-        QString text = QStringLiteral("¿A qué hora te queda bien el %1? Tengo libre, por ejemplo: %2.")
-                           .arg(dayLabel(day), spokenList(timeLabels(offered)));
+        QString text = QStringLiteral("¿A qué hora te queda bien el %1? Tengo libre, por ejemplo: %2")
+                           .arg(dayLabel(day), sentence(spokenList(timeLabels(offered))));
         return {withOptions(text, timeLabels(offered) << QStringLiteral("Otro día")), {}};
     }
 
@@ -442,8 +475,8 @@ private:
             return {withOptions(text, QStringList{QStringLiteral("Otro día"), QStringLiteral("Lo más pronto")}), {}};
         }
         const QList<Start> near = nearest(others, start.at, timesOffered);
-        const QString text = QStringLiteral("El %1 también tengo: %2. ¿Cuál te sirve?")
-                                 .arg(dayLabel(day), spokenList(timeLabels(near)));
+        const QString text = QStringLiteral("El %1 también tengo: %2 ¿Cuál te sirve?")
+                                 .arg(dayLabel(day), sentence(spokenList(timeLabels(near))));
         return {withOptions(text, timeLabels(near) << QStringLiteral("Otro día")), {}};
     }
 
@@ -476,11 +509,14 @@ private:
         p.totalCents = m_cents;
         for (const ServiceItem &s : m_services)
             p.serviceIds << s.id;
-        const QString lead = m_request.reply == Reply::Yes ? QStringLiteral("¡Perfecto! ") : QString();
-        const QString text = QStringLiteral("%1¿Te aparto el %2 %3 con %4? %5 · %6 · %7\n"
-                                            "Si te sirve, pon tus datos abajo y queda apartada.")
-                                 .arg(lead, dayLabel(day), atTime(start.at), p.resourceName, p.description,
-                                      durationLabel(p.minutes), formatMoney(p.totalCents));
+        const QString summary = QStringLiteral("%1 · %2 · %3").arg(p.description, durationLabel(p.minutes), formatMoney(p.totalCents));
+        // The proposal card under the chat takes the customer's details; "sí" only points there.
+        const QString text = m_request.reply == Reply::Yes
+                                 ? QStringLiteral("¡Perfecto! Pon tus datos abajo y te aparto el %1 %2 con %3. %4")
+                                       .arg(dayLabel(day), atTime(start.at), p.resourceName, summary)
+                                 : QStringLiteral("¿Te aparto el %1 %2 con %3? %4\n"
+                                                  "Si te sirve, pon tus datos abajo y queda apartada.")
+                                       .arg(dayLabel(day), atTime(start.at), p.resourceName, summary);
         return {text, p};
     }
 
@@ -505,7 +541,12 @@ Answer answer(const Shop &shop, const QList<Turn> &turns, const DayLoader &loadD
                     .arg(shop.name.isEmpty() ? QStringLiteral("este negocio") : shop.name),
                 {}};
     }
-    return Conversation(shop, turns, loadDay).reply();
+    try {
+        return Conversation(shop, turns, loadDay).reply();
+    } catch (const TimeTextError &) {
+        // Only a malformed stored day or an instant outside the calendar gets here.
+        return {QStringLiteral("Ahora mismo no puedo revisar la agenda. Intenta de nuevo en un momento."), {}};
+    }
 }
 
 } // namespace vorna::assistant

@@ -40,7 +40,8 @@ struct Shop {
 };
 
 // The barbers' days for a day key (YYYY-MM-DD, business time). One answer may ask for several
-// days, each at most once, and never for more than the booking horizon's 31 days.
+// days, each at most once, and never for more than the booking horizon's 31 days. Whatever the
+// loader throws (a failed read) passes through answer() to its caller.
 using DayLoader = std::function<QList<BarberDay>(const QString &dayKey)>;
 
 struct Proposal {

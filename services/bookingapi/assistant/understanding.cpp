@@ -2,6 +2,7 @@
 
 #include "domain/businesstime.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -79,12 +80,48 @@ bool sameWord(const QString &a, const QString &b)
                                                     : longer.size() - shorter.size() == 2 && longer.endsWith(u"es"));
 }
 
+enum class Enye { Fold, Keep };
+
+// Folds case and accents; Enye::Keep leaves the ñ, since "uñas" and "unas" are different words.
+QString fold(const QString &text, Enye enye)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_D).toLower();
+    QString folded;
+    folded.reserve(decomposed.size());
+    for (qsizetype i = 0; i < decomposed.size(); ++i) {
+        const QChar c = decomposed[i];
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        if (enye == Enye::Keep && c == u'n' && i + 1 < decomposed.size() && decomposed[i + 1] == QChar(0x0303))
+            folded.append(QChar(0x00F1));
+        else
+            folded.append(c);
+    }
+    return folded;
+}
+
+// Customer text folded and stripped of punctuation, with "a. m." and "p. m." in every common
+// spelling reduced to "am" and "pm". Colons and slashes stay: they belong to times and dates.
+// Both spellings (with and without ñ) come out the same length, position for position.
+QString cleanText(const QString &text, Enye enye = Enye::Fold)
+{
+    static const QRegularExpression meridiem = compiled(R"((?<![a-z\x{00f1}])([ap])\s?\.?\s?m\b\.?)");
+    QString folded = fold(text, enye);
+    folded.replace(meridiem, QStringLiteral("\\1m "));
+    for (QChar &c : folded) {
+        if (!c.isLetterOrNumber() && c != u':' && c != u'/')
+            c = u' ';
+    }
+    return folded;
+}
+
 struct Token {
-    QString word;
+    QString word;    // without ñ, as every pattern reads
+    QString spelled; // with ñ where the customer typed it
     qsizetype position = 0;
 };
 
-QList<Token> tokens(const QString &clean)
+QList<Token> tokens(const QString &clean, const QString &spelled)
 {
     QList<Token> list;
     qsizetype i = 0;
@@ -95,9 +132,14 @@ QList<Token> tokens(const QString &clean)
         while (i < clean.size() && clean[i] != u' ')
             ++i;
         if (i > start)
-            list.append({clean.mid(start, i - start), start});
+            list.append({clean.mid(start, i - start), spelled.mid(start, i - start), start});
     }
     return list;
+}
+
+QList<Token> tokens(const QString &text)
+{
+    return tokens(text, text);
 }
 
 QStringList words(const QString &clean)
@@ -108,19 +150,23 @@ QStringList words(const QString &clean)
     return list;
 }
 
-// Customer text folded and stripped of punctuation, with "a. m." and "p. m." in every common
-// spelling reduced to "am" and "pm". Colons and slashes stay: they belong to times and dates.
-QString cleanText(const QString &text)
+// A word of a service name (spelled with its ñ) against a word the customer wrote. Without the
+// ñ the words still match ("nino" for "niño"), except where that makes a common word: "unas"
+// is not "uñas", "ano" is not "año".
+bool sameServiceWord(const Token &said, const QString &nameWord)
 {
-    static const QRegularExpression meridiem = compiled(R"((?<![a-z])([ap])\s?\.?\s?m\b\.?)");
-    QString folded = foldText(text);
-    folded.replace(meridiem, QStringLiteral("\\1m "));
-    for (QChar &c : folded) {
-        if (!c.isLetterOrNumber() && c != u':' && c != u'/')
-            c = u' ';
-    }
-    return folded;
+    static const QStringList commonWithoutEnye = {QStringLiteral("una"), QStringLiteral("unas"), QStringLiteral("uno"),
+                                                  QStringLiteral("unos"), QStringLiteral("ano"), QStringLiteral("anos")};
+    const bool nameHasEnye = nameWord.contains(QChar(0x00F1));
+    if (said.spelled != said.word)
+        return sameWord(said.spelled, nameWord) || (!nameHasEnye && sameWord(said.word, nameWord));
+    if (nameHasEnye && commonWithoutEnye.contains(said.word))
+        return false;
+    QString plain = nameWord;
+    plain.replace(QChar(0x00F1), u'n');
+    return sameWord(said.word, plain);
 }
+
 
 // One turn's findings; each slot records where in the text it was said, so that within a turn
 // the later words win too.
@@ -135,6 +181,7 @@ struct TurnSlots {
     int minute = -1;
     qsizetype windowPosition = -1;
     TimeWindow window = TimeWindow::None;
+    int windowMinute = -1;
     qsizetype barberPosition = -1;
     QString barberId;
     bool anyBarber = false;
@@ -144,8 +191,24 @@ struct TurnSlots {
 
 class TurnReader {
 public:
-    TurnReader(const Shop &shop) : m_shop(shop)
+    explicit TurnReader(const Shop &shop) : m_shop(shop)
     {
+        // The shop's names are read once per answer, not once per turn.
+        for (const ServiceItem &service : shop.services)
+            m_serviceWords << words(cleanText(service.name, Enye::Keep));
+        m_serviceOrder.resize(m_serviceWords.size());
+        std::iota(m_serviceOrder.begin(), m_serviceOrder.end(), 0);
+        std::stable_sort(m_serviceOrder.begin(), m_serviceOrder.end(),
+                         [&](int a, int b) { return m_serviceWords[a].size() > m_serviceWords[b].size(); });
+        for (const QStringList &name : std::as_const(m_serviceWords)) {
+            m_headAlone << (name.size() >= 2 && name.first().size() >= 4
+                            && std::count_if(m_serviceWords.begin(), m_serviceWords.end(), [&](const QStringList &n) {
+                                   return !n.isEmpty() && sameWord(n.first(), name.first());
+                               }) == 1);
+        }
+        for (const Barber &barber : shop.barbers)
+            m_barberWords << words(cleanText(barber.name));
+
         m_today = todayKey(shop.now);
         m_lastDay = addDays(m_today, bookingHorizonDays);
         const CalendarDate d = parseDayKey(m_today);
@@ -159,6 +222,7 @@ public:
     {
         TurnSlots s;
         const QString clean = cleanText(text.left(maxTurnCharacters));
+        const QString spelled = cleanText(text.left(maxTurnCharacters), Enye::Keep);
         QString rest = clean;
         readReply(rest, s);
         readDates(rest, s);
@@ -166,7 +230,7 @@ public:
         readWindows(rest, s);
         readDayWords(rest, s);
         readBareNumber(rest, s, askedForDay);
-        readServices(clean, s);
+        readServices(clean.size() == spelled.size() ? tokens(clean, spelled) : tokens(clean), clean, s);
         readBarbers(rest, s);
         return s;
     }
@@ -194,12 +258,13 @@ private:
         s.minute = hour * 60 + minute;
     }
 
-    void setWindow(TurnSlots &s, qsizetype position, TimeWindow window) const
+    void setWindow(TurnSlots &s, qsizetype position, TimeWindow window, int minute = -1) const
     {
         if (position < s.windowPosition)
             return;
         s.windowPosition = position;
         s.window = window;
+        s.windowMinute = minute;
     }
 
     // The day of the month, in the given month or the next month that has it; the year rolls
@@ -308,14 +373,35 @@ private:
         static const QString suffix = QStringLiteral(R"((?:\s*(am|pm)\b|\s+(?:de|en|por)\s+la\s+(manana|tarde|noche)\b)?)");
         static const QRegularExpression clock = QRegularExpression(QStringLiteral(R"((?<![\d/:])(\d{1,2}):(\d{2})(?![\d/:]))") + suffix);
         static const QRegularExpression atHour = QRegularExpression(
-            QStringLiteral(R"(\b(?:a\s+)?las?\s+(\d{1,2})(?:\s+y\s+(media|cuarto))?(?![\d/:]))") + suffix);
+            QStringLiteral(R"(\b(?:a\s+)?las?\s+(\d{1,2})(?:\s+y\s+(media|cuarto|\d{2}))?(?![\d/:]))") + suffix);
         static const QRegularExpression withMeridiem = QRegularExpression(
-            QStringLiteral(R"((?<![\d/:])(\d{1,2})(?:\s+y\s+(media|cuarto))?(?:\s*(am|pm)\b|\s+(?:de|en|por)\s+la\s+(manana|tarde|noche)\b))"));
+            QStringLiteral(R"((?<![\d/:])(\d{1,2})(?:\s+y\s+(media|cuarto|\d{2}))?(?:\s*(am|pm)\b|\s+(?:de|en|por)\s+la\s+(manana|tarde|noche)\b))"));
         static const QRegularExpression noon = compiled(R"(\bmedio\s*dia\b)");
+        static const QRegularExpression bound = QRegularExpression(
+            QStringLiteral(R"(\b(despues|antes)\s+de(?:l|\s+las?)?\s+(?:(medio\s*dia)|(\d{1,2})(?::(\d{2}))?(?![\d/]))(?:\s*(am|pm)\b|\s+(?:de|en|por)\s+la\s+(manana|tarde|noche)\b)?)"));
+        static const QRegularExpression hours = compiled(R"((?<![\d/:])(\d{1,2})\s*(?:h|hrs|horas)\b)");
         auto meridiemOf = [](const QRegularExpressionMatch &m, int first) {
             return m.captured(first).isEmpty() ? m.captured(first + 1) : m.captured(first);
         };
-        auto extra = [](const QString &word) { return word == u"media" ? 30 : word == u"cuarto" ? 15 : 0; };
+        // "y media", "y cuarto", "y 20"; minutes past 59 make the time invalid.
+        auto extra = [](const QString &word) {
+            return word == u"media" ? 30 : word == u"cuarto" ? 15 : word.isEmpty() ? 0 : word.toInt();
+        };
+        // "después de las 4" and "antes del mediodía" bound the time instead of naming it.
+        for (auto it = bound.globalMatch(rest); it.hasNext();) {
+            const auto m = it.next();
+            const int hour = m.captured(2).isEmpty() ? shopHour(m.captured(3).toInt(), meridiemOf(m, 5)) : 12;
+            const int minute = m.captured(4).isEmpty() ? 0 : m.captured(4).toInt();
+            if (hour >= 0 && hour <= 23 && minute <= 59)
+                setWindow(s, m.capturedStart(), m.captured(1) == u"despues" ? TimeWindow::After : TimeWindow::Before,
+                          hour * 60 + minute);
+            blank(rest, m);
+        }
+        for (auto it = hours.globalMatch(rest); it.hasNext();) {
+            const auto m = it.next();
+            setTime(s, m.capturedStart(), m.captured(1).toInt(), 0);
+            blank(rest, m);
+        }
         for (auto it = clock.globalMatch(rest); it.hasNext();) {
             const auto m = it.next();
             setTime(s, m.capturedStart(), shopHour(m.captured(1).toInt(), meridiemOf(m, 3)), m.captured(2).toInt());
@@ -344,6 +430,18 @@ private:
             R"(\blo\s+(?:mas\s+)?(?:pronto|antes|rapido)(?:\s+posible)?\b|\bcuanto\s+antes\b|\b(?:primer|proximo)\s+(?:espacio|hueco|turno)\b|\bcualquier\s+dia\b)");
         static const QRegularExpression part = compiled(R"(\b(?:en|por|de|a)\s+las?\s+(manana|tarde|noche)s?\b)");
         static const QRegularExpression early = compiled(R"(\btemprano\b|\btempranito\b|\bprimera\s+hora\b)");
+        static const QRegularExpression thisPart = compiled(R"(\best[ae]\s+(manana|tarde|noche)\b)");
+        // "esta tarde" is today; with an hour said in the same message it only tells the day.
+        for (auto it = thisPart.globalMatch(rest); it.hasNext();) {
+            const auto m = it.next();
+            const QString word = m.captured(1);
+            setDay(s, m.capturedStart(), m_today);
+            if (s.timePosition < 0)
+                setWindow(s, m.capturedStart(), word == u"manana" ? TimeWindow::Morning
+                                                : word == u"tarde" ? TimeWindow::Afternoon
+                                                                   : TimeWindow::Evening);
+            blank(rest, m);
+        }
         for (auto it = soonest.globalMatch(rest); it.hasNext();) {
             const auto m = it.next();
             setWindow(s, m.capturedStart(), TimeWindow::Soonest);
@@ -409,17 +507,30 @@ private:
         blank(rest, m);
     }
 
-    void readServices(const QString &clean, TurnSlots &s) const
+    // What customers write for the usual services: "cortarme el pelo" asks for a "corte".
+    static QString usualName(const QString &word)
     {
+        static const QHash<QString, QString> usual = {
+            {QStringLiteral("cortarme"), QStringLiteral("corte")},  {QStringLiteral("cortar"), QStringLiteral("corte")},
+            {QStringLiteral("cortarse"), QStringLiteral("corte")},  {QStringLiteral("recorte"), QStringLiteral("corte")},
+            {QStringLiteral("recortarme"), QStringLiteral("corte")}, {QStringLiteral("pelarme"), QStringLiteral("corte")},
+            {QStringLiteral("motilarme"), QStringLiteral("corte")}, {QStringLiteral("afeitarme"), QStringLiteral("afeitado")},
+            {QStringLiteral("afeitar"), QStringLiteral("afeitado")}, {QStringLiteral("afeitada"), QStringLiteral("afeitado")},
+            {QStringLiteral("rasurarme"), QStringLiteral("afeitado")}, {QStringLiteral("pintarme"), QStringLiteral("tinte")},
+            {QStringLiteral("tenirme"), QStringLiteral("tinte")},
+        };
+        return usual.value(word);
+    }
+
+    void readServices(QList<Token> said, const QString &clean, TurnSlots &s) const
+    {
+        for (Token &t : said) {
+            if (const QString usual = usualName(t.word); !usual.isEmpty())
+                t.word = t.spelled = usual;
+        }
         static const QRegularExpression adding = compiled(R"(\b(tambien|ademas|agrega\w*|suma\w*|anade\w*)\b)");
-        const QList<Token> said = tokens(clean);
         QList<bool> used(said.size(), false);
-        QList<QStringList> names;
-        for (const ServiceItem &service : m_shop.services)
-            names << words(cleanText(service.name));
-        QList<int> order(names.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return names[a].size() > names[b].size(); });
+        const QList<QStringList> &names = m_serviceWords;
 
         QList<std::pair<qsizetype, int>> found; // position, service index
         auto matchAt = [&](int index, qsizetype at) {
@@ -427,12 +538,12 @@ private:
             if (at + name.size() > said.size())
                 return false;
             for (qsizetype k = 0; k < name.size(); ++k) {
-                if (used[at + k] || !sameWord(said[at + k].word, name[k]))
+                if (used[at + k] || !sameServiceWord(said[at + k], name[k]))
                     return false;
             }
             return true;
         };
-        for (int index : order) {
+        for (int index : m_serviceOrder) {
             if (names[index].isEmpty())
                 continue;
             for (qsizetype at = 0; at < said.size(); ++at) {
@@ -447,17 +558,12 @@ private:
         // A longer name may be said by its first word alone ("corte" for "Corte de cabello")
         // when no other service starts with that word.
         for (int index = 0; index < names.size(); ++index) {
-            if (names[index].size() < 2 || names[index].first().size() < 4
+            if (!m_headAlone[index]
                 || std::any_of(found.begin(), found.end(), [&](const auto &f) { return f.second == index; }))
                 continue;
-            const QString head = names[index].first();
-            const auto sharing = std::count_if(names.begin(), names.end(), [&](const QStringList &n) {
-                return !n.isEmpty() && sameWord(n.first(), head);
-            });
-            if (sharing != 1)
-                continue;
+            const QString &head = names[index].first();
             for (qsizetype at = 0; at < said.size(); ++at) {
-                if (!used[at] && sameWord(said[at].word, head)) {
+                if (!used[at] && sameServiceWord(said[at], head)) {
                     used[at] = true;
                     found.append({said[at].position, index});
                     break;
@@ -477,8 +583,12 @@ private:
         s.addServices = adding.match(clean).hasMatch();
     }
 
-    void readBarbers(const QString &rest, TurnSlots &s) const
+    void readBarbers(QString rest, TurnSlots &s) const
     {
+        // "Soy Ana" names the customer, not the barber.
+        static const QRegularExpression self = compiled(R"(\b(?:soy|me\s+llamo|mi\s+nombre\s+es)\s+\S+)");
+        for (auto it = self.globalMatch(rest); it.hasNext();)
+            blank(rest, it.next());
         static const QRegularExpression any = compiled(
             R"(\bcualquier(?:a|\s+barbero|\s+barbera|\s+persona)?\b|\b(?:el|la|quien)\s+que\s+(?:sea|este\s+libre|tenga\s+espacio)\b|\bquien\s+sea\b|\b(?:me\s+)?da\s+igual\b|\bno\s+importa\b|\bcon\s+quien\s+sea\b)");
         for (auto it = any.globalMatch(rest); it.hasNext();) {
@@ -491,7 +601,7 @@ private:
         }
         const QList<Token> said = tokens(rest);
         for (qsizetype b = 0; b < m_shop.barbers.size(); ++b) {
-            const QStringList name = words(cleanText(m_shop.barbers[b].name));
+            const QStringList &name = m_barberWords[b];
             if (name.isEmpty())
                 continue;
             for (qsizetype at = 0; at < said.size(); ++at) {
@@ -518,20 +628,17 @@ private:
     int m_month = 0;
     int m_day = 0;
     int m_weekday = 0;
+    QList<QStringList> m_serviceWords; // each service's name as words, ñ kept
+    QList<int> m_serviceOrder;         // longest names first, so "corte de niño" beats "corte"
+    QList<bool> m_headAlone;           // the name's first word may stand for it
+    QList<QStringList> m_barberWords;
 };
 
 } // namespace
 
 QString foldText(const QString &text)
 {
-    const QString decomposed = text.normalized(QString::NormalizationForm_D).toLower();
-    QString folded;
-    folded.reserve(decomposed.size());
-    for (QChar c : decomposed) {
-        if (c.category() != QChar::Mark_NonSpacing)
-            folded.append(c);
-    }
-    return folded;
+    return fold(text, Enye::Fold);
 }
 
 Request understand(const Shop &shop, const QList<Turn> &turns)
@@ -581,6 +688,7 @@ Request understand(const Shop &shop, const QList<Turn> &turns)
         } else if (s.windowPosition >= 0) {
             named = true;
             request.window = s.window;
+            request.windowMinute = s.windowMinute;
             request.minuteOfDay = -1;
             if (s.window == TimeWindow::Soonest && !s.dayMentioned) {
                 request.dayKey.clear();
@@ -595,7 +703,7 @@ Request understand(const Shop &shop, const QList<Turn> &turns)
         if (i == lastUser) {
             // "no, a las 4" names a new time: it is not a request for other options.
             request.reply = named && s.reply != Reply::Yes ? Reply::None : s.reply;
-            request.understoodLastTurn = named || s.reply != Reply::None;
+            request.namedInLastTurn = named;
             request.greeted = s.greeting;
         }
     }

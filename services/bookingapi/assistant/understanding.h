@@ -16,6 +16,8 @@ enum class TimeWindow {
     Evening,   // "en la noche": starts from 18:00
     Early,     // "temprano": the earliest start of the day
     Soonest,   // "lo más pronto": the earliest start from now on, any day
+    After,     // "después de las 4": starts from that time on
+    Before,    // "antes de las 12": done by that time
 };
 
 enum class DayProblem {
@@ -39,10 +41,11 @@ struct Request {
     DayProblem dayProblem = DayProblem::None;
     int minuteOfDay = -1;       // business time, -1 until a time is named
     TimeWindow window = TimeWindow::None;
+    int windowMinute = -1;      // business time, for After and Before
     QString barberId;           // empty: no barber named, or "cualquiera"
     bool anyBarber = false;     // "cualquiera"
     Reply reply = Reply::None;
-    bool understoodLastTurn = false; // the last customer turn named or answered something
+    bool namedInLastTurn = false;    // the last customer turn named a service, day, time or barber
     bool greeted = false;            // the last customer turn says hello
 };
 
