@@ -205,8 +205,20 @@ for (const size of sizes) {
     await dialog.getByRole('textbox', { name: 'Detalles' }).fill('Solo tijera, bajito a los lados');
     await fillDetails(dialog, 'María José Castillo de Sánchez', newCustomer());
     await shot(page, size, 'dialogo');
+    // While the request runs the button reads "Apartando…" and cannot send again.
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    let sent = 0;
+    await page.route('**/api/reservar', async (route) => { sent += 1; await held; await route.continue(); });
     await dialog.getByRole('button', { name: 'Apartar cita' }).click();
+    const pending = dialog.getByRole('button', { name: 'Apartando…' });
+    await pending.waitFor();
+    assert.ok(await pending.isDisabled());
+    await dialog.getByRole('textbox', { name: 'Celular' }).press('Enter');
+    release();
     await dialog.waitFor({ state: 'detached' });
+    assert.equal(sent, 1);
+    await page.unroute('**/api/reservar');
 
     const banner = page.getByRole('status').filter({ hasText: '¡Cita apartada!' });
     await banner.waitFor();
@@ -408,6 +420,25 @@ for (const size of sizes) {
       assert.deepEqual(await page.locator('.quick-replies button').allTextContents(), reply.options);
     }
     await shot(page, size, 'chat-fallas');
+
+    // The conversation keeps its last 30 turns: shown and sent.
+    const sentTurns = [];
+    await page.route('**/api/chat', (route) => {
+      sentTurns.push(route.request().postDataJSON().turns);
+      return route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ text: 'Bien.' }) });
+    });
+    for (let i = replies.length; i < 16; i += 1) {
+      await input.fill(`mensaje ${i}`);
+      await input.press('Enter');
+      await page.locator('.bubble-model:not(.bubble-typing)').nth(i + 1).waitFor();
+    }
+    const lastSent = sentTurns[sentTurns.length - 1];
+    assert.equal(lastSent.length, 30);
+    assert.deepEqual(lastSent[29], { role: 'user', text: 'mensaje 15' });
+    assert.deepEqual(lastSent[0], { role: 'model', text: replies[0].body.text });
+    assert.equal(await page.locator('.bubble-user', { hasText: /^mensaje 0$/ }).count(), 0);
+    assert.equal(await page.locator('.bubble-user').count(), 15);
+    await page.unroute('**/api/chat');
 
     // A booking refused for a reason the page does not know reads as the invalid message.
     await showSchedule(page, size);
