@@ -329,10 +329,17 @@ for (const size of sizes) {
     await card.waitFor({ state: 'detached' });
     const banner = page.getByRole('status').filter({ hasText: '¡Cita apartada!' });
     assert.ok((await banner.textContent()).includes(`${dayLabel(seeded.tomorrow)}, ${hour}:00 p. m. con `));
-    await shot(page, size, 'chat-apartada');
     // The schedule moved to the booked day.
+    await page.locator('.day-heading', { hasText: heading(seeded.tomorrow) }).waitFor({ state: 'attached' });
+    // The conversation's end stays in sight though the banner took height from the panel.
+    assert.ok(await page.evaluate(() => {
+      const log = document.querySelector('.chat-log').getBoundingClientRect();
+      const last = document.querySelector('.chat-log').lastElementChild.getBoundingClientRect();
+      return last.top >= log.top - 1 && last.bottom <= log.bottom + 1;
+    }));
+    assert.equal(await page.locator('.chat-log > :last-child').textContent(), '¡Listo! Tu cita quedó apartada. Te esperamos.');
+    await shot(page, size, 'chat-apartada');
     await showSchedule(page, size);
-    await page.locator('.day-heading', { hasText: heading(seeded.tomorrow) }).waitFor();
     await page.finish();
   });
 

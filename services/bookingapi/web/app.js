@@ -240,6 +240,8 @@
       h('span', { class: 'banner-icon', 'aria-hidden': 'true' }, '✓'),
       h('p', null, h('strong', null, '¡Cita apartada!'), ' ', line),
       closeButton(() => view.banner.replaceChildren())));
+    // The banner takes height from the panels: keep the end of the conversation in sight.
+    scrollChatToEnd();
   }
 
   // What happens after any successful booking: the banner, and the schedule moves to that day.
