@@ -12,6 +12,7 @@ packages=(
   libbenchmark-dev
   openjdk-17-jre-headless nodejs npm
   xvfb
+  chromium
 )
 
 missing=()
@@ -43,4 +44,11 @@ fi
 if [ ! -x "$root/firebase/node_modules/.bin/firebase" ]; then
   echo "deps: installing the pinned firebase-tools (a few minutes the first time)"
   (cd "$root/firebase" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+fi
+
+# The browser tests of the phone booking page drive Debian's chromium through playwright-core,
+# exact version from tests/web/package-lock.json (no browser download: it uses /usr/bin/chromium).
+if [ ! -d "$root/tests/web/node_modules/playwright-core" ]; then
+  echo "deps: installing the pinned playwright-core"
+  (cd "$root/tests/web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 fi

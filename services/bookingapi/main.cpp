@@ -3,6 +3,7 @@
 
 #include "services/bookingapi/config.h"
 #include "services/bookingapi/server.h"
+#include "services/bookingapi/web/pageroutes.h"
 
 #include "store/cloud/http.h"
 #include "store/parallel.h"
@@ -48,6 +49,7 @@ int main(int argc, char *argv[])
     // be what concurrent requests queue on.
     vorna::parallelReadPool().setMaxThreadCount(std::max(16, config.workers / 2));
     BookingServer server(config, db);
+    vorna::web::addPageRoutes(server.http(), vorna::web::storeShopLookup(db));
     const int port = server.bind();
     if (port < 0) {
         std::fprintf(stderr, "vorna-booking: cannot listen on %s:%d\n", qPrintable(config.host), config.port);
