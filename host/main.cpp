@@ -85,8 +85,12 @@ int main(int argc, char *argv[])
 #ifdef Q_OS_UNIX
         quitOnSignals(*application);
 #endif
+        // `vorna /reservar/?n=mi-barberia` opens on that route; anything else opens the root.
+        const QStringList arguments = QCoreApplication::arguments();
+        const QString start = arguments.size() > 1 && arguments.at(1).startsWith(QLatin1Char('/'))
+                                  ? arguments.at(1) : QString();
         window = std::make_unique<vorna::MainWindow>(vorna::buildScreenRegistry(),
-                                                     vorna::CloudConfig::fromEnvironment().basePath);
+                                                     vorna::CloudConfig::fromEnvironment().basePath, start);
         window->show();
         window->raise();
         window->activateWindow();

@@ -11,7 +11,7 @@
 
 namespace vorna {
 
-MainWindow::MainWindow(ScreenRegistry registry, const QString &basePath, QWidget *parent)
+MainWindow::MainWindow(ScreenRegistry registry, const QString &basePath, const QString &startAddress, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("main"));
@@ -33,7 +33,7 @@ MainWindow::MainWindow(ScreenRegistry registry, const QString &basePath, QWidget
     auto *back = new QShortcut(QKeySequence::Back, this);
     connect(back, &QShortcut::activated, m_router, &Router::back);
 
-    m_router->push(routes::kRoot);
+    m_router->push(startAddress.isEmpty() ? QString(routes::kRoot) : startAddress);
 }
 
 MainWindow::~MainWindow() = default;

@@ -18,7 +18,10 @@ class MainWindow : public QWidget {
 public:
     // `basePath` is the prefix the runtime puts before a route when it asks for a fresh page
     // load; the window strips it again.
-    explicit MainWindow(ScreenRegistry registry, const QString &basePath = QString(), QWidget *parent = nullptr);
+    // The window opens on startAddress (a route such as /reservar/?n=mi-barberia, for a counter
+    // computer that customers book on), or on the root route when it is empty.
+    explicit MainWindow(ScreenRegistry registry, const QString &basePath = QString(),
+                        const QString &startAddress = QString(), QWidget *parent = nullptr);
     ~MainWindow() override;
 
     Router &router() { return *m_router; }

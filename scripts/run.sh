@@ -4,12 +4,13 @@
 # whichever way the run ends (the window closed, Ctrl+C, a termination request, the terminal
 # closed), before the emulators stop.
 #
-#   scripts/run.sh [--data DIR] [--state DIR] [--free-ports] [--no-build]
+#   scripts/run.sh [--data DIR] [--state DIR] [--free-ports] [--no-build] [ROUTE]
 #
 # The defaults are .local/data, .local/run and the ports 8080 (Firestore) and 9099 (Auth);
 # the options let a test run a copy of its own. The booking service runs beside them on
 # 127.0.0.1:8787 (VORNA_BOOKING_PORT), and the window's booking page and shared link point at it
-# unless NEXT_PUBLIC_VORNA_API / NEXT_PUBLIC_RESERVAS_URL are set already.
+# unless NEXT_PUBLIC_VORNA_API / NEXT_PUBLIC_RESERVAS_URL are set already. A ROUTE such as
+# /reservar/?n=mi-barberia opens the window there instead of the welcome screen.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VORNA_BUILD_DIR:-$root/build}
@@ -17,8 +18,10 @@ data="$root/.local/data"
 state="$root/.local/run"
 ports=()
 compile=1
+route=()
 while [ $# -gt 0 ]; do
   case $1 in
+    /*) route=("$1") ;;
     --data) data=$2; shift ;;
     --state) state=$2; shift ;;
     --free-ports) ports=(--free-ports) ;;
@@ -102,7 +105,7 @@ if [ ! -x "$build/host/vorna" ]; then
   wait "$window"
 fi
 # The window runs in the background so that a signal reaches the traps above at once.
-"$build/host/vorna" &
+"$build/host/vorna" "${route[@]}" &
 window=$!
 echo "$window" > "$state/window.pid"
 wait "$window" && status=0 || status=$?

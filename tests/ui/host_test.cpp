@@ -247,6 +247,11 @@ void HostTest::unknownPathShowsTheRootInTheRealWindow()
     QVERIFY(window.router().currentScreen()->isVisible());
     QCOMPARE(window.router().history(),
              (QStringList{QStringLiteral("/"), QStringLiteral("/app/agenda/"), QStringLiteral("/nada")}));
+
+    // A window may open on a route of its own (the booking page on a counter computer).
+    MainWindow counter(buildScreenRegistry(), QString(), QStringLiteral("/reservar/?n=mi-barberia"));
+    QCOMPARE(counter.router().current().route, QStringLiteral("/reservar/"));
+    QCOMPARE(counter.router().history(), QStringList{QStringLiteral("/reservar/?n=mi-barberia")});
 }
 
 void HostTest::failingScreenShowsItsSectionsErrorView_data()
