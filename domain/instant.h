@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <compare>
+#include <optional>
 
 namespace vorna {
 
@@ -39,6 +40,9 @@ public:
 
     // RFC 3339 UTC with milliseconds ("2025-03-10T14:00:00.000Z"), or "invalid".
     QString toIsoString() const;
+    // The instant written exactly in that 24-character form, and nothing else: other offsets,
+    // missing milliseconds, "24:00" or days that do not exist give nothing.
+    static std::optional<Instant> fromIsoString(const QString &text);
 
 private:
     constexpr explicit Instant(qint64 ms) : m_ms(ms), m_valid(true) {}

@@ -7,7 +7,6 @@
 #include "store/parallel.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 
 namespace vorna::bookingapi {
 
@@ -51,21 +50,6 @@ QString refusalCode(Refusal refusal)
     return QStringLiteral("invalid");
 }
 
-std::optional<Instant> parseStartsAt(const QString &text)
-{
-    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}\\.\\d{3}Z$"));
-    if (text.size() != 24 || !form.match(text).hasMatch())
-        return std::nullopt;
-    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!parsed.isValid())
-        return std::nullopt;
-    const Instant instant = Instant::fromMs(parsed.toMSecsSinceEpoch());
-    // Qt reads "24:00:00.000" as the next midnight; only the canonical spelling is a start.
-    if (instant.toIsoString() != text)
-        return std::nullopt;
-    return instant;
-}
-
 QString describe(const QStringList &serviceNames, const QString &details)
 {
     QString text = serviceNames.join(QStringLiteral(", "));
@@ -81,7 +65,7 @@ Reservation reserve(ShopDays &shops, const ReservationRequest &request, Instant 
     const QString details = request.details.trimmed();
     const auto nationalId = normalizeNationalId(request.cedula);
     const auto mobile = normalizeMobile(request.phone);
-    const auto startsAt = parseStartsAt(request.startsAt);
+    const auto startsAt = Instant::fromIsoString(request.startsAt);
     if (name.isEmpty() || name.size() > maxNameLength || hasControlChars(name) || !nationalId || !mobile || !startsAt
         || details.size() > maxDetailsLength || hasControlChars(details, LineBreaks::Allowed)
         || !isValidDocumentId(request.resourceId) || request.serviceIds.isEmpty()

@@ -39,8 +39,6 @@ inline constexpr int maxUpcomingPerCustomer = 3;
 inline constexpr int maxNameLength = 60;
 inline constexpr int maxDetailsLength = 300;
 
-// The start as the page sends it: exactly the 24-character UTC form of a real instant.
-std::optional<Instant> parseStartsAt(const QString &text);
 
 // The appointment's description: the services' names, then the customer's details.
 QString describe(const QStringList &serviceNames, const QString &details);

@@ -25,6 +25,8 @@ private slots:
     void overlaps();
     void instantsSortTotally_data();
     void instantsSortTotally();
+    void exactIsoInstants_data();
+    void exactIsoInstants();
 
     void validDayKey_data();
     void validDayKey();
@@ -159,6 +161,31 @@ void BusinessTimeTest::instantsSortTotally()
     QCOMPARE(testsupport::paTexts(list), sorted);
     QVERIFY(!(Instant::invalid() < Instant::invalid()));
     QCOMPARE(Instant::invalid(), Instant::invalid());
+}
+
+void BusinessTimeTest::exactIsoInstants_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("canonical") << "2026-12-14T15:00:00.000Z" << true;
+    QTest::newRow("milliseconds kept") << "2026-12-14T15:15:00.250Z" << true;
+    QTest::newRow("no milliseconds") << "2026-12-14T15:00:00Z" << false;
+    QTest::newRow("offset instead of Z") << "2026-12-14T10:00:00.000-05" << false;
+    QTest::newRow("24:00 for midnight") << "2026-12-14T24:00:00.000Z" << false;
+    QTest::newRow("a day that does not exist") << "2026-02-30T10:00:00.000Z" << false;
+    QTest::newRow("space for T") << "2026-12-14 15:00:00.000Z" << false;
+    QTest::newRow("lower-case z") << "2026-12-14T15:00:00.000z" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void BusinessTimeTest::exactIsoInstants()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, taken);
+    const std::optional<Instant> instant = Instant::fromIsoString(text);
+    QCOMPARE(instant.has_value(), taken);
+    if (taken)
+        QCOMPARE(instant->toIsoString(), text);
 }
 
 void BusinessTimeTest::validDayKey_data()

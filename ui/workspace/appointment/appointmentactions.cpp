@@ -54,19 +54,6 @@ AppointmentValues AppointmentValues::fromForm(const FormData &form)
     return {formText(form, kAmount)};
 }
 
-std::optional<Instant> parseExactIsoInstant(const QString &text)
-{
-    if (text.size() != 24 || !text.endsWith(QLatin1Char('Z')))
-        return std::nullopt;
-    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!parsed.isValid())
-        return std::nullopt;
-    const Instant instant = Instant::fromMs(parsed.toMSecsSinceEpoch());
-    if (instant.toIsoString() != text)
-        return std::nullopt;
-    return instant;
-}
-
 AppointmentActionResult appointmentEvent(const FormData &form, const std::optional<Session> &session)
 {
     AppointmentActionResult result = started(form);
@@ -123,7 +110,7 @@ AppointmentActionResult submitAppointmentMove(const FormData &form, const std::o
         result.error = kNotFound;
         return result;
     }
-    const std::optional<Instant> startsAt = parseExactIsoInstant(formText(form, kStartsAt));
+    const std::optional<Instant> startsAt = Instant::fromIsoString(formText(form, kStartsAt));
     if (!startsAt) {
         result.fieldErrors.startsAt = kChooseTime;
         return result;

@@ -56,9 +56,6 @@ AppointmentActionResult submitDeposit(const FormData &form, const std::optional<
 // Marks the deposit of appointment `paymentId` as given back. Logged as "markRefunded".
 AppointmentActionResult submitRefundDone(const FormData &form, const std::optional<Session> &session);
 
-// Whether `text` is exactly the 24-character ISO 8601 UTC form with milliseconds of an instant.
-std::optional<Instant> parseExactIsoInstant(const QString &text);
-
 // What the reminder says: the business, the day and time, the barber when there is one, and
 // what will be done. Line breaks separate the greeting, the appointment and the closing.
 struct ReminderParts {
