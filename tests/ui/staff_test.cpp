@@ -39,6 +39,8 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
@@ -85,6 +87,24 @@ QList<WeeklyHours> everyDay()
     return week;
 }
 
+// The scrolling part of `screen` once laid out, with the bar shown only if it is needed.
+QScrollArea *settledScroll(QWidget *screen)
+{
+    auto *scroll = screen->findChild<QScrollArea *>();
+    if (scroll) {
+        waitFor([&] { return scroll->isVisible(); });
+        QCoreApplication::processEvents();
+    }
+    return scroll;
+}
+
+// Whether `control` lies whole inside the visible part of `scroll`.
+bool wholeInView(QScrollArea *scroll, QWidget *control)
+{
+    const QRect at(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+    return scroll->viewport()->rect().contains(at);
+}
+
 Resource barber(const QString &name)
 {
     Resource r;
@@ -124,6 +144,7 @@ private slots:
     void slugOfAnotherBusiness();
     void staleStoredSlugStillSaves();
     void savesWithoutTheStore();
+    void pagesScrollOnlyWhenTheyDoNotFit();
     void cleanup();
 
 private:
@@ -349,6 +370,44 @@ void StaffTest::staleStoredSlugStillSaves()
     screen->copyButton()->click();
     QCOMPARE(QGuiApplication::clipboard()->text(), link);
     QCOMPARE(screen->copyButton()->text(), QStringLiteral("Copiado: pégalo en el navegador"));
+}
+
+void StaffTest::pagesScrollOnlyWhenTheyDoNotFit()
+{
+    // At the desktop size a page whose content fits shows no scroll bar; one that does not
+    // scrolls down to its last control and no further.
+    const Owner owner = signedInOwner();
+    saveResource(*owner.db, owner.uid, barber(QStringLiteral("Ana")), nowInstant());
+    auto window = test::openWorkspace(routes::kStaff);
+    auto *staff = waitForScreen<StaffScreen>(window.get());
+    QVERIFY(staff);
+    QVERIFY(waitFor([&] { return staff->cards().size() == 1; }));
+    QScrollArea *scroll = settledScroll(staff);
+    QVERIFY(scroll);
+    QVERIFY(!scroll->verticalScrollBar()->isVisible());
+    QVERIFY(wholeInView(scroll, staff->cards().first()->submitButton()));
+
+    navigateTo(routes::kBookingSettings);
+    auto *booking = waitForScreen<BookingSettingsScreen>(window.get());
+    QVERIFY(booking);
+    scroll = settledScroll(booking);
+    QVERIFY(scroll);
+    QVERIFY(!scroll->verticalScrollBar()->isVisible());
+    QVERIFY(wholeInView(scroll, booking->submitButton()));
+
+    while (booking->addServiceButton()->isVisible())
+        booking->addServiceButton()->click();
+    QScrollBar *bar = scroll->verticalScrollBar();
+    QVERIFY(waitFor([&] { return bar->isVisible(); }));
+    QVERIFY(!wholeInView(scroll, booking->submitButton()));
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    QVERIFY(wholeInView(scroll, booking->submitButton()));
+    // The page ends just below its last control: the padding under it, no empty screen.
+    const int below = scroll->viewport()->height() -
+                      (booking->submitButton()->mapTo(scroll->viewport(), QPoint(0, 0)).y() +
+                       booking->submitButton()->height());
+    QVERIFY2(below <= 80, qPrintable(QStringLiteral("%1 px under the last control").arg(below)));
 }
 
 void StaffTest::cleanup()

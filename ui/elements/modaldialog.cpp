@@ -2,6 +2,7 @@
 
 #include "ui/elements/accessibility.h"
 #include "ui/elements/icons.h"
+#include "ui/elements/scrollcontent.h"
 #include "ui/elements/theme.h"
 #include "ui/elements/wraplabel.h"
 
@@ -76,7 +77,7 @@ ModalDialog::ModalDialog(const QString &title, QWidget *window)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setFocusPolicy(Qt::NoFocus);
-    auto *content = new QWidget(m_scroll);
+    auto *content = new ScrollContent(m_scroll);
     content->setObjectName(QStringLiteral("dialogContent"));
     content->setLayout(m_body);
     m_body->setContentsMargins(4, 4, 4, 4);
@@ -187,7 +188,8 @@ void ModalDialog::place()
     const int cardWidth = qMin(kMaxCardWidth, available);
     // The card is as tall as its heading plus all of its content, or the window less its
     // margins when that is shorter (the content then scrolls).
-    const QMargins margins = m_card->layout()->contentsMargins();
+    // The layout's margins inside the card's border (the frame's own contents margins).
+    const QMargins margins = m_card->layout()->contentsMargins() + m_card->contentsMargins();
     const int innerWidth = cardWidth - margins.left() - margins.right();
     QWidget *content = m_scroll->widget();
     int contentHeight = content->layout()->hasHeightForWidth() ? content->layout()->totalHeightForWidth(innerWidth)

@@ -5,6 +5,7 @@
 #include "ui/elements/form.h"
 #include "ui/elements/formerror.h"
 #include "ui/elements/loadview.h"
+#include "ui/elements/scrollcontent.h"
 #include "ui/elements/statusline.h"
 #include "ui/elements/theme.h"
 #include "ui/elements/wraplabel.h"
@@ -36,7 +37,7 @@ ScreenPage buildScreenPage(QWidget *screen, int maxWidth, const PagePadding &pad
     // The page scrolls to the focused control; the scroll area itself is no Tab stop.
     page.scroll->setFocusPolicy(Qt::NoFocus);
     page.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
+    auto *content = new ScrollContent;
     page.page = new QVBoxLayout(content);
     page.page->setSpacing(0);
     page.column = new CenteredColumn(maxWidth, content);
