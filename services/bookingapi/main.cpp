@@ -49,7 +49,7 @@ int main(int argc, char *argv[])
     // be what concurrent requests queue on.
     vorna::parallelReadPool().setMaxThreadCount(std::max(16, config.workers / 2));
     BookingServer server(config, db);
-    vorna::web::addPageRoutes(server.http(), vorna::web::storeShopLookup(db));
+    server.logPathsByName(vorna::web::addPageRoutes(server.http(), vorna::web::storeShopLookup(db)));
     const int port = server.bind();
     if (port < 0) {
         std::fprintf(stderr, "vorna-booking: cannot listen on %s:%d\n", qPrintable(config.host), config.port);

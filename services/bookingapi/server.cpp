@@ -76,14 +76,14 @@ const char *codeForStatus(int status)
     }
 }
 
-// The routes of this service; anything else is logged without its path, which may carry
-// anything a client typed.
-QString loggedPath(const std::string &path)
+// The routes of this service and the fixed paths registered with it; anything else is logged
+// without its path, which may carry anything a client typed.
+QString loggedPath(const std::string &path, const QStringList &alsoKnown)
 {
     static const QStringList known{QStringLiteral("/healthz"), QStringLiteral("/api/negocio"),
                                    QStringLiteral("/api/chat"), QStringLiteral("/api/reservar")};
     const QString p = QString::fromStdString(path);
-    if (known.contains(p) || p == QLatin1String("/reservar/") || p == QLatin1String("/"))
+    if (known.contains(p) || alsoKnown.contains(p) || p == QLatin1String("/reservar/") || p == QLatin1String("/"))
         return p;
     return QStringLiteral("-");
 }
@@ -203,7 +203,7 @@ void BookingServer::routes()
     m_http.set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
         fail(res, 500, "server");
     });
-    m_http.set_logger([](const httplib::Request &req, const httplib::Response &res) {
+    m_http.set_logger([this](const httplib::Request &req, const httplib::Response &res) {
         double ms = 0;
         if (t_started != std::chrono::steady_clock::time_point{})
             ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t_started).count();
@@ -213,7 +213,7 @@ void BookingServer::routes()
             if (!(c >= u'A' && c <= u'Z'))
                 method = QStringLiteral("-");
         std::fprintf(stderr, "{\"method\":\"%s\",\"path\":\"%s\",\"status\":%d,\"ms\":%.1f}\n", qPrintable(method),
-                     qPrintable(loggedPath(req.path)), res.status, ms);
+                     qPrintable(loggedPath(req.path, m_loggedPaths)), res.status, ms);
     });
 
     m_http.Get("/healthz", [](const httplib::Request &, httplib::Response &res) {
@@ -423,6 +423,11 @@ void BookingServer::reservar(const httplib::Request &req, httplib::Response &res
                       {"resourceName", r.resourceName},
                       {"description", r.description},
                       {"totalCents", r.totalCents}});
+}
+
+void BookingServer::logPathsByName(const QStringList &paths)
+{
+    m_loggedPaths += paths;
 }
 
 int BookingServer::bind()

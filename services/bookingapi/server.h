@@ -9,6 +9,8 @@
 
 #include <httplib.h>
 
+#include <QStringList>
+
 #include <functional>
 #include <memory>
 
@@ -27,6 +29,9 @@ public:
 
     // Further routes (the phone page) are registered here before run().
     httplib::Server &http() { return m_http; }
+    // Fixed paths of those further routes, logged by name like the service's own; any other
+    // path is logged as "-". Called before run().
+    void logPathsByName(const QStringList &paths);
 
     // Binds the configured address; the port bound (the free one chosen for port 0), or -1.
     int bind();
@@ -48,6 +53,7 @@ private:
     std::function<qint64()> m_clockMs;
     RateLimiter m_bookingLimit;
     RateLimiter m_chatLimit;
+    QStringList m_loggedPaths;
     httplib::Server m_http;
 };
 

@@ -490,12 +490,26 @@ private slots:
     void logsNameNoCustomer()
     {
         const Shop shop = publish(newShop().staff(QStringLiteral("Luis"), everyDay("08:00", "18:00")));
+        // Unknown paths are logged as "-"; the service is shared, so the earlier tests' lines count too.
+        const char *unknown = R"({"method":"GET","path":"-","status":404,"ms":)";
+        const qsizetype unknownBefore = m_service->log().count(unknown);
         Client client(*m_service);
         QJsonObject body = bookingBody(shop, shop.barber("Luis"), dayAfter(5), "10:00", "8-765-4321", "6777-8899");
         body.insert(QStringLiteral("name"), QStringLiteral("Zacarías Quintero"));
         QCOMPARE(client.post("/api/reservar", body).status, 200);
         client.get("/api/negocio?n=" + shop.slug.toStdString() + "&cedula=8-765-4321");
         client.get("/8-765-4321/Zacarias");
+        // The page and its files are named without the query; a path under it that is no file is not.
+        QCOMPARE(client.get("/reservar/?n=" + shop.slug.toStdString() + "&cedula=8-765-4321").status, 200);
+        QCOMPARE(client.get("/reservar/app.js").status, 200);
+        QCOMPARE(client.get("/reservar?n=Zacarias").status, 301);
+        QCOMPARE(client.get("/reservar/Zacarias.js").status, 404);
+        // A request's line is written once its reply is out, so the last ones may still be on their way.
+        for (const char *line : {R"({"method":"GET","path":"/reservar/","status":200,"ms":)",
+                                 R"({"method":"GET","path":"/reservar/app.js","status":200,"ms":)",
+                                 R"({"method":"GET","path":"/reservar","status":301,"ms":)"})
+            QTRY_VERIFY2(m_service->log().contains(line), line);
+        QTRY_VERIFY(m_service->log().count(unknown) >= unknownBefore + 2);
         const QByteArray log = m_service->log();
         QVERIFY(log.contains(R"({"method":"POST","path":"/api/reservar","status":200,"ms":)"));
         for (const char *secret : {"8-765-4321", "6777", "Zacar", "Quintero", "cedula="})

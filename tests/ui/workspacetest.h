@@ -106,6 +106,12 @@ inline std::unique_ptr<MainWindow> openWorkspace(const QString &route, QSize siz
     window->resize(size);
     window->show();
     window->router().reset(route);
+    // Focus changes and typed keys reach only the active window, and the platform reports the
+    // activation a little later: a test that types before then leaves fields without their
+    // focus-out (the cédula's lookup never runs).
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window.get(), kWait))
+        throw std::runtime_error("the window did not become active");
     return window;
 }
 

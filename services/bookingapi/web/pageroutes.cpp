@@ -41,7 +41,7 @@ ShopLookup storeShopLookup(std::shared_ptr<cloud::Firestore> db)
     };
 }
 
-void addPageRoutes(httplib::Server &http, ShopLookup lookup)
+QStringList addPageRoutes(httplib::Server &http, ShopLookup lookup)
 {
     http.Get("/reservar/", [lookup](const httplib::Request &req, httplib::Response &res) {
         send(res, bookingPageReply(lookup(QString::fromStdString(req.get_param_value("n")))));
@@ -60,6 +60,7 @@ void addPageRoutes(httplib::Server &http, ShopLookup lookup)
         pattern.replace(u'.', QStringLiteral("\\."));   // routes are regular expressions
         http.Get(pattern.toStdString(), [asset](const httplib::Request &, httplib::Response &res) { send(res, *asset); });
     }
+    return QStringList{QStringLiteral("/reservar/"), QStringLiteral("/reservar")} + publicPageAssetPaths();
 }
 
 } // namespace vorna::web

@@ -23,6 +23,7 @@ using ShopLookup = std::function<std::optional<ShopHead>(const QString &slug)>;
 // gets.
 ShopLookup storeShopLookup(std::shared_ptr<cloud::Firestore> db);
 
-void addPageRoutes(httplib::Server &http, ShopLookup lookup);
+// Registers the page's routes; answers their fixed paths (without any query), for the log.
+QStringList addPageRoutes(httplib::Server &http, ShopLookup lookup);
 
 } // namespace vorna::web
