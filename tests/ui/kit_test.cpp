@@ -210,6 +210,7 @@ private slots:
     void focusShowsOnlyTheRing();
     void pendingSubmitLetsGoOfFocusAndTakesItBack();
     void ringFollowsItsControlWhenAContainerMoves();
+    void ringAfterMovedFocusFollowsTheLastInput();
 
     void textAreaCutsAtItsLimitAndCounts();
     void textAreaLetsTabLeave();
@@ -440,6 +441,33 @@ void KitTest::ringFollowsItsControlWhenAContainerMoves()
     banner->show();
     QTRY_VERIFY(section->y() > 60);
     QVERIFY(ringAround());
+}
+
+void KitTest::ringAfterMovedFocusFollowsTheLastInput()
+{
+    Window w;
+    auto *row = w.add(new QPushButton(QStringLiteral("María Peña")));
+    auto *back = w.add(new QPushButton(QStringLiteral("Volver a clientes")));
+    QVERIFY(w.show());
+
+    // A click that opens a screen, whose first control the program then focuses: no ring.
+    QTest::mouseClick(row, Qt::LeftButton);
+    back->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    QVERIFY(back->hasFocus());
+    QCOMPARE(FocusRing::currentTarget(), nullptr);
+
+    // The same after a key: the ring shows where focus went.
+    QTest::keyClick(back, Qt::Key_Return);
+    row->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    QCOMPARE(FocusRing::currentTarget(), row);
+
+    // Tab after a click always shows it.
+    QTest::mouseClick(back, Qt::LeftButton);
+    QTest::keyClick(back, Qt::Key_Backtab);
+    QApplication::processEvents();
+    QCOMPARE(FocusRing::currentTarget(), row);
 }
 
 // --- fields -----------------------------------------------------------------------------------

@@ -21,6 +21,7 @@ public:
 
     static FocusTracker *instance;
     QPointer<FocusRing> ring;
+    bool pointerLast = false; // the last input was a click or a touch, not a key
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -30,12 +31,24 @@ public:
             if (!widget || !wantsRing(widget))
                 break;
             const auto reason = static_cast<QFocusEvent *>(event)->reason();
-            // Like a browser's focus-visible: a click gives focus without drawing the ring.
+            // Like a browser's focus-visible: a click gives focus without drawing the ring, and
+            // so does focus that the program moves (a new screen's first control, a button
+            // taking focus back) after the person last used the pointer.
             if (reason == Qt::MouseFocusReason)
+                break;
+            if (pointerLast && reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason
+                && reason != Qt::ShortcutFocusReason)
                 break;
             show(widget);
             break;
         }
+        case QEvent::MouseButtonPress:
+        case QEvent::TouchBegin:
+            pointerLast = true;
+            break;
+        case QEvent::KeyPress:
+            pointerLast = false;
+            break;
         case QEvent::FocusOut:
         case QEvent::Hide:
         case QEvent::EnabledChange:

@@ -414,8 +414,10 @@ void install(QApplication &app)
 
     app.setStyleSheet(styleSheet());
     a11y::install();
-    FocusRing::install(app);
     keyboard::install(app);
+    // Installed after the Enter filter so that it sees every key first (the last filter
+    // installed runs first): a key pressed there decides whether moved focus shows its ring.
+    FocusRing::install(app);
     installEditMenu(app);
 }
 
