@@ -447,7 +447,8 @@ private slots:
             if (r.body.value(QLatin1String("ok")).toBool())
                 ++booked;
             else
-                QCOMPARE(r.body.value(QLatin1String("reason")).toString(), QStringLiteral("not_free"));
+                QVERIFY2(r.body.value(QLatin1String("reason")).toString() == QLatin1String("not_free"),
+                         qPrintable(QStringLiteral("%1 %2").arg(r.status).arg(QString::fromUtf8(r.raw))));
         }
         QCOMPARE(booked, 1);
         QCOMPARE(storedAppointments(shop, day).size(), 1);
