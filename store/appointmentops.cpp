@@ -432,6 +432,10 @@ OpResult recordDeposit(cloud::Firestore &db, const QString &uid, const QString &
         if (own.recognises(tx, *doc))
             return OpResult::success();
         const Appointment a = appointmentFrom(*doc);
+        // Our deposit may have landed and been carried on since (a cancel turns it into a refund
+        // due): its amount and the very instant it was noted still say it is ours.
+        if (tx.followsUnknownOutcome() && a.deposit && a.deposit->amountCents == amountCents && a.deposit->paidAt == now)
+            return OpResult::success();
         if (a.status != AppointmentStatus::Confirmed)
             return OpResult::refused(Reason::NotOpen);
         if (a.deposit)

@@ -56,6 +56,14 @@ public:
         m_beforeCommit = std::move(action);
     }
 
+    // Runs `action` just after the next commit reached the store, before its reply is handed
+    // back: another device's change that lands between this client's commit and its retry.
+    void afterNextCommit(std::function<void()> action)
+    {
+        std::lock_guard lock(m_mutex);
+        m_afterCommit = std::move(action);
+    }
+
     // Spoiled replies of commits the store had applied.
     int spoiledApplied() const { return m_spoiledApplied; }
     int spoiled() const { return m_spoiled; }
@@ -75,6 +83,15 @@ public:
         cloud::HttpResponse response = m_inner->send(request);
         if (!commit)
             return response;
+        {
+            std::function<void()> after;
+            {
+                std::lock_guard lock(m_mutex);
+                after = std::exchange(m_afterCommit, {});
+            }
+            if (after)
+                after();
+        }
         std::optional<ReplyFault> fault;
         {
             std::lock_guard lock(m_mutex);
@@ -126,6 +143,7 @@ private:
     ReplyFault m_fault = ReplyFault::NoReply;
     int m_pending = 0;
     std::function<void()> m_beforeCommit;
+    std::function<void()> m_afterCommit;
     double m_probability = 0;
     QRandomGenerator m_rng;
     std::atomic<int> m_spoiled{0}, m_spoiledApplied{0};

@@ -628,6 +628,25 @@ private slots:
         QVERIFY2(violation.isEmpty(), qPrintable(violation));
     }
 
+    // A deposit whose commit landed but whose reply was lost, and that another device carried on
+    // before the retry (a cancel turned it into a refund due), is still this call's success.
+    void ownDepositCarriedOnByAnotherDeviceStaysASuccess()
+    {
+        Shop s = openShop();
+        auto relay = std::make_shared<FaultyRelay>();
+        auto db = ownerClient(s.uid, relay);
+        const QString id = book(s, s.station, kDay, "09:00", 30);
+        relay->spoilNextCommits(ReplyFault::NoReply);
+        relay->afterNextCommit([&] { QVERIFY(applyAppointmentEvent(*s.db, s.uid, id, "cancel").ok); });
+        const OpResult result = recordDeposit(*db, s.uid, id, 500, kNow);
+        QCOMPARE(relay->spoiledApplied(), 1);
+        QVERIFY(result.ok);
+        const auto stored = getAppointment(*s.db, s.uid, id);
+        QVERIFY(stored && stored->deposit);
+        QCOMPARE(stored->deposit->amountCents, 500);
+        QCOMPARE(stored->deposit->status, QString(DepositStatus::RefundDue));
+    }
+
     // Two clients on two threads book overlapping intervals at the same moment: exactly one wins.
     void racingBookingsNeverShareAQuarterHour()
     {
