@@ -38,6 +38,15 @@ fi
 mkdir -p "$state"
 # A run that was killed may have left its emulators running: save what they hold and stop them.
 "$root/scripts/emulators.sh" stop "$state" 2>/dev/null || true
+# ... and its booking service.
+if [ -f "$state/booking.pid" ]; then
+  old_booking=$(cat "$state/booking.pid")
+  # Only if that process is still a booking service (the number may have been reused).
+  if [ "$(ps -p "$old_booking" -o comm= 2>/dev/null)" = "vorna-booking" ]; then
+    kill -TERM "$old_booking" 2>/dev/null || true
+  fi
+  rm -f "$state/booking.pid"
+fi
 
 window=""
 booking=""
@@ -62,6 +71,7 @@ finish() { # status [signal]
   if [ -n "$booking" ]; then
     kill -TERM "$booking" 2>/dev/null
     wait "$booking" 2>/dev/null
+    rm -f "$state/booking.pid"
   fi
   "$root/scripts/emulators.sh" stop "$state"
   exit "$status"
@@ -81,6 +91,7 @@ if [ -x "$build/services/bookingapi/vorna-booking" ]; then
   "$build/services/bookingapi/vorna-booking" --host 127.0.0.1 --port "$booking_port" \
     > "$state/booking.log" 2>&1 &
   booking=$!
+  echo "$booking" > "$state/booking.pid"
   api=""
   for _ in $(seq 1 100); do
     api=$(grep -o 'listening on http://[0-9.:]*' "$state/booking.log" | head -n 1 | cut -d' ' -f3 || true)

@@ -155,7 +155,7 @@ for _ in 1 2; do
   snapshot=$(readlink "$data/current")
   within 30 switched_from "$snapshot" || fail "no periodic export within 30 s"
 done
-for name in keeper auth firestore window; do kill -KILL "$(cat "$state/$name.pid")" 2>/dev/null; done
+for name in keeper auth firestore window booking; do kill -KILL "$(cat "$state/$name.pid")" 2>/dev/null; done
 kill -KILL "$run" 2>/dev/null
 wait "$run" 2>/dev/null
 run=""
