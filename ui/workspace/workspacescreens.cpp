@@ -7,6 +7,7 @@
 #include "ui/workspace/customers/customerlist.h"
 #include "ui/workspace/frame/agendaerrorview.h"
 #include "ui/workspace/frame/workspaceframe.h"
+#include "ui/workspace/gate/panelcontext.h"
 #include "ui/workspace/settings/settingsscreen.h"
 #include "ui/workspace/staff/staffscreen.h"
 #include "ui/workspace/bookingsettings/bookingsettingsscreen.h"
@@ -20,7 +21,9 @@ void registerWorkspaceScreens(ScreenRegistry &registry)
 
 void registerWorkspaceScreens(ScreenRegistry &registry, Clock clock)
 {
-    registry.addFrame(routes::kWorkspace, [] { return new WorkspaceFrame; });
+    // The frame's session gate hands every screen below it the context of the signed-in owner,
+    // with `clock` as its "now".
+    registry.addFrame(routes::kWorkspace, [clock] { return new WorkspaceFrame(clock); });
     // A screen of the agenda section that fails gives way to the agenda's own error view, whose
     // "Intentar de nuevo" shows the section again from the start.
     registry.addSection({routes::kAgenda, routes::kNewAppointment, routes::kAppointment},
@@ -29,18 +32,22 @@ void registerWorkspaceScreens(ScreenRegistry &registry, Clock clock)
                             QObject::connect(view, &AgendaErrorView::retryRequested, view, std::move(retry));
                             return view;
                         });
-    registry.addScreen(routes::kAgenda,
-                       [clock](const QUrlQuery &query) { return new AgendaScreen(query, clock); });
-    registry.addScreen(routes::kAppointment,
-                       [clock](const QUrlQuery &query) { return new AppointmentDetailScreen(query, clock); });
-    registry.addScreen(routes::kNewAppointment,
-                       [clock](const QUrlQuery &query) { return new NewAppointmentScreen(query, clock); });
-    registry.addScreen(routes::kSettings,
-                       [clock](const QUrlQuery &query) { return new SettingsScreen(query, clock); });
-    registry.addScreen(routes::kStaff, [](const QUrlQuery &) { return new StaffScreen; });
-    registry.addScreen(routes::kBookingSettings, [](const QUrlQuery &) { return new BookingSettingsScreen; });
-    registry.addScreen(routes::kCustomers, [](const QUrlQuery &query) { return new CustomerListScreen(query); });
-    registry.addScreen(routes::kCustomerCard, [](const QUrlQuery &query) { return new CustomerCardScreen(query); });
+    registry.addScreen<PanelContext>(routes::kAgenda, [](const PanelContext &context, const QUrlQuery &query) {
+        return new AgendaScreen(query, context.clock());
+    });
+    registry.addScreen<PanelContext>(routes::kAppointment, [](const PanelContext &context, const QUrlQuery &query) {
+        return new AppointmentDetailScreen(query, context.clock());
+    });
+    registry.addScreen<PanelContext>(routes::kNewAppointment, [](const PanelContext &context, const QUrlQuery &query) {
+        return new NewAppointmentScreen(query, context.clock());
+    });
+    registry.addScreen<PanelContext>(routes::kSettings, [](const PanelContext &context, const QUrlQuery &query) {
+        return new SettingsScreen(query, context.clock());
+    });
+    registry.addScreen<PanelContext>(routes::kStaff, [](const PanelContext &, const QUrlQuery &) { return new StaffScreen; });
+    registry.addScreen<PanelContext>(routes::kBookingSettings, [](const PanelContext &, const QUrlQuery &) { return new BookingSettingsScreen; });
+    registry.addScreen<PanelContext>(routes::kCustomers, [](const PanelContext &, const QUrlQuery &query) { return new CustomerListScreen(query); });
+    registry.addScreen<PanelContext>(routes::kCustomerCard, [](const PanelContext &, const QUrlQuery &query) { return new CustomerCardScreen(query); });
 }
 
 } // namespace vorna

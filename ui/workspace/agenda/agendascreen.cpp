@@ -161,8 +161,8 @@ void AgendaScreen::start()
     // the time it is first shown.
     m_started = true;
     const PanelContext &context = usePanel(this);
-    m_uid = context.uid;
-    m_db = context.db;
+    m_uid = context.uid();
+    m_db = context.db();
     refreshBusinessName();
     if (PanelGate *gate = enclosingGate(this))
         connect(gate, &PanelGate::contextChanged, this, &AgendaScreen::refreshBusinessName);
@@ -196,7 +196,7 @@ bool AgendaScreen::takeQuery(const QUrlQuery &query)
 void AgendaScreen::refreshBusinessName()
 {
     try {
-        m_businessName->setText(usePanel(this).business.name);
+        m_businessName->setText(usePanel(this).business().name);
     } catch (const std::logic_error &) {
         // The gate is leaving the ready state; it builds the screen anew when it comes back.
     }

@@ -244,7 +244,7 @@ void AppointmentDetailScreen::start()
     m_started = true;
     const PanelContext &context = usePanel(this);
     m_loader = new AsyncLoader<std::optional<AppointmentDetail>>(
-        [db = context.db, uid = context.uid, id = m_id] { return loadAppointmentDetail(db, uid, id); }, {m_id}, this);
+        [db = context.db(), uid = context.uid(), id = m_id] { return loadAppointmentDetail(db, uid, id); }, {m_id}, this);
     m_view->bind<std::optional<AppointmentDetail>>(
         m_loader, [this](const std::optional<AppointmentDetail> &data) { return render(data); });
 }
@@ -372,7 +372,7 @@ QWidget *AppointmentDetailScreen::buildSummary(const AppointmentDetail &data)
         if (a.status == AppointmentStatus::Confirmed && upcoming) {
             QString business;
             try {
-                business = usePanel(this).business.name;
+                business = usePanel(this).business().name;
             } catch (const std::logic_error &) {
                 // Outside the gate there is no business to name.
             }

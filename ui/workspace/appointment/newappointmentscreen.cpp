@@ -433,7 +433,7 @@ void NewAppointmentScreen::start()
     m_started = true;
     const PanelContext &context = usePanel(this);
     m_loader = new AsyncLoader<QList<Resource>>(
-        [db = context.db, uid = context.uid, clock = m_clock] { return loadNewAppointment(db, uid, clock()); }, {},
+        [db = context.db(), uid = context.uid(), clock = m_clock] { return loadNewAppointment(db, uid, clock()); }, {},
         this);
     m_view->bind<QList<Resource>>(m_loader, [this](const QList<Resource> &resources) {
         if (!m_form) {

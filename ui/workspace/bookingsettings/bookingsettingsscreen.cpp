@@ -237,7 +237,7 @@ void BookingSettingsScreen::start()
 {
     // The starting values come from the gate's business, reachable once inside the gate.
     m_started = true;
-    const Business &business = usePanel(this).business;
+    const Business &business = usePanel(this).business();
     const std::optional<BookingSettings> &stored = business.booking;
     m_enabled->setChecked(stored && stored->enabled);
     m_slug->setText(stored ? stored->slug : slugFromName(business.name));
@@ -324,7 +324,7 @@ void BookingSettingsScreen::save()
     const PanelContext &context = usePanel(this);
     runAsync(
         this,
-        [db = context.db, uid = context.uid, value, previousSlug] {
+        [db = context.db(), uid = context.uid(), value, previousSlug] {
             return saveBooking(*db, uid, value, previousSlug);
         },
         [this](AsyncResult<OpResult> answer) {
@@ -348,7 +348,7 @@ void BookingSettingsScreen::save()
                     finishSave(kNotSaved);
                     return;
                 }
-                showStored(usePanel(this).business.booking);
+                showStored(usePanel(this).business().booking);
                 finishSave(QString());
             });
         });

@@ -128,7 +128,7 @@ void CustomerCardScreen::start()
     m_started = true;
     const PanelContext &context = usePanel(this);
     m_loader = new AsyncLoader<std::optional<CustomerCard>>(
-        [db = context.db, uid = context.uid, id = m_id] { return loadCustomerCard(db, uid, id); }, {m_id}, this);
+        [db = context.db(), uid = context.uid(), id = m_id] { return loadCustomerCard(db, uid, id); }, {m_id}, this);
     m_view->bind<std::optional<CustomerCard>>(m_loader,
                                               [this](const std::optional<CustomerCard> &data) { return render(data); });
 }

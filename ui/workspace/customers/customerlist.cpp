@@ -124,7 +124,7 @@ void CustomerListScreen::start()
     m_started = true;
     const PanelContext &context = usePanel(this);
     m_loader = new AsyncLoader<CustomerDirectory>(
-        [db = context.db, uid = context.uid] { return listCustomerDirectory(*db, uid); }, {}, this);
+        [db = context.db(), uid = context.uid()] { return listCustomerDirectory(*db, uid); }, {}, this);
     m_view->bind<CustomerDirectory>(m_loader, [this](const CustomerDirectory &data) { return render(data); });
 }
 
@@ -143,7 +143,7 @@ void CustomerListScreen::exportList()
     m_export->setEnabled(false);
     m_exportStatus->setText(QStringLiteral("Exportando…"));
     const PanelContext &context = usePanel(this);
-    runAsync(this, [db = context.db, uid = context.uid] { return loadCustomerExport(db, uid); },
+    runAsync(this, [db = context.db(), uid = context.uid()] { return loadCustomerExport(db, uid); },
              [this, path](const AsyncResult<CustomerExport> &answer) {
                  m_export->setEnabled(true);
                  if (!answer.ok()) {

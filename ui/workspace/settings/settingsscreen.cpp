@@ -112,7 +112,7 @@ void SettingsScreen::start()
     if (PanelGate *gate = enclosingGate(this))
         connect(gate, &PanelGate::contextChanged, this, &SettingsScreen::refreshBookingState);
     m_loader = new AsyncLoader<SettingsData>(
-        [db = context.db, uid = context.uid, clock = m_clock] { return loadSettings(db, uid, clock()); }, {}, this);
+        [db = context.db(), uid = context.uid(), clock = m_clock] { return loadSettings(db, uid, clock()); }, {}, this);
     m_view->bind<SettingsData>(m_loader, [this](const SettingsData &data) { return render(data); });
 }
 
@@ -375,7 +375,7 @@ void SettingsScreen::refreshBookingState()
     const PanelContext *context = enclosingGate(this) ? enclosingGate(this)->context() : nullptr;
     if (!context || !m_bookingState)
         return;
-    const bool on = context->business.booking && context->business.booking->enabled;
+    const bool on = context->business().booking && context->business().booking->enabled;
     m_bookingState->setText(on ? QStringLiteral("Activa") : QStringLiteral("Apagada"));
     // The card reads as one link named by its texts; set the detail again so the name follows.
     m_bookingLink->setDetail(QString());
@@ -387,7 +387,7 @@ QWidget *SettingsScreen::buildBusinessForm()
     auto [form, layout, banner, unused] = makeForm(frame, QStringLiteral("Mi negocio"), 16, false);
     layout->addWidget(styledText(QStringLiteral("Tu negocio"), "label", form, "muted"));
 
-    const Business &business = usePanel(this).business;
+    const Business &business = usePanel(this).business();
     auto *name = new Field(kName, QStringLiteral("Nombre del negocio"), form);
     name->input()->setMaxLength(80);
     name->setText(business.name);

@@ -123,7 +123,7 @@ void BarberCard::save()
     const PanelContext &context = usePanel(this);
     runAsync(
         this,
-        [db = context.db, uid = context.uid, resource] { return saveResource(*db, uid, resource, systemNow()); },
+        [db = context.db(), uid = context.uid(), resource] { return saveResource(*db, uid, resource, systemNow()); },
         [this](AsyncResult<QString> answer) {
             m_submit->setPending(false);
             if (!answer.ok()) {
@@ -192,7 +192,7 @@ void StaffScreen::start()
 {
     m_started = true;
     const PanelContext &context = usePanel(this);
-    m_loader = new AsyncLoader<QList<Resource>>([db = context.db, uid = context.uid] { return listStaff(*db, uid); },
+    m_loader = new AsyncLoader<QList<Resource>>([db = context.db(), uid = context.uid()] { return listStaff(*db, uid); },
                                                 {}, this);
     m_view->bind<QList<Resource>>(m_loader, [this](const QList<Resource> &staff) {
         showStaff(staff);
