@@ -1,6 +1,7 @@
 #include "ui/workspace/workspacescreens.h"
 #include "ui/elements/routes.h"
 
+#include "ui/workspace/agenda/agendascreen.h"
 #include "ui/workspace/appointment/appointmentdetail.h"
 #include "ui/workspace/appointment/newappointmentscreen.h"
 #include "ui/workspace/customers/customercard.h"
@@ -33,7 +34,7 @@ void registerWorkspaceScreens(ScreenRegistry &registry, Clock clock)
                             return view;
                         });
     registry.addScreen<PanelContext>(routes::kAgenda, [](const PanelContext &context, const QUrlQuery &query) {
-        return new AgendaScreen(query, context.clock());
+        return new AgendaScreen(context, query);
     });
     registry.addScreen<PanelContext>(routes::kAppointment, [](const PanelContext &context, const QUrlQuery &query) {
         return new AppointmentDetailScreen(query, context.clock());
