@@ -7,7 +7,6 @@
 #include "ui/elements/breakpoints.h"
 #include "ui/elements/centeredcolumn.h"
 #include "ui/elements/checkbox.h"
-#include "ui/elements/clock.h"
 #include "ui/elements/expander.h"
 #include "ui/elements/field.h"
 #include "ui/elements/formerror.h"
@@ -21,7 +20,7 @@
 #include "ui/elements/togglegroup.h"
 #include "ui/elements/wraplabel.h"
 #include "ui/workspace/common/screenpage.h"
-#include "ui/workspace/gate/panelgate.h"
+#include "ui/workspace/gate/panelcontext.h"
 #include "ui/workspace/staff/staffrules.h"
 
 #include <QHBoxLayout>
@@ -42,8 +41,9 @@ const QString kDefaultEnd = QStringLiteral("18:00");
 
 // --- one barber -------------------------------------------------------------------------------
 
-BarberCard::BarberCard(const Resource &barber, QWidget *parent)
+BarberCard::BarberCard(const PanelContext &context, const Resource &barber, QWidget *parent)
     : QFrame(parent)
+    , m_context(context)
     , m_id(barber.id)
     , m_error(new FormError(QString(), this))
 {
@@ -120,10 +120,11 @@ void BarberCard::save()
     resource.weeklyHours = value.weeklyHours;
 
     m_submit->setPending(true);
-    const PanelContext &context = usePanel(this);
     runAsync(
         this,
-        [db = context.db(), uid = context.uid(), resource] { return saveResource(*db, uid, resource, systemNow()); },
+        [db = m_context.db(), uid = m_context.uid(), clock = m_context.clock(), resource] {
+            return saveResource(*db, uid, resource, clock());
+        },
         [this](AsyncResult<QString> answer) {
             m_submit->setPending(false);
             if (!answer.ok()) {
@@ -142,8 +143,9 @@ void BarberCard::save()
 
 // --- the screen -------------------------------------------------------------------------------
 
-StaffScreen::StaffScreen(QWidget *parent)
+StaffScreen::StaffScreen(const PanelContext &context, QWidget *parent)
     : QWidget(parent)
+    , m_context(context)
 {
     setObjectName(QStringLiteral("staff"));
     const ScreenPage page = buildScreenPage(
@@ -167,9 +169,16 @@ StaffScreen::StaffScreen(QWidget *parent)
     Resource fresh;
     for (int day = 1; day <= 6; ++day)
         fresh.weeklyHours.append(WeeklyHours{day, kDefaultStart, kDefaultEnd});
-    m_addCard = new BarberCard(fresh, adder);
+    m_addCard = new BarberCard(m_context, fresh, adder);
     adder->body()->addWidget(m_addCard);
     body->addWidget(adder);
+
+    m_loader = new AsyncLoader<QList<Resource>>(
+        [db = m_context.db(), uid = m_context.uid()] { return listStaff(*db, uid); }, {}, this);
+    m_view->bind<QList<Resource>>(m_loader, [this](const QList<Resource> &staff) {
+        showStaff(staff);
+        return LoadView::Page::Ready;
+    });
 }
 
 QList<BarberCard *> StaffScreen::cards() const
@@ -181,25 +190,6 @@ QList<BarberCard *> StaffScreen::cards() const
     return list;
 }
 
-void StaffScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_started)
-        start();
-}
-
-void StaffScreen::start()
-{
-    m_started = true;
-    const PanelContext &context = usePanel(this);
-    m_loader = new AsyncLoader<QList<Resource>>([db = context.db(), uid = context.uid()] { return listStaff(*db, uid); },
-                                                {}, this);
-    m_view->bind<QList<Resource>>(m_loader, [this](const QList<Resource> &staff) {
-        showStaff(staff);
-        return LoadView::Page::Ready;
-    });
-}
-
 void StaffScreen::showStaff(const QList<Resource> &staff)
 {
     // A card keeps its owner's edits across reloads: only barbers new to the screen get one, and
@@ -207,7 +197,7 @@ void StaffScreen::showStaff(const QList<Resource> &staff)
     for (int i = 0; i < staff.size(); ++i) {
         BarberCard *card = m_cards.value(staff[i].id);
         if (!card) {
-            card = new BarberCard(staff[i], m_cardsLayout->parentWidget());
+            card = new BarberCard(m_context, staff[i], m_cardsLayout->parentWidget());
             m_cards.insert(staff[i].id, card);
         }
         m_cardsLayout->removeWidget(card);

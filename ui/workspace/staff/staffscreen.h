@@ -19,6 +19,7 @@ class CheckBox;
 class Field;
 class FormError;
 class LoadView;
+class PanelContext;
 class SubmitButton;
 class TimeField;
 class ToggleGroup;
@@ -37,7 +38,7 @@ class BarberCard : public QFrame {
 
 public:
     // `barber` without an id is the add form.
-    explicit BarberCard(const Resource &barber, QWidget *parent = nullptr);
+    BarberCard(const PanelContext &context, const Resource &barber, QWidget *parent = nullptr);
 
     QString barberId() const { return m_id; }
     bool isNew() const { return m_id.isEmpty(); }
@@ -56,6 +57,7 @@ signals:
     void saved();
 
 private:
+    const PanelContext &m_context;
     QString m_id;
     FormError *m_error;
     Field *m_name;
@@ -70,22 +72,18 @@ class StaffScreen : public QWidget {
     Q_OBJECT
 
 public:
-    explicit StaffScreen(QWidget *parent = nullptr);
+    explicit StaffScreen(const PanelContext &context, QWidget *parent = nullptr);
 
     // The card of a stored barber, or nullptr.
     BarberCard *card(const QString &barberId) const { return m_cards.value(barberId); }
     BarberCard *addCard() const { return m_addCard; }
     QList<BarberCard *> cards() const;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void start();
     void showStaff(const QList<Resource> &staff);
 
-    bool m_started = false;
-    AsyncLoader<QList<Resource>> *m_loader = nullptr;
+    const PanelContext &m_context;
+    AsyncLoader<QList<Resource>> *m_loader;
     LoadView *m_view;
     QVBoxLayout *m_cardsLayout;
     QHash<QString, BarberCard *> m_cards;
