@@ -46,7 +46,7 @@ void registerWorkspaceScreens(ScreenRegistry &registry, Clock clock)
         return new SettingsScreen(query, context.clock());
     });
     registry.addScreen<PanelContext>(routes::kStaff, [](const PanelContext &context, const QUrlQuery &) { return new StaffScreen(context); });
-    registry.addScreen<PanelContext>(routes::kBookingSettings, [](const PanelContext &, const QUrlQuery &) { return new BookingSettingsScreen; });
+    registry.addScreen<PanelContext>(routes::kBookingSettings, [](const PanelContext &context, const QUrlQuery &) { return new BookingSettingsScreen(context); });
     registry.addScreen<PanelContext>(routes::kCustomers, [](const PanelContext &context, const QUrlQuery &query) { return new CustomerListScreen(context, query); });
     registry.addScreen<PanelContext>(routes::kCustomerCard, [](const PanelContext &context, const QUrlQuery &query) { return new CustomerCardScreen(context, query); });
 }

@@ -21,7 +21,7 @@
 #include "ui/elements/theme.h"
 #include "ui/elements/wraplabel.h"
 #include "ui/workspace/common/screenpage.h"
-#include "ui/workspace/gate/panelgate.h"
+#include "ui/workspace/gate/panelcontext.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -123,8 +123,9 @@ ServiceRow ServiceRowEditor::row() const
 
 // --- the screen -------------------------------------------------------------------------------
 
-BookingSettingsScreen::BookingSettingsScreen(QWidget *parent)
+BookingSettingsScreen::BookingSettingsScreen(const PanelContext &context, QWidget *parent)
     : QWidget(parent)
+    , m_context(context)
     , m_baseUrl(CloudConfig::fromEnvironment().reservasUrl)
 {
     setObjectName(QStringLiteral("bookingSettings"));
@@ -224,20 +225,9 @@ BookingSettingsScreen::BookingSettingsScreen(QWidget *parent)
         for (ServiceRowEditor *row : m_rows)
             row->setWide(m_wide);
     });
-}
 
-void BookingSettingsScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_started)
-        start();
-}
-
-void BookingSettingsScreen::start()
-{
-    // The starting values come from the gate's business, reachable once inside the gate.
-    m_started = true;
-    const Business &business = usePanel(this).business();
+    // The starting values: the business as the session read it.
+    const Business &business = m_context.business();
     const std::optional<BookingSettings> &stored = business.booking;
     m_enabled->setChecked(stored && stored->enabled);
     m_slug->setText(stored ? stored->slug : slugFromName(business.name));
@@ -321,10 +311,9 @@ void BookingSettingsScreen::save()
     const BookingSettings value = std::get<BookingSettings>(parsed);
     const std::optional<QString> previousSlug = m_stored ? std::optional<QString>(m_stored->slug) : std::nullopt;
     m_submit->setPending(true);
-    const PanelContext &context = usePanel(this);
     runAsync(
         this,
-        [db = context.db(), uid = context.uid(), value, previousSlug] {
+        [db = m_context.db(), uid = m_context.uid(), value, previousSlug] {
             return saveBooking(*db, uid, value, previousSlug);
         },
         [this](AsyncResult<OpResult> answer) {
@@ -341,14 +330,14 @@ void BookingSettingsScreen::save()
             m_saved->setText(QStringLiteral("Guardado."));
             revealTop();
             notifyChanged();
-            usePanel(this).reloadBusiness(this, [this](std::exception_ptr failure) {
+            m_context.reloadBusiness(this, [this](std::exception_ptr failure) {
                 if (failure) {
                     logError(failure, QStringLiteral("saveBooking"));
                     m_saved->setText(QString());
                     finishSave(kNotSaved);
                     return;
                 }
-                showStored(usePanel(this).business().booking);
+                showStored(m_context.business().booking);
                 finishSave(QString());
             });
         });

@@ -24,6 +24,7 @@ namespace vorna {
 class CheckBox;
 class Field;
 class FormError;
+class PanelContext;
 class SelectField;
 class StatusLine;
 class SubmitButton;
@@ -62,7 +63,7 @@ class BookingSettingsScreen : public QWidget {
     Q_OBJECT
 
 public:
-    explicit BookingSettingsScreen(QWidget *parent = nullptr);
+    explicit BookingSettingsScreen(const PanelContext &context, QWidget *parent = nullptr);
 
     BookingInput input() const;
     QList<ServiceRowEditor *> rows() const { return m_rows; }
@@ -81,18 +82,14 @@ public:
     void save();
     void copyLink();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void start();
     void showStored(const std::optional<BookingSettings> &stored);
     void rowsChanged();
     void finishSave(const QString &message);
     // Brings the message or the saved status at the top into view.
     void revealTop();
 
-    bool m_started = false;
+    const PanelContext &m_context;
     bool m_wide = true;
     QString m_baseUrl;
     std::optional<BookingSettings> m_stored;
