@@ -43,7 +43,7 @@ void registerWorkspaceScreens(ScreenRegistry &registry, Clock clock)
         return new NewAppointmentScreen(query, context.clock());
     });
     registry.addScreen<PanelContext>(routes::kSettings, [](const PanelContext &context, const QUrlQuery &query) {
-        return new SettingsScreen(query, context.clock());
+        return new SettingsScreen(context, query);
     });
     registry.addScreen<PanelContext>(routes::kStaff, [](const PanelContext &context, const QUrlQuery &) { return new StaffScreen(context); });
     registry.addScreen<PanelContext>(routes::kBookingSettings, [](const PanelContext &context, const QUrlQuery &) { return new BookingSettingsScreen(context); });
