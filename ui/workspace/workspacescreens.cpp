@@ -37,7 +37,7 @@ void registerWorkspaceScreens(ScreenRegistry &registry, Clock clock)
         return new AgendaScreen(context, query);
     });
     registry.addScreen<PanelContext>(routes::kAppointment, [](const PanelContext &context, const QUrlQuery &query) {
-        return new AppointmentDetailScreen(query, context.clock());
+        return new AppointmentDetailScreen(context, query);
     });
     registry.addScreen<PanelContext>(routes::kNewAppointment, [](const PanelContext &context, const QUrlQuery &query) {
         return new NewAppointmentScreen(query, context.clock());
