@@ -40,7 +40,7 @@ void registerWorkspaceScreens(ScreenRegistry &registry, Clock clock)
         return new AppointmentDetailScreen(context, query);
     });
     registry.addScreen<PanelContext>(routes::kNewAppointment, [](const PanelContext &context, const QUrlQuery &query) {
-        return new NewAppointmentScreen(query, context.clock());
+        return new NewAppointmentScreen(context, query);
     });
     registry.addScreen<PanelContext>(routes::kSettings, [](const PanelContext &context, const QUrlQuery &query) {
         return new SettingsScreen(context, query);

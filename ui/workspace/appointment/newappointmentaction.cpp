@@ -60,11 +60,6 @@ std::optional<Instant> exactStart(const QString &text)
     return start;
 }
 
-Instant currentInstant()
-{
-    return Instant::fromMs(QDateTime::currentMSecsSinceEpoch());
-}
-
 } // namespace
 
 CustomerLookup lookupCustomer(const QString &nationalIdAsTyped, const std::optional<Session> &session)
@@ -82,11 +77,6 @@ CustomerLookup lookupCustomer(const QString &nationalIdAsTyped, const std::optio
     }
 }
 
-CustomerLookup lookupCustomer(const QString &nationalIdAsTyped)
-{
-    return lookupCustomer(nationalIdAsTyped, currentSession());
-}
-
 NewAppointmentValues NewAppointmentValues::fromForm(const FormData &form)
 {
     return {formText(form, kF_nationalId), formText(form, kF_name),     formText(form, kF_phone),
@@ -94,7 +84,7 @@ NewAppointmentValues NewAppointmentValues::fromForm(const FormData &form)
             formText(form, kF_day),         formText(form, kF_startsAt), formText(form, kF_deposit)};
 }
 
-NewAppointmentResult createPanelAppointment(const FormData &form, const std::optional<Session> &session)
+NewAppointmentResult createPanelAppointment(const FormData &form, const std::optional<Session> &session, Instant now)
 {
     NewAppointmentResult result;
     if (!session) {
@@ -153,7 +143,6 @@ NewAppointmentResult createPanelAppointment(const FormData &form, const std::opt
     if (errors.any())
         return result;
 
-    const Instant now = currentInstant();
     const auto slotTaken = [&result] {
         result.error = kSlotTakenMessage;
         result.slotTaken = true;
@@ -217,11 +206,6 @@ NewAppointmentResult createPanelAppointment(const FormData &form, const std::opt
     result.change = DataChange::Stored;
     result.next = routes::agendaDay(dayKeyOf(*start));
     return result;
-}
-
-NewAppointmentResult createPanelAppointment(const FormData &form)
-{
-    return createPanelAppointment(form, currentSession());
 }
 
 } // namespace vorna
