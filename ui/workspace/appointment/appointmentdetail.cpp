@@ -24,6 +24,7 @@
 #include "ui/elements/theme.h"
 #include "ui/elements/wraplabel.h"
 #include "ui/workspace/appointment/appointmentactions.h"
+#include "ui/workspace/appointment/freetimes.h"
 #include "ui/workspace/common/screenpage.h"
 #include "ui/workspace/gate/panelcontext.h"
 
@@ -119,7 +120,7 @@ QWidget *moveForm(const PanelContext &context, const Appointment &appointment, E
     date->input()->setProperty(Form::kFieldName, QVariant());
     layout->addWidget(date);
 
-    auto *picker = new SlotPicker(&loadFreeTimes, kStartsAt, form);
+    auto *picker = new SlotPicker(freeTimesLoader(context), kStartsAt, form);
     const auto request = [appointment, date] {
         return FreeTimesRequest{durationMinutes(appointment), appointment.resourceId, date->dayKey(), appointment.id};
     };

@@ -20,6 +20,7 @@
 #include "ui/elements/theme.h"
 #include "ui/elements/togglegroup.h"
 #include "ui/elements/wraplabel.h"
+#include "ui/workspace/appointment/freetimes.h"
 #include "ui/workspace/common/screenpage.h"
 #include "ui/workspace/gate/panelcontext.h"
 
@@ -429,7 +430,7 @@ NewAppointmentScreen::NewAppointmentScreen(const PanelContext &context, const QU
     m_view->bind<QList<Resource>>(m_loader, [this](const QList<Resource> &resources) {
         if (!m_form) {
             m_form = new NewAppointmentForm(m_context, resources, m_today, addDays(m_today, bookingHorizonDays), m_day,
-                                            loadFreeTimes, m_scroll->widget());
+                                            freeTimesLoader(m_context), m_scroll->widget());
             m_formSlot->addWidget(m_form);
         } else {
             m_form->setResources(resources);
