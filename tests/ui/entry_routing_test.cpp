@@ -70,7 +70,6 @@ private slots:
     void gateShowsErrorUntilStoreAnswers();
     void gateDropsLateAnswerForEarlierOwner();
     void gateKeepsTheNewestReread();
-    void usePanelOutsideGate();
     void notFoundPage();
 
 private:
@@ -372,17 +371,6 @@ void EntryRoutingTest::gateKeepsTheNewestReread()
     QTest::qWait(200);
     QCOMPARE(gate.context()->business().name, QStringLiteral("Barbería Segunda"));
     QCOMPARE(built, 1);
-}
-
-void EntryRoutingTest::usePanelOutsideGate()
-{
-    QWidget outside;
-    try {
-        usePanel(&outside);
-        QFAIL("usePanel answered outside a gate");
-    } catch (const std::logic_error &e) {
-        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("usePanel fuera de <PanelGate>"));
-    }
 }
 
 void EntryRoutingTest::notFoundPage()

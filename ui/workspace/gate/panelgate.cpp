@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include <stdexcept>
 #include <utility>
 
 namespace vorna {
@@ -273,24 +272,6 @@ void PanelGate::Private::redirect(const QString &route)
         return;
     redirectedTo = route;
     redirectLater(q, route);
-}
-
-PanelGate *enclosingGate(const QWidget *widget)
-{
-    for (QWidget *w = const_cast<QWidget *>(widget); w; w = w->parentWidget()) {
-        if (auto *gate = qobject_cast<PanelGate *>(w))
-            return gate;
-    }
-    return nullptr;
-}
-
-const PanelContext &usePanel(const QWidget *widget)
-{
-    const PanelGate *gate = enclosingGate(widget);
-    const PanelContext *context = gate ? gate->context() : nullptr;
-    if (!context)
-        throw std::logic_error("usePanel fuera de <PanelGate>");
-    return *context;
 }
 
 } // namespace vorna

@@ -45,10 +45,4 @@ private:
     std::unique_ptr<Private> d;
 };
 
-// The context of the gate that encloses `widget` (walking up its parents). A screen still being
-// built by the gate's content function, not yet placed inside it, reaches that gate too. Called
-// outside a gate it throws std::logic_error("usePanel fuera de <PanelGate>"): a programming error.
-const PanelContext &usePanel(const QWidget *widget);
-PanelGate *enclosingGate(const QWidget *widget);
-
 } // namespace vorna
