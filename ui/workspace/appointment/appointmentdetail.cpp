@@ -95,10 +95,8 @@ Form *eventForm(const PanelContext &context, const QString &id, QLatin1String ev
         QStringLiteral("appointmentEvent"), kSaveFailed,
         [session = context.session()](const FormData &data) { return appointmentEvent(data, session); }, banner,
         [done = done, success = look.success](const AppointmentActionResult &result) {
-            if (!result.ok)
-                return;
-            done->setText(success);
-            notifyChanged();
+            if (result.ok)
+                done->setText(success);
         });
     return form;
 }
@@ -148,8 +146,6 @@ QWidget *moveForm(const PanelContext &context, const Appointment &appointment, E
             // A refused time is chosen again right there.
             if (!result.ok && (result.slotTaken || result.fieldErrors.startsAt))
                 picker->takeFocus();
-            if (result.ok)
-                notifyChanged();
         });
     return form;
 }
@@ -189,7 +185,6 @@ QWidget *depositEntry(const PanelContext &context, const Appointment &appointmen
             }
             expander->hide();
             done->setText(QStringLiteral("Abono anotado."));
-            notifyChanged();
         });
     return holder;
 }

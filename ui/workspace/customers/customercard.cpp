@@ -227,8 +227,6 @@ QWidget *CustomerCardScreen::buildData(const CustomerCard &data)
                 name->setText(result.values.name);
                 notes->setText(result.values.notes);
             }
-            if (result.ok)
-                notifyChanged();
         });
     return holder;
 }
@@ -311,8 +309,6 @@ QWidget *CustomerCardScreen::buildRecordForm(const CustomerCard &data)
             body->setText(result.values.body);
             if (visit)
                 visit->setValue(result.values.appointmentId);
-            if (result.ok)
-                notifyChanged();
         });
     return expander;
 }

@@ -176,11 +176,7 @@ QWidget *SettingsScreen::buildRefunds(const SettingsData &data)
         form->setAction<AppointmentActionResult>(
             QStringLiteral("markRefunded"), kSaveFailed,
             [session = m_context.session()](const FormData &values) { return submitRefundDone(values, session); },
-            banner,
-            [](const AppointmentActionResult &result) {
-                if (result.ok)
-                    notifyChanged();
-            });
+            banner, [](const AppointmentActionResult &) {});
         layout->addWidget(form);
         cardColumn(frame)->addWidget(item);
     }
@@ -239,11 +235,7 @@ QWidget *SettingsScreen::buildBlocks(const SettingsData &data)
         form->setAction<RemoveResult>(
             QStringLiteral("deleteTimeOff"), kSaveFailed,
             [session = m_context.session()](const FormData &values) { return removeTimeOff(values, session); },
-            banner,
-            [](const RemoveResult &result) {
-                if (result.ok)
-                    notifyChanged();
-            });
+            banner, [](const RemoveResult &) {});
         layout->addWidget(row);
     }
     return holder;
@@ -347,7 +339,6 @@ QWidget *SettingsScreen::buildCloseHours()
             status->setTone(result.overlapping > 0 ? StatusTone::Danger : StatusTone::Primary);
             done->show();
             reset();
-            notifyChanged();
         });
     return expander;
 }
@@ -411,7 +402,7 @@ QWidget *SettingsScreen::buildBusinessForm()
         QStringLiteral("updateBusinessSettings"), kSaveFailed,
         [session = m_context.session()](const FormData &values) { return submitBusinessSettings(values, session); },
         banner,
-        [this, name, phone, address, saved](const BusinessResult &result) {
+        [name, phone, address, saved](const BusinessResult &result) {
             name->setError(result.fieldErrors.name.value_or(QString()));
             phone->setError(result.fieldErrors.phone.value_or(QString()));
             if (!result.fieldErrors.phone)
@@ -421,9 +412,8 @@ QWidget *SettingsScreen::buildBusinessForm()
                 return;
             saved->setText(QStringLiteral("Cambios guardados"));
             saved->show();
-            // The gate's business is read again before the screens reload, so the header and
-            // the booking entry see the new details.
-            m_context.reloadBusiness(this, [](std::exception_ptr) { notifyChanged(); });
+            // The change broadcast makes the session read the business again: the header and
+            // the booking entry follow the new details.
         });
     return frame;
 }
