@@ -33,6 +33,7 @@ inline constexpr WeekdayToggle kWeekdayToggles[] = {{u"Lu", 1}, {u"Ma", 2}, {u"M
                                                     {u"Vi", 5}, {u"Sá", 6}, {u"Do", 0}};
 
 // One barber's form: an existing barber (with "Recibe citas") or the add form (always active).
+// Saving runs saveBarber with the context's session and clock.
 class BarberCard : public QFrame {
     Q_OBJECT
 
@@ -51,13 +52,7 @@ public:
     FormError *formError() const { return m_error; }
     SubmitButton *submitButton() const { return m_submit; }
 
-    void save();
-
-signals:
-    void saved();
-
 private:
-    const PanelContext &m_context;
     QString m_id;
     FormError *m_error;
     Field *m_name;
