@@ -45,7 +45,6 @@ using namespace appointmentfields;
 
 // Two columns need more room than a single form.
 constexpr int kMaxWidth = 1040;
-const QString kSaveFailed = QStringLiteral("No pudimos guardar los cambios. Intenta de nuevo.");
 const QString kDepositFailed = QStringLiteral("No pudimos registrar el abono. Intenta de nuevo.");
 
 QString capitalised(QString s)
@@ -92,7 +91,7 @@ Form *eventForm(const PanelContext &context, const QString &id, QLatin1String ev
     addHiddenValue(form, kEvent, QString(event));
     layout->addWidget(new SubmitButton(look.label, look.pending, look.variant, form));
     form->setAction<AppointmentActionResult>(
-        QStringLiteral("appointmentEvent"), kSaveFailed,
+        QStringLiteral("appointmentEvent"), kSaveFailedText,
         [session = context.session()](const FormData &data) { return appointmentEvent(data, session); }, banner,
         [done = done, success = look.success](const AppointmentActionResult &result) {
             if (result.ok)
@@ -133,7 +132,7 @@ QWidget *moveForm(const PanelContext &context, const Appointment &appointment, E
     layout->addWidget(new SubmitButton(QStringLiteral("Guardar el cambio"), QStringLiteral("Guardando…"),
                                        ButtonVariant::Primary, form));
     form->setAction<AppointmentActionResult>(
-        QStringLiteral("moveAppointment"), kSaveFailed,
+        QStringLiteral("moveAppointment"), kSaveFailedText,
         [session = context.session(), clock = context.clock()](const FormData &data) {
             return submitAppointmentMove(data, session, clock());
         },

@@ -6,6 +6,7 @@
 #include "store/businessops.h"
 #include "store/customerops.h"
 #include "store/parallel.h"
+#include "store/schema.h"
 #include "ui/elements/routes.h"
 
 #include <QDateTime>
@@ -16,7 +17,6 @@ namespace vorna {
 namespace {
 
 const QString kBookOp = QStringLiteral("createPanelAppointment");
-const QString kSaveFailed = QStringLiteral("No pudimos guardar los cambios. Intenta de nuevo.");
 
 constexpr qsizetype kMaxNationalId = 24;
 constexpr qsizetype kMaxName = 60;
@@ -36,12 +36,6 @@ const QString kF_deposit = QStringLiteral("deposit");
 qsizetype codePoints(const QString &text)
 {
     return text.toUcs4().size();
-}
-
-bool isPlainId(const QString &id)
-{
-    static const QRegularExpression pattern(QStringLiteral("\\A[A-Za-z0-9]{1,40}\\z"));
-    return pattern.match(id).hasMatch();
 }
 
 // The instant of an exact "YYYY-MM-DDTHH:MM:SS.mmmZ" text that writes back the same way.
@@ -125,7 +119,7 @@ NewAppointmentResult createPanelAppointment(const FormData &form, const std::opt
     if (!isValidDuration(duration))
         errors.durationMinutes = QStringLiteral("Elige la duración");
 
-    if (!isPlainId(v.resourceId))
+    if (!isValidDocumentId(v.resourceId))
         errors.resourceId = QStringLiteral("Elige quién atiende");
 
     const std::optional<Instant> start = exactStart(v.startsAt);
@@ -200,7 +194,7 @@ NewAppointmentResult createPanelAppointment(const FormData &form, const std::opt
         if (!booked.ok)
             return slotTaken();
     } catch (...) {
-        result.fail(kBookOp, decodeFailure(std::current_exception()), kSaveFailed);
+        result.fail(kBookOp, decodeFailure(std::current_exception()), kSaveFailedText);
         return result;
     }
     result.change = DataChange::Stored;

@@ -251,7 +251,7 @@ NewAppointmentForm::NewAppointmentForm(const PanelContext &context, const QList<
     setTabOrder(m_phone->input(), m_description->input());
 
     setAction<NewAppointmentResult>(
-        QStringLiteral("createPanelAppointment"), QStringLiteral("No pudimos guardar los cambios. Intenta de nuevo."),
+        QStringLiteral("createPanelAppointment"), kSaveFailedText,
         [session = m_context.session(), clock = m_context.clock()](const FormData &form) {
             return createPanelAppointment(form, session, clock());
         },

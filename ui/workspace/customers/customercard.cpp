@@ -38,7 +38,6 @@ namespace {
 using namespace customerfields;
 
 constexpr int kMaxWidth = 1040;
-const QString kSaveFailed = QStringLiteral("No pudimos guardar los cambios. Intenta de nuevo.");
 
 // A titled section: a heading and a column under it.
 QWidget *section(const QString &title, QVBoxLayout *&body)
@@ -215,7 +214,7 @@ QWidget *CustomerCardScreen::buildData(const CustomerCard &data)
         notes->setText(card.customer.notes.value_or(QString()));
     };
     form->setAction<CustomerDataResult>(
-        QStringLiteral("updateCustomer"), kSaveFailed,
+        QStringLiteral("updateCustomer"), kSaveFailedText,
         [session = m_context.session()](const FormData &fields) { return submitCustomerData(fields, session); },
         banner,
         [name, notes, done = done, answered](const CustomerDataResult &result) {
@@ -294,7 +293,7 @@ QWidget *CustomerCardScreen::buildRecordForm(const CustomerCard &data)
                       0, Qt::AlignLeft);
     expander->body()->addWidget(form);
     form->setAction<CustomerRecordResult>(
-        QStringLiteral("addCustomerRecord"), kSaveFailed,
+        QStringLiteral("addCustomerRecord"), kSaveFailedText,
         [session = m_context.session(), clock = m_context.clock()](const FormData &fields) {
             return submitCustomerRecord(fields, session, clock());
         },

@@ -41,7 +41,6 @@ namespace {
 
 using namespace settingsfields;
 
-const QString kSaveFailed = QStringLiteral("No pudimos guardar los cambios. Intenta de nuevo.");
 const QString kDefaultStart = QStringLiteral("09:00");
 const QString kDefaultEnd = QStringLiteral("18:00");
 // How far ahead the day inputs let the owner pick.
@@ -174,7 +173,7 @@ QWidget *SettingsScreen::buildRefunds(const SettingsData &data)
                                                ButtonVariant::Secondary, form),
                               0, Qt::AlignLeft);
         form->setAction<AppointmentActionResult>(
-            QStringLiteral("markRefunded"), kSaveFailed,
+            QStringLiteral("markRefunded"), kSaveFailedText,
             [session = m_context.session()](const FormData &values) { return submitRefundDone(values, session); },
             banner, [](const AppointmentActionResult &) {});
         layout->addWidget(form);
@@ -233,7 +232,7 @@ QWidget *SettingsScreen::buildBlocks(const SettingsData &data)
         auto *banner = new FormError(QString(), row);
         rowLayout->addWidget(banner);
         form->setAction<RemoveResult>(
-            QStringLiteral("deleteTimeOff"), kSaveFailed,
+            QStringLiteral("deleteTimeOff"), kSaveFailedText,
             [session = m_context.session()](const FormData &values) { return removeTimeOff(values, session); },
             banner, [](const RemoveResult &) {});
         layout->addWidget(row);
@@ -326,7 +325,7 @@ QWidget *SettingsScreen::buildCloseHours()
             done->hide();
     });
     form->setAction<TimeOffResult>(
-        QStringLiteral("createTimeOff"), kSaveFailed,
+        QStringLiteral("createTimeOff"), kSaveFailedText,
         [session = m_context.session(), clock = m_context.clock()](const FormData &values) {
             return submitTimeOff(values, session, clock());
         },
@@ -399,7 +398,7 @@ QWidget *SettingsScreen::buildBusinessForm()
             saved->hide();
     });
     form->setAction<BusinessResult>(
-        QStringLiteral("updateBusinessSettings"), kSaveFailed,
+        QStringLiteral("updateBusinessSettings"), kSaveFailedText,
         [session = m_context.session()](const FormData &values) { return submitBusinessSettings(values, session); },
         banner,
         [name, phone, address, saved](const BusinessResult &result) {
