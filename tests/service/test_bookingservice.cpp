@@ -2,6 +2,7 @@
 // through its JSON requests.
 
 #include "servicefixture.h"
+#include "tests/testmain.h"
 
 #include "store/customerops.h"
 #include "domain/lifecycle.h"
@@ -566,5 +567,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(BookingServiceTest)
+VORNA_TEST_GUILESS_MAIN(BookingServiceTest)
 #include "test_bookingservice.moc"
