@@ -32,7 +32,10 @@
 #include <QLineEdit>
 #include <QMutex>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSemaphore>
+#include <QSpinBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -216,6 +219,8 @@ private slots:
     void textAreaLetsTabLeave();
     void selectSubmitsTheValueOfEachEntry();
     void dateStaysInsideItsRange();
+    void wheelScrollsThePageUnlessTheInputHasFocus_data();
+    void wheelScrollsThePageUnlessTheInputHasFocus();
     void timeStepsByQuarterHours_data();
     void timeStepsByQuarterHours();
     void timeIsWrittenOutOnLeaving_data();
@@ -540,6 +545,107 @@ void KitTest::selectSubmitsTheValueOfEachEntry()
     QCOMPARE(other->comboBox()->currentText(), QStringLiteral("Otra"));
     QVERIFY(!other->setValue(QStringLiteral("500")));
     QCOMPARE(other->comboBox()->currentText(), QStringLiteral("Otra"));
+}
+
+void KitTest::wheelScrollsThePageUnlessTheInputHasFocus_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("inDialog");
+    for (const char *kind : {"date", "time", "drop-down", "number"}) {
+        QTest::addRow("%s on a page", kind) << QString::fromLatin1(kind) << false;
+        QTest::addRow("%s in a dialog", kind) << QString::fromLatin1(kind) << true;
+    }
+}
+
+void KitTest::wheelScrollsThePageUnlessTheInputHasFocus()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, inDialog);
+
+    // A long page (or dialog body) with one input in it, the pointer over the input.
+    Window w(420);
+    QScrollArea *page = w.add(new QScrollArea);
+    page->setWidgetResizable(true);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    page->setWidget(content);
+    ModalDialog *dialog = inDialog ? new ModalDialog(QStringLiteral("Apartar cita"), &w.root) : nullptr;
+    QVBoxLayout *holder = dialog ? dialog->body() : column;
+    const auto spacer = [](int height) {
+        auto *s = new QWidget;
+        s->setFixedHeight(height);
+        return s;
+    };
+    holder->addWidget(spacer(300));
+    QWidget *input = nullptr;
+    std::function<QString()> value;
+    if (kind == QLatin1String("date")) {
+        auto *date = new DateField(QStringLiteral("day"), QStringLiteral("Fecha"));
+        date->setRange(QStringLiteral("2026-12-01"), QStringLiteral("2026-12-31"));
+        date->setDayKey(QStringLiteral("2026-12-14"));
+        holder->addWidget(date);
+        input = date->input();
+        value = [date] { return date->dayKey(); };
+    } else if (kind == QLatin1String("time")) {
+        auto *time = new TimeField(QStringLiteral("start"), QStringLiteral("Entra"));
+        time->setText(QStringLiteral("09:00"));
+        holder->addWidget(time);
+        input = time->input();
+        value = [time] { return time->text(); };
+    } else if (kind == QLatin1String("drop-down")) {
+        auto *select = new SelectField(QStringLiteral("resourceId"), QStringLiteral("Barbero"));
+        for (const char *name : {"Luis", "Carlos", "Ricardo"})
+            select->addOption(QString::fromLatin1(name), QString::fromLatin1(name).toLower());
+        select->setValue(QStringLiteral("carlos"));
+        holder->addWidget(select);
+        input = select->comboBox();
+        value = [select] { return select->value(); };
+    } else {
+        auto *number = new QSpinBox;
+        number->setRange(0, 100);
+        number->setValue(50);
+        holder->addWidget(number);
+        input = number;
+        value = [number] { return number->text(); };
+    }
+    holder->addWidget(spacer(1500));
+    QVERIFY(w.show());
+    if (dialog)
+        dialog->open();
+    QScrollArea *scroll = dialog ? dialog->findChild<QScrollArea *>() : page;
+    QVERIFY(scroll);
+    QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    QVERIFY(input->isVisible());
+    input->clearFocus();
+    QVERIFY(!input->hasFocus());
+
+    // One notch down over the middle of the input, delivered to `target`.
+    const auto turnWheel = [input](QWidget *target) {
+        const QPointF at = target->mapFrom(input, input->rect().center());
+        QWheelEvent down(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &down);
+    };
+    // A real mouse first hands the wheel to the part of the input under the pointer (the text of
+    // a date input), which passes it on to the input when it leaves it alone: both get it here.
+    QWidget *part = input->childAt(input->rect().center());
+    const QString before = value();
+    const int top = scroll->verticalScrollBar()->value();
+    if (part)
+        turnWheel(part);
+    turnWheel(input);
+    QCOMPARE(value(), before);
+    QVERIFY2(scroll->verticalScrollBar()->value() > top, "the page did not scroll");
+    QVERIFY(!input->hasFocus());
+
+    // Once the owner has put the focus in it, the wheel is the input's.
+    input->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(input->hasFocus());
+    const int scrolled = scroll->verticalScrollBar()->value();
+    // Unclaimed by that part, the wheel goes on to the input itself.
+    turnWheel(input);
+    QVERIFY2(value() != before, qPrintable(value()));
+    QCOMPARE(scroll->verticalScrollBar()->value(), scrolled);
 }
 
 void KitTest::dateStaysInsideItsRange()

@@ -4,6 +4,7 @@
 #include "ui/elements/editmenu.h"
 #include "ui/elements/focusring.h"
 #include "ui/elements/keyboard.h"
+#include "ui/elements/wheelguard.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -419,6 +420,7 @@ void install(QApplication &app)
     // installed runs first): a key pressed there decides whether moved focus shows its ring.
     FocusRing::install(app);
     installEditMenu(app);
+    wheelguard::install(app);
 }
 
 void setStyleProperty(QWidget *widget, const char *name, const QVariant &value)
