@@ -296,6 +296,12 @@ private slots:
         QTest::newRow("blank name") << "name" << QJsonValue("   ");
         QTest::newRow("name of 61 characters") << "name" << QJsonValue(QString(61, u'a'));
         QTest::newRow("name with a control character") << "name" << QJsonValue("Ana\x01");
+        QTest::newRow("name with a C1 next line") << "name" << QJsonValue(QString::fromUtf16(u"Ana\u0085Pérez"));
+        QTest::newRow("name with a C1 control sequence") << "name" << QJsonValue(QString::fromUtf16(u"Ana\u009b31m"));
+        QTest::newRow("name with a right-to-left override") << "name" << QJsonValue(QString::fromUtf16(u"Ana \u202ezepér"));
+        QTest::newRow("name with a direction isolate") << "name" << QJsonValue(QString::fromUtf16(u"\u2066Ana\u2069"));
+        QTest::newRow("details with a C1 control") << "details" << QJsonValue(QString::fromUtf16(u"Corte\u0085bajo"));
+        QTest::newRow("details with a right-to-left override") << "details" << QJsonValue(QString::fromUtf16(u"Corte \u202ebajo"));
         QTest::newRow("cédula of letters") << "cedula" << QJsonValue("abc");
         QTest::newRow("empty cédula") << "cedula" << QJsonValue("");
         QTest::newRow("cédula with a bad province") << "cedula" << QJsonValue("99-123-4567");
