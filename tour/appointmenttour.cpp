@@ -67,7 +67,9 @@ QString book(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, co
                                                            QString::fromUtf8(description), deposit, now);
     if (!made.ok)
         throw std::runtime_error("demo booking refused: " + reasonText(made.reason).toStdString());
-    if (!event.isEmpty() && !applyAppointmentEvent(*db, uid, made.id, event).ok)
+    // The demo marks an appointment as the owner would: once it has started at the latest.
+    if (!event.isEmpty()
+        && !applyAppointmentEvent(*db, uid, made.id, event, std::max(now, localTime(day, QString::fromLatin1(time)))).ok)
         throw std::runtime_error("demo status change refused");
     return made.id;
 }

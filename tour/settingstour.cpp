@@ -90,8 +90,8 @@ bool renderSettingsTour(const QString &folder, const QList<QSize> &sizes, const 
                 throw std::runtime_error("demo booking refused");
             return made.id;
         };
-        applyAppointmentEvent(*db, uid, book(maria, addDays(today, 3), "10:00", 1500), AppointmentEvent::Cancel);
-        applyAppointmentEvent(*db, uid, book(luis, addDays(today, 4), "15:30", 1000), AppointmentEvent::Cancel);
+        applyAppointmentEvent(*db, uid, book(maria, addDays(today, 3), "10:00", 1500), AppointmentEvent::Cancel, now);
+        applyAppointmentEvent(*db, uid, book(luis, addDays(today, 4), "15:30", 1000), AppointmentEvent::Cancel, now);
         book(maria, tomorrow, "09:30", std::nullopt);
         book(luis, tomorrow, "11:00", std::nullopt);
         createTimeOff(*db, uid, station.id, localTime(addDays(today, 9), QStringLiteral("00:00")),

@@ -376,7 +376,7 @@ private slots:
         // Once one is cancelled it holds no time, and there is room for another.
         const QList<Appointment> stored = storedAppointments(shop, day);
         QCOMPARE(stored.size(), 3);
-        QVERIFY(applyAppointmentEvent(shop.db(), shop.uid(), stored[0].id, AppointmentEvent::Cancel).ok);
+        QVERIFY(applyAppointmentEvent(shop.db(), shop.uid(), stored[0].id, AppointmentEvent::Cancel, Instant::fromMs(QDateTime::currentMSecsSinceEpoch())).ok);
         QCOMPARE(client.post("/api/reservar", bookingBody(shop, shop.barber("Luis"), day, "12:00")).body.value(QLatin1String("ok")).toBool(), true);
     }
 

@@ -261,9 +261,10 @@ void SettingsTest::blockOverAppointments()
     try {
         ids << book(owner, "10:00") << book(owner, "11:00");
         cancelled = book(owner, "12:00");
-        QVERIFY(applyAppointmentEvent(*owner.db, owner.uid, cancelled, AppointmentEvent::Cancel).ok);
+        QVERIFY(applyAppointmentEvent(*owner.db, owner.uid, cancelled, AppointmentEvent::Cancel, nowInstant()).ok);
         const QString attended = book(owner, "13:00");
-        QVERIFY(applyAppointmentEvent(*owner.db, owner.uid, attended, AppointmentEvent::Complete).ok);
+        QVERIFY(applyAppointmentEvent(*owner.db, owner.uid, attended, AppointmentEvent::Complete,
+                                          localTime(tomorrow(), QStringLiteral("13:00"))).ok);
     } catch (const std::exception &e) {
         QFAIL(e.what());
     }
@@ -336,7 +337,7 @@ void SettingsTest::refundLeavesTheList()
     QString id;
     try {
         id = book(owner, "17:00", 1500);
-        QVERIFY(applyAppointmentEvent(*owner.db, owner.uid, id, AppointmentEvent::Cancel).ok);
+        QVERIFY(applyAppointmentEvent(*owner.db, owner.uid, id, AppointmentEvent::Cancel, nowInstant()).ok);
     } catch (const std::exception &e) {
         QFAIL(e.what());
     }

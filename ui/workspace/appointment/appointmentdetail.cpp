@@ -83,7 +83,7 @@ EventButton eventButton(QLatin1String event)
 }
 
 // One lifecycle event as a form of its own: its banner, its success text and its button.
-Form *eventForm(const QString &id, QLatin1String event, QWidget *parent)
+Form *eventForm(const QString &id, QLatin1String event, const Clock &clock, QWidget *parent)
 {
     const EventButton look = eventButton(event);
     auto [form, layout, banner, done] = makeForm(parent, look.label, 8);
@@ -92,7 +92,7 @@ Form *eventForm(const QString &id, QLatin1String event, QWidget *parent)
     layout->addWidget(new SubmitButton(look.label, look.pending, look.variant, form));
     form->setAction<AppointmentActionResult>(
         QStringLiteral("appointmentEvent"), kSaveFailed,
-        [](const FormData &data) { return appointmentEvent(data, currentSession()); }, banner,
+        [clock](const FormData &data) { return appointmentEvent(data, currentSession(), clock()); }, banner,
         [done = done, success = look.success](const AppointmentActionResult &result) {
             if (!result.ok)
                 return;
@@ -222,6 +222,8 @@ AppointmentDetailScreen::AppointmentDetailScreen(const QUrlQuery &query, Clock c
     m_columns->setVerticalSpacing(12);
     layout->addLayout(m_columns);
 
+    connect(ClockTicks::shared(), &ClockTicks::ticked, this, &AppointmentDetailScreen::followClock);
+
     Breakpoints::follow(this, [this](WidthClass c) {
         m_wide = isWide(c);
         const int pad = screenPadding(c);
@@ -270,8 +272,24 @@ LoadView::Page AppointmentDetailScreen::render(const std::optional<AppointmentDe
         replace(m_actions, buildActions(*data));
         m_actionsKey = a.status;
     }
+    m_startsAt = a.startsAt;
+    followClock();
     placeColumns();
     return LoadView::Page::Ready;
+}
+
+void AppointmentDetailScreen::followClock()
+{
+    const Instant now = m_clock();
+    const bool completeDue = eventDue(AppointmentEvent::Complete, m_startsAt, now);
+    if (m_completeForm)
+        m_completeForm->setVisible(completeDue);
+    if (m_notYet)
+        m_notYet->setVisible(!completeDue);
+    if (m_noShowForm)
+        m_noShowForm->setVisible(eventDue(AppointmentEvent::MarkNoShow, m_startsAt, now));
+    if (m_reminder)
+        m_reminder->setVisible(now < m_startsAt);
 }
 
 void AppointmentDetailScreen::renderHeader(const QString &day)
@@ -303,6 +321,7 @@ void AppointmentDetailScreen::placeColumns()
 QWidget *AppointmentDetailScreen::buildSummary(const AppointmentDetail &data)
 {
     const Appointment &a = data.appointment;
+    m_reminder = nullptr;
     QFrame *frame = card();
     frame->setAccessibleName(QStringLiteral("Resumen de la cita"));
     QVBoxLayout *layout = cardColumn(frame);
@@ -368,8 +387,8 @@ QWidget *AppointmentDetailScreen::buildSummary(const AppointmentDetail &data)
         const QString phone = data.customer->phone;
         layout->addWidget(new TelLink(QStringLiteral("Llamar · ") + formatMobile(phone), phone,
                                       LinkStyle::SecondaryButton, frame));
-        const bool upcoming = m_clock() < a.startsAt;
-        if (a.status == AppointmentStatus::Confirmed && upcoming) {
+        // Offered while the appointment is still ahead; followClock hides it once it starts.
+        if (a.status == AppointmentStatus::Confirmed && m_clock() < a.startsAt) {
             QString business;
             try {
                 business = usePanel(this).business.name;
@@ -379,9 +398,10 @@ QWidget *AppointmentDetailScreen::buildSummary(const AppointmentDetail &data)
             const QString link = whatsAppLink(
                 phone, reminderText({a.customerName, business, dayLabel(dayKeyOf(a.startsAt)), timeLabel(a.startsAt),
                                      barberName(data), a.description}));
-            if (!link.isEmpty())
-                layout->addWidget(new RouteLink(QStringLiteral("Recordar por WhatsApp"), link,
-                                                LinkStyle::SecondaryButton, frame));
+            if (!link.isEmpty()) {
+                m_reminder = new RouteLink(QStringLiteral("Recordar por WhatsApp"), link, LinkStyle::SecondaryButton, frame);
+                layout->addWidget(m_reminder);
+            }
         }
     }
     return frame;
@@ -417,6 +437,9 @@ QWidget *AppointmentDetailScreen::buildPrevious(const AppointmentDetail &data)
 QWidget *AppointmentDetailScreen::buildActions(const AppointmentDetail &data)
 {
     const Appointment &a = data.appointment;
+    m_completeForm = nullptr;
+    m_noShowForm = nullptr;
+    m_notYet = nullptr;
     QFrame *frame = card();
     frame->setAccessibleName(QStringLiteral("Acciones de la cita"));
     QVBoxLayout *layout = cardColumn(frame);
@@ -424,15 +447,22 @@ QWidget *AppointmentDetailScreen::buildActions(const AppointmentDetail &data)
         auto *cancel = new Expander(QStringLiteral("Cancelar la cita"), Expander::Tone::Danger, frame);
         cancel->body()->addWidget(
             styledText(QStringLiteral("¿Seguro que quieres cancelar esta cita? El horario queda libre."), nullptr, cancel));
-        cancel->body()->addWidget(eventForm(a.id, AppointmentEvent::Cancel, cancel));
+        cancel->body()->addWidget(eventForm(a.id, AppointmentEvent::Cancel, m_clock, cancel));
         layout->addWidget(cancel);
     };
     if (a.status == AppointmentStatus::Confirmed) {
         auto *heading = styledText(QStringLiteral("¿Qué pasó con la cita?"), "cardTitle", frame);
         a11y::setRole(heading, QAccessible::Heading);
         layout->addWidget(heading);
-        layout->addWidget(eventForm(a.id, AppointmentEvent::Complete, frame));
-        layout->addWidget(eventForm(a.id, AppointmentEvent::MarkNoShow, frame));
+        // Attended and no-show are offered only once they can be true; followClock shows them
+        // when that moment comes while the screen stays open.
+        m_notYet = styledText(QStringLiteral("Podrás marcarla como atendida desde el día de la cita."), "small",
+                              frame, "muted");
+        layout->addWidget(m_notYet);
+        m_completeForm = eventForm(a.id, AppointmentEvent::Complete, m_clock, frame);
+        layout->addWidget(m_completeForm);
+        m_noShowForm = eventForm(a.id, AppointmentEvent::MarkNoShow, m_clock, frame);
+        layout->addWidget(m_noShowForm);
         auto *move = new Expander(QStringLiteral("Cambiar fecha u hora"), Expander::Tone::Normal, frame);
         move->body()->addWidget(moveForm(a, m_clock, move));
         layout->addWidget(move);
@@ -440,7 +470,7 @@ QWidget *AppointmentDetailScreen::buildActions(const AppointmentDetail &data)
     } else if (a.status == AppointmentStatus::PendingDeposit) {
         cancelBlock();
     } else if (a.status == AppointmentStatus::Completed || a.status == AppointmentStatus::NoShow) {
-        layout->addWidget(eventForm(a.id, AppointmentEvent::Reopen, frame));
+        layout->addWidget(eventForm(a.id, AppointmentEvent::Reopen, m_clock, frame));
     }
     return frame;
 }

@@ -8,6 +8,7 @@
 #include "ui/elements/clock.h"
 #include "ui/elements/loadview.h"
 
+#include <QPointer>
 #include <QUrlQuery>
 #include <QWidget>
 
@@ -39,6 +40,8 @@ private:
     QWidget *buildPrevious(const AppointmentDetail &data);
     QWidget *buildActions(const AppointmentDetail &data);
     void placeColumns();
+    // Shows the time-bound offers (attended, no-show, the reminder) that the clock allows now.
+    void followClock();
     void replace(QWidget *&slot, QWidget *with);
 
     Clock m_clock;
@@ -56,6 +59,11 @@ private:
     QWidget *m_previous = nullptr;
     QWidget *m_actions = nullptr;
     QString m_actionsKey;   // the status the action block was built for
+    Instant m_startsAt;     // of the appointment shown
+    QPointer<QWidget> m_completeForm;
+    QPointer<QWidget> m_noShowForm;
+    QPointer<QWidget> m_notYet;
+    QPointer<QWidget> m_reminder;
 };
 
 } // namespace vorna
