@@ -23,6 +23,7 @@
 #include "ui/workspace/customers/customercard.h"
 #include "ui/workspace/customers/customercsv.h"
 #include "ui/workspace/customers/customerlist.h"
+#include "ui/workspace/customers/customerrows.h"
 #include "ui/workspace/workspacescreens.h"
 #include "workspacetest.h"
 
@@ -71,11 +72,11 @@ CustomerListScreen *screen(QWidget *window)
     return nullptr;
 }
 
-// The rows on show once the list has loaded: each row's title and link target.
+// Whether the whole list has loaded and its rows are on show.
 bool loaded(QWidget *window)
 {
     CustomerListScreen *s = screen(window);
-    if (!s)
+    if (!s || !s->hasWholeList())
         return false;
     for (QWidget *rows : s->findChildren<QWidget *>(QStringLiteral("customerRows"))) {
         if (rows->isVisibleTo(window))
@@ -155,6 +156,7 @@ private slots:
     void search();
     void emptyBusiness();
     void longSearchIsCut();
+    void firstRowsWhileTheListLoads();
     void capAtFifty_data();
     void capAtFifty();
     void rowLeadsToCard();
@@ -200,14 +202,23 @@ void CustomersTest::search_data()
     QTest::newRow("name with accent") << QStringLiteral("maría") << QStringList{QStringLiteral("María Ñúñez")};
     QTest::newRow("name start shared") << QStringLiteral("mar")
                                        << QStringList{QStringLiteral("María Ñúñez"), QStringLiteral("Mario Pérez")};
-    QTest::newRow("accent counts") << QStringLiteral("mari") << QStringList{QStringLiteral("Mario Pérez")};
+    QTest::newRow("accents aside") << QStringLiteral("mari")
+                                   << QStringList{QStringLiteral("María Ñúñez"), QStringLiteral("Mario Pérez")};
     QTest::newRow("name without accents") << QStringLiteral("ana g") << QStringList{QStringLiteral("Ana Gómez")};
+    QTest::newRow("surname first") << QStringLiteral("perez mario") << QStringList{QStringLiteral("Mario Pérez")};
+    QTest::newRow("inside a word is no match") << QStringLiteral("rez") << QStringList{};
     QTest::newRow("upper case ñ") << QStringLiteral("ÑÚÑEZ") << QStringList{QStringLiteral("María Ñúñez")};
+    QTest::newRow("n for ñ") << QStringLiteral("nunez") << QStringList{QStringLiteral("María Ñúñez")};
+    QTest::newRow("surname without its accent") << QStringLiteral("avila") << QStringList{QStringLiteral("José Ávila")};
     QTest::newRow("cédula as stored") << QStringLiteral("8-123-4567") << QStringList{QStringLiteral("María Ñúñez")};
     QTest::newRow("cédula with spaces and zeros") << QStringLiteral(" 08 - 0123 - 004567 ")
                                                   << QStringList{QStringLiteral("María Ñúñez")};
     QTest::newRow("cédula lower case") << QStringLiteral("pe-1-22") << QStringList{QStringLiteral("José Ávila")};
+    QTest::newRow("cédula start") << QStringLiteral("8-12") << QStringList{QStringLiteral("María Ñúñez")};
+    QTest::newRow("cédula start without hyphens") << QStringLiteral("8200") << QStringList{QStringLiteral("Mario Pérez")};
     QTest::newRow("mobile digits") << QStringLiteral("6999") << QStringList{QStringLiteral("Ana Gómez")};
+    QTest::newRow("mobile digits from the middle") << QStringLiteral("2333")
+                                                   << QStringList{QStringLiteral("Mario Pérez")};
     QTest::newRow("mobile as written") << QStringLiteral("+507 6222-3333") << QStringList{QStringLiteral("Mario Pérez")};
     QTest::newRow("nobody") << QStringLiteral("zzz") << QStringList{};
 }
@@ -275,6 +286,33 @@ void CustomersTest::longSearchIsCut()
     QCOMPARE(screen(window.get())->findChild<SearchForm *>()->text(), QString(80, QLatin1Char('a')));
     // The cut text still matches the one customer whose name it is.
     QCOMPARE(rows(window.get()).size(), 1);
+}
+
+void CustomersTest::firstRowsWhileTheListLoads()
+{
+    // The first screenful, read before the rest of the list, as the rows show it.
+    QList<Customer> first;
+    for (int i = 0; i < CustomerListScreen::kFirstRows; ++i)
+        first << Customer{QStringLiteral("8-1-%1").arg(i + 1), QStringLiteral("Cliente %1").arg(i, 2, 10, QLatin1Char('0')),
+                          QStringLiteral("+5076000%1").arg(i, 4, 10, QLatin1Char('0')), std::nullopt};
+    CustomerRows rows;
+    rows.resize(720, 800);
+    rows.show();
+    const CustomerDirectory firstRows(first);
+    // Without a search they show at once, without saying the list ends there.
+    rows.showFirstRows(firstRows, QString());
+    QCOMPARE(rows.shownRows(), CustomerListScreen::kFirstRows);
+    QVERIFY(!findByText(&rows, CustomerRows::kStillLoading));
+    QVERIFY(!findByText(&rows, kNoCustomers));
+    // A search typed meanwhile says the customers are still loading, rather than finding nobody.
+    rows.showFirstRows(firstRows, QStringLiteral("cliente 03"));
+    QCOMPARE(rows.shownRows(), 0);
+    QVERIFY(findByText(&rows, CustomerRows::kStillLoading));
+    QVERIFY(!findByText(&rows, kNoMatch));
+    // The whole list arrived: the search runs over it.
+    rows.showMatches(firstRows, QStringLiteral("cliente 03"));
+    QCOMPARE(rows.shownRows(), 1);
+    QVERIFY(!findByText(&rows, CustomerRows::kStillLoading));
 }
 
 void CustomersTest::capAtFifty_data()
