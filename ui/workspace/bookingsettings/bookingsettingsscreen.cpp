@@ -26,6 +26,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -211,7 +212,6 @@ BookingSettingsScreen::BookingSettingsScreen(QWidget *parent)
         edit->setText(lower);
         edit->setCursorPosition(caret);
     });
-    connect(m_slug->input(), &QLineEdit::returnPressed, this, &BookingSettingsScreen::save);
     connect(m_addService, &QPushButton::clicked, this, [this] {
         if (m_rows.size() < kMaxServices)
             addRow({newServiceId(), QString(), 30, QString()})->nameInput()->setFocus(Qt::OtherFocusReason);
@@ -224,6 +224,19 @@ BookingSettingsScreen::BookingSettingsScreen(QWidget *parent)
         for (ServiceRowEditor *row : m_rows)
             row->setWide(m_wide);
     });
+}
+
+void BookingSettingsScreen::keyPressEvent(QKeyEvent *event)
+{
+    // The fields leave Enter unhandled and it comes up to the screen; Shift+Enter and the like
+    // keep their own meaning.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        save();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void BookingSettingsScreen::showEvent(QShowEvent *event)

@@ -83,6 +83,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Enter in any field of the page (the address, a service's name, duration or price, the
+    // switch) saves it.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void start();

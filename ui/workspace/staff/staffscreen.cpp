@@ -15,6 +15,7 @@
 #include "ui/elements/pageheader.h"
 #include "ui/elements/routes.h"
 #include "ui/elements/services.h"
+#include "ui/elements/statusline.h"
 #include "ui/elements/submitbutton.h"
 #include "ui/elements/theme.h"
 #include "ui/elements/timefield.h"
@@ -25,6 +26,7 @@
 #include "ui/workspace/staff/staffrules.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -93,18 +95,33 @@ BarberCard::BarberCard(const Resource &barber, QWidget *parent)
         layout->addWidget(m_active);
     }
 
+    m_saved = new StatusLine(QString(), StatusTone::Primary, this);
+    layout->addWidget(m_saved);
     m_submit = new SubmitButton(isNew() ? QStringLiteral("Agregar") : QStringLiteral("Guardar"),
                                 QStringLiteral("Guardando…"), ButtonVariant::Primary, this);
     layout->addWidget(m_submit);
 
     connect(m_submit, &QPushButton::clicked, this, &BarberCard::save);
-    connect(m_name->input(), &QLineEdit::returnPressed, this, &BarberCard::save);
+}
+
+void BarberCard::keyPressEvent(QKeyEvent *event)
+{
+    // The fields leave Enter unhandled and it comes up to the card; Shift+Enter and the like keep
+    // their own meaning.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        save();
+        event->accept();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void BarberCard::save()
 {
     if (m_submit->isPending())
         return;
+    m_saved->setText(QString());
     const auto parsed = parseStaffInput(
         {m_name->text(), m_active ? m_active->isChecked() : true, m_days->selected(), m_start->text(), m_end->text()});
     if (const QString *message = std::get_if<QString>(&parsed)) {
@@ -127,14 +144,18 @@ void BarberCard::save()
         [this](AsyncResult<QString> answer) {
             m_submit->setPending(false);
             if (!answer.ok()) {
+                m_saved->setText(QString());
                 logError(answer.failure(), QStringLiteral("saveBarber"));
                 m_error->setMessage(QStringLiteral("No pudimos guardar. Intenta de nuevo."));
                 return;
             }
             m_error->setMessage(QString());
-            // The add form keeps its days and hours for the next barber.
+            // The add form keeps its days and hours for the next barber; its new card is the
+            // sign that it was stored.
             if (isNew())
                 m_name->setText(QString());
+            else
+                m_saved->setText(QStringLiteral("Guardado."));
             notifyChanged();
             emit saved();
         });

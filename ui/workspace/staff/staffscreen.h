@@ -19,6 +19,7 @@ class CheckBox;
 class Field;
 class FormError;
 class LoadView;
+class StatusLine;
 class SubmitButton;
 class TimeField;
 class ToggleGroup;
@@ -49,11 +50,17 @@ public:
     CheckBox *activeBox() const { return m_active; }
     FormError *formError() const { return m_error; }
     SubmitButton *submitButton() const { return m_submit; }
+    // "Guardado." after an existing barber's changes were stored.
+    StatusLine *savedStatus() const { return m_saved; }
 
     void save();
 
 signals:
     void saved();
+
+protected:
+    // Enter in any of the card's fields (the name, the hours, "Recibe citas") saves it.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString m_id;
@@ -63,6 +70,7 @@ private:
     TimeField *m_start;
     TimeField *m_end;
     CheckBox *m_active = nullptr;
+    StatusLine *m_saved;
     SubmitButton *m_submit;
 };
 
