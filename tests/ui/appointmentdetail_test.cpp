@@ -233,14 +233,15 @@ void AppointmentDetailTest::lifecycleEvents_data()
     QTest::addColumn<QString>("pill");
     QTest::addColumn<QStringList>("shownAfter");
     QTest::addColumn<QStringList>("goneAfter");
+    QTest::addColumn<QString>("focusAfter"); // where the focus goes once the pressed button is gone
     QTest::newRow("attended") << QString() << "Ya lo atendí" << "Atendida" << QStringList{"Reabrir", "Abono pagado"}
-                              << QStringList{"Cambiar fecha u hora"};
+                              << QStringList{"Cambiar fecha u hora"} << "Reabrir";
     QTest::newRow("no-show") << QString() << "No vino" << "No vino" << QStringList{"Reabrir"}
-                             << QStringList{"Cancelar la cita"};
+                             << QStringList{"Cancelar la cita"} << "Reabrir";
     QTest::newRow("cancelled with a deposit")
         << "Cancelar la cita" << "Sí, cancelar la cita" << "Cancelada"
         << QStringList{"Abono por devolver", "La canceló el negocio", "$10.00"}
-        << QStringList{"Reabrir", "Abono pagado", "Cambiar fecha u hora"};
+        << QStringList{"Reabrir", "Abono pagado", "Cambiar fecha u hora"} << "Cita";
 }
 
 void AppointmentDetailTest::lifecycleEvents()
@@ -250,6 +251,7 @@ void AppointmentDetailTest::lifecycleEvents()
     QFETCH(QString, pill);
     QFETCH(QStringList, shownAfter);
     QFETCH(QStringList, goneAfter);
+    QFETCH(QString, focusAfter);
 
     const Owner owner = newOwner();
     QString id;
@@ -270,8 +272,14 @@ void AppointmentDetailTest::lifecycleEvents()
     QVERIFY(!findByText(window.get(), QStringLiteral("Anotar abono")));
     if (!expander.isEmpty())
         click(findByText(window.get(), expander));
-    click(submitButton(window.get(), button));
+    // Pressed from the keyboard: Tab to it, then Space.
+    SubmitButton *pressed = submitButton(window.get(), button);
+    QVERIFY(pressed);
+    pressed->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(pressed, Qt::Key_Space);
     QTRY_COMPARE_WITH_TIMEOUT(statusPill(window.get()), pill, kWait);
+    // The pressed button's block is gone; the focus stays in the screen, never on the side panel.
+    QTRY_COMPARE_WITH_TIMEOUT(a11y::name(QApplication::focusWidget()), focusAfter, kWait);
     for (const QString &text : shownAfter)
         QVERIFY2(findByText(window.get(), text) || submitButton(window.get(), text), qPrintable(text));
     for (const QString &text : goneAfter)

@@ -12,6 +12,7 @@
 #include "ui/elements/async.h"
 #include "ui/elements/authwatch.h"
 #include "ui/elements/linkcard.h"
+#include "ui/elements/expander.h"
 #include "ui/elements/form.h"
 #include "ui/elements/routes.h"
 #include "ui/elements/searchform.h"
@@ -168,6 +169,7 @@ private slots:
     void cardOpens_data();
     void cardOpens();
     void cardShowsEverything();
+    void recordAddedKeepsTheFocusOnTheCard();
     void dataFormRules_data();
     void dataFormRules();
     void recordFormRules_data();
@@ -618,6 +620,31 @@ void CustomersTest::cardShowsEverything()
     QCOMPARE(facts(other.get()), QStringLiteral(" · Cédula 8-9-9 · Ausencias: 0"));
     QVERIFY(findByText(other.get(), QStringLiteral("Todavía no tiene citas.")));
     QVERIFY(!other->findChild<SelectField *>());
+}
+
+void CustomersTest::recordAddedKeepsTheFocusOnTheCard()
+{
+    const testsupport::Seeded shop = cardShop();
+    auto window = openList(routes::customerCard(QStringLiteral("8-9-9")));
+    QTRY_VERIFY_WITH_TIMEOUT(cardReady(window.get()), kWait);
+    Expander *adder = nullptr;
+    for (Expander *e : window->findChildren<Expander *>())
+        adder = e->summary()->text() == QStringLiteral("Nuevo registro") ? e : adder;
+    QVERIFY(adder);
+    adder->setExpanded(true);
+    auto *title = qobject_cast<QLineEdit *>(test::findByAccessibleName(window.get(), QStringLiteral("Qué se hizo"), QAccessible::EditableText));
+    QVERIFY(title);
+    title->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(title, QStringLiteral("Corte clasico"));
+    // Added from the keyboard: Tab to the button, then Space.
+    SubmitButton *add = test::submitButton(window.get(), QStringLiteral("Agregar registro"));
+    QVERIFY(add);
+    add->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(add, Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("Corte clasico")), kWait);
+    // The form the button was in is renewed; the focus goes on to it, not to the side panel.
+    QTRY_COMPARE_WITH_TIMEOUT(a11y::name(QApplication::focusWidget()), QStringLiteral("Nuevo registro"), kWait);
+    QVERIFY(window->router().currentScreen()->isAncestorOf(QApplication::focusWidget()));
 }
 
 void CustomersTest::dataFormRules_data()

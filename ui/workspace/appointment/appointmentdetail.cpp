@@ -6,6 +6,7 @@
 #include "domain/lifecycle.h"
 #include "store/runtime.h"
 #include "ui/elements/accessibility.h"
+#include "ui/elements/arrivalfocus.h"
 #include "ui/elements/breakpoints.h"
 #include "ui/elements/centeredcolumn.h"
 #include "ui/elements/datefield.h"
@@ -262,19 +263,31 @@ LoadView::Page AppointmentDetailScreen::render(const std::optional<AppointmentDe
         return LoadView::Page::NotFound;
     const Appointment &a = data->appointment;
     renderHeader(dayKeyOf(a.startsAt));
+    // A card drawn anew that held the focus (the button just pressed) hands it on within the
+    // screen, to the same card's next control or else the title, never to the side panel.
+    const bool rebuildActions = !m_actions || m_actionsKey != a.status;
+    QWidget **held = nullptr;
+    if (arrival::holdFocus(m_summary, this))
+        held = &m_summary;
+    else if (arrival::holdFocus(m_previous, this))
+        held = &m_previous;
+    else if (rebuildActions && arrival::holdFocus(m_actions, this))
+        held = &m_actions;
     QWidget *summary = buildSummary(*data);
     QWidget *previous = buildPrevious(*data);
     replace(m_summary, summary);
     replace(m_previous, previous);
     // The action block stays while the status does, so the move form keeps its day, its
     // success text and its free times across reloads.
-    if (!m_actions || m_actionsKey != a.status) {
+    if (rebuildActions) {
         replace(m_actions, buildActions(*data));
         m_actionsKey = a.status;
     }
     m_startsAt = a.startsAt;
     followClock();
     placeColumns();
+    if (held)
+        arrival::passOnFocus(this, *held, m_header ? m_header->heading() : nullptr);
     return LoadView::Page::Ready;
 }
 
@@ -309,8 +322,10 @@ void AppointmentDetailScreen::renderHeader(const QString &day)
 void AppointmentDetailScreen::placeColumns()
 {
     const bool hasActions = m_actions && m_actions->layout() && m_actions->layout()->count() > 0;
-    if (m_actions)
-        m_actions->setVisible(hasActions);
+    // A block just built has no parent yet: shown now, it would open as a window of its own and
+    // take the activation from the main one. Put into the grid, it shows with it.
+    if (m_actions && !hasActions)
+        m_actions->hide();
     // Without actions the right column stays empty, so the summary keeps its width; a narrow
     // screen leaves the empty block out.
     if (m_actions && !m_wide && !hasActions)

@@ -4,6 +4,8 @@
 #include "domain/identity.h"
 #include "store/runtime.h"
 #include "store/cloud/auth.h"
+#include "ui/elements/accessibility.h"
+#include "ui/elements/arrivalfocus.h"
 #include "ui/elements/async.h"
 #include "ui/elements/breakpoints.h"
 #include "ui/elements/centeredcolumn.h"
@@ -120,7 +122,9 @@ void SettingsScreen::buildFixedSections()
 {
     auto *title = styledText(QStringLiteral("Ajustes"), "screenTitle", this);
     title->setAccessibleName(QStringLiteral("Ajustes"));
+    a11y::setRole(title, QAccessible::Heading);
     m_column->addWidget(title);
+    m_title = title;
     m_column->addSpacing(8);
     // The refunds section goes in front of the days off when there are any (index 2).
     QFrame *days = section(QStringLiteral("Días libres"));
@@ -141,6 +145,13 @@ LoadView::Page SettingsScreen::render(const SettingsData &data)
 {
     if (m_stationField)
         m_stationField->setProperty("fieldValue", data.stationId);
+    // A refund marked or a day off removed leaves with its button: the focus goes on to the same
+    // section's next item, or to the title when the section is gone, never to the side panel.
+    QWidget **held = nullptr;
+    if (arrival::holdFocus(m_refunds, this))
+        held = &m_refunds;
+    else if (arrival::holdFocus(m_blocks, this))
+        held = &m_blocks;
     QWidget *refunds = buildRefunds(data);
     if (m_refunds) {
         m_refunds->hide();
@@ -158,6 +169,8 @@ LoadView::Page SettingsScreen::render(const SettingsData &data)
     m_blocks = blocks;
     m_blocksSlot->addWidget(m_blocks);
     refreshBookingState();
+    if (held)
+        arrival::passOnFocus(this, *held, m_title);
     return LoadView::Page::Ready;
 }
 

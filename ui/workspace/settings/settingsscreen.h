@@ -45,6 +45,7 @@ private:
     AsyncLoader<SettingsData> *m_loader = nullptr;
     LoadView *m_view;
     QVBoxLayout *m_column;
+    QWidget *m_title = nullptr;
     QWidget *m_refunds = nullptr;
     QVBoxLayout *m_blocksSlot = nullptr;
     QWidget *m_blocks = nullptr;
