@@ -219,6 +219,8 @@ private slots:
     void textAreaLetsTabLeave();
     void selectSubmitsTheValueOfEachEntry();
     void dateStaysInsideItsRange();
+    void dateTakesAWholeDateAndTabLeavesIt_data();
+    void dateTakesAWholeDateAndTabLeavesIt();
     void wheelScrollsThePageUnlessTheInputHasFocus_data();
     void wheelScrollsThePageUnlessTheInputHasFocus();
     void timeStepsByQuarterHours_data();
@@ -646,6 +648,58 @@ void KitTest::wheelScrollsThePageUnlessTheInputHasFocus()
     turnWheel(input);
     QVERIFY2(value() != before, qPrintable(value()));
     QCOMPARE(scroll->verticalScrollBar()->value(), scrolled);
+}
+
+void KitTest::dateTakesAWholeDateAndTabLeavesIt_data()
+{
+    QTest::addColumn<QString>("selection"); // "all" (a click and Ctrl+A) or the part clicked
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("whole date over the whole date") << "all" << "16/12/2026" << "2026-12-16";
+    QTest::newRow("one-digit day over the whole date") << "all" << "3/1/2027" << "2027-01-03";
+    QTest::newRow("without slashes over the whole date") << "all" << "05012027" << "2027-01-05";
+    QTest::newRow("whole date from the day part") << "day" << "24/12/2026" << "2026-12-24";
+}
+
+void KitTest::dateTakesAWholeDateAndTabLeavesIt()
+{
+    QFETCH(QString, selection);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    Window w;
+    auto *day = w.add(new DateField(QStringLiteral("day"), QStringLiteral("Fecha")));
+    auto *after = w.add(new QLineEdit);
+    day->setRange(QStringLiteral("2026-12-13"), QStringLiteral("2027-01-12"));
+    day->setDayKey(QStringLiteral("2026-12-14"));
+    QVERIFY(w.show());
+    auto *text = day->input()->findChild<QLineEdit *>();
+    day->input()->setFocus(Qt::MouseFocusReason);
+    if (selection == QLatin1String("all")) {
+        QTest::keyClick(day->input(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(text->selectedText(), QStringLiteral("14/12/2026"));
+    } else {
+        QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->fontMetrics().horizontalAdvance(QStringLiteral("0")), text->height() / 2));
+        QTRY_COMPARE(text->selectedText(), QStringLiteral("14"));
+    }
+    QTest::keyClicks(day->input(), typed);
+    QCOMPARE(day->dayKey(), expected);
+
+    // The parts are reached with the arrows, as in a browser's date field.
+    day->input()->setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(day->input(), Qt::Key_Right);
+    QCOMPARE(day->input()->currentSection(), QDateTimeEdit::MonthSection);
+    QTest::keyClick(day->input(), Qt::Key_Right);
+    QCOMPARE(day->input()->currentSection(), QDateTimeEdit::YearSection);
+    QTest::keyClick(day->input(), Qt::Key_Left);
+    QCOMPARE(day->input()->currentSection(), QDateTimeEdit::MonthSection);
+    QVERIFY(day->input()->hasFocus());
+
+    // Tab leaves the field in one step from any part, and Shift+Tab comes back to it in one.
+    QTest::keyClick(day->input(), Qt::Key_Tab);
+    QVERIFY(after->hasFocus());
+    QTest::keyClick(after, Qt::Key_Backtab);
+    QVERIFY(day->input()->hasFocus());
+    QCOMPARE(day->dayKey(), expected);
 }
 
 void KitTest::dateStaysInsideItsRange()
