@@ -111,7 +111,11 @@ bool renderSettingsTour(const QString &folder, const QList<QSize> &sizes, const 
     }
 
     const auto refundsShown = [](QWidget *window) {
-        return submitButton(window, QStringLiteral("Marcar devuelto")) != nullptr;
+        for (Expander *e : window->findChildren<Expander *>()) {
+            if (e->isVisible() && e->objectName().startsWith(QLatin1String("refund-")))
+                return true;
+        }
+        return false;
     };
     const QList<tour::Shot> shots = {
         {QStringLiteral("ajustes-inicio"), routes::kSettings, refundsShown, {}, false},

@@ -193,11 +193,17 @@ QWidget *SettingsScreen::buildRefunds(const SettingsData &data)
                         timeLabel(a.startsAt));
         layout->addWidget(link);
 
-        auto [form, formLayout, banner, unused] = makeForm(item, QStringLiteral("Marcar devuelto"), 8, false);
+        // Money given back is recorded only once the owner confirms it, as a cancellation is.
+        auto *confirm = new Expander(QStringLiteral("Marcar devuelto"), Expander::Tone::Normal, item);
+        confirm->setObjectName(QStringLiteral("refund-") + a.id);
+        auto [form, formLayout, banner, unused] = makeForm(confirm, QStringLiteral("Marcar devuelto"), 8, false);
+        formLayout->insertWidget(0, styledText(QStringLiteral("¿Ya le devolviste ") + amount + QStringLiteral(" a ") +
+                                                   a.customerName + QStringLiteral("?"),
+                                               nullptr, form));
         addHiddenValue(form, appointmentfields::kPaymentId, a.id);
-        formLayout->addWidget(new SubmitButton(QStringLiteral("Marcar devuelto"), QStringLiteral("Guardando…"),
-                                               ButtonVariant::Secondary, form),
-                              0, Qt::AlignLeft);
+        formLayout->addWidget(new SubmitButton(QStringLiteral("Sí, ya lo devolví"), QStringLiteral("Guardando…"),
+                                               ButtonVariant::Primary, form));
+        confirm->body()->addWidget(form);
         form->setAction<AppointmentActionResult>(
             QStringLiteral("markRefunded"), kSaveFailed,
             [](const FormData &values) { return submitRefundDone(values, currentSession()); }, banner,
@@ -205,7 +211,7 @@ QWidget *SettingsScreen::buildRefunds(const SettingsData &data)
                 if (result.ok)
                     notifyChanged();
             });
-        layout->addWidget(form);
+        layout->addWidget(confirm);
         cardColumn(frame)->addWidget(item);
     }
     return frame;
