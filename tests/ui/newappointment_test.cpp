@@ -357,8 +357,22 @@ void NewAppointmentTest::startTakenMeanwhile()
                     .ok);
     }
 
+    // The owner scrolled down to "Guardar cita"; the banner at the top of the form comes into view.
+    QScrollArea *scroll = nullptr;
+    for (QWidget *w = form->parentWidget(); w && !scroll; w = w->parentWidget())
+        scroll = qobject_cast<QScrollArea *>(w);
+    QVERIFY(scroll);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    const auto bannerInView = [scroll, form] {
+        QWidget *banner = form->formError();
+        const QRect at(banner->mapTo(scroll->viewport(), QPoint(0, 0)), banner->size());
+        return banner->isVisible() && scroll->viewport()->rect().contains(at);
+    };
+    QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    QVERIFY(!bannerInView());
     clickSave(window.get());
     QTRY_COMPARE_WITH_TIMEOUT(form->formError()->message(), QStringLiteral("Ese horario se acaba de ocupar"), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(bannerInView(), kWait);
     // Fresh times without the taken one, nothing chosen, the customer's texts kept.
     QTRY_COMPARE_WITH_TIMEOUT(form->picker()->state(), SlotPicker::State::Ready, kWait);
     QCOMPARE(form->picker()->value(), QString());
