@@ -376,6 +376,8 @@ void CustomersTest::exportReadsBack()
         .customer(names[0], QStringLiteral("6100-0001"), QStringLiteral("8-10-1"))
         .customer(names[1], QStringLiteral("6100-0002"), QStringLiteral("8-10-2"))
         .apply();
+    const QString notes = QStringLiteral("Prefiere tijera;\nsin navaja, \"bajo\"");
+    QVERIFY(updateCustomer(*owner.db, owner.uid, QStringLiteral("8-10-2"), names[1], notes));
     // A name with a line break cannot be stored through the forms; the export must still cope
     // with one, so it is checked on the rows alone below.
     QTemporaryDir dir;
@@ -396,14 +398,16 @@ void CustomersTest::exportReadsBack()
     QCOMPARE(records.size(), 3);
     QCOMPARE(records[0], (QStringList{QStringLiteral("Nombre"), QStringLiteral("Cédula"), QStringLiteral("Celular"),
                                       QStringLiteral("Visitas"), QStringLiteral("Ausencias"),
-                                      QStringLiteral("Última visita")}));
+                                      QStringLiteral("Última visita"), QStringLiteral("Notas")}));
     QCOMPARE(records[1], (QStringList{QStringLiteral("'") + names[0], QStringLiteral("8-10-1"),
-                                      QStringLiteral("6100-0001"), QStringLiteral("0"), QStringLiteral("0"), QString()}));
+                                      QStringLiteral("6100-0001"), QStringLiteral("0"), QStringLiteral("0"), QString(),
+                                      QString()}));
+    // The notes come last, whole: line break, separator and quotes included.
     QCOMPARE(records[2], (QStringList{names[1], QStringLiteral("8-10-2"), QStringLiteral("6100-0002"),
-                                      QStringLiteral("0"), QStringLiteral("0"), QString()}));
+                                      QStringLiteral("0"), QStringLiteral("0"), QString(), notes}));
 
     const QList<QStringList> broken = parseCsv(QString::fromUtf8(
-        customersCsv({{names[2], QStringLiteral("8-1-1"), QStringLiteral("6000-0000"), 1, 0, QString()}}).mid(3)));
+        customersCsv({{names[2], QStringLiteral("8-1-1"), QStringLiteral("6000-0000"), 1, 0, QString(), QString()}}).mid(3)));
     QCOMPARE(broken.size(), 2);
     QCOMPARE(broken[1].first(), names[2]);
 }
@@ -420,8 +424,9 @@ void CustomersTest::exportFigures()
         a.status = status;
         return a;
     };
-    const QList<Customer> customers{{QStringLiteral("8-1-1"), QStringLiteral("Ana"), QStringLiteral("+50761111111"), {}},
-                                    {QStringLiteral("8-2-2"), QStringLiteral("Beto"), QStringLiteral("+50762222222"), {}}};
+    const QList<Customer> customers{
+        {QStringLiteral("8-1-1"), QStringLiteral("Ana"), QStringLiteral("+50761111111"), QStringLiteral("Alérgica al talco")},
+        {QStringLiteral("8-2-2"), QStringLiteral("Beto"), QStringLiteral("+50762222222"), {}}};
     const QList<Appointment> appointments{
         visit("8-1-1", at("2026-03-02", "09:00"), AppointmentStatus::Completed),
         visit("8-1-1", at("2026-05-10", "10:00"), AppointmentStatus::Completed),
@@ -432,14 +437,17 @@ void CustomersTest::exportFigures()
     };
     const QList<CustomerExportRow> rows = customerExportRows(customers, appointments);
     QCOMPARE(rows.size(), 2);
-    // Cancelled bookings are no visits; the last visit is the newest attended one.
-    QCOMPARE(rows[0].visits, 4);
+    // Only attended appointments are visits: not the missed, cancelled or still booked ones. The
+    // last visit is the newest attended one.
+    QCOMPARE(rows[0].visits, 2);
     QCOMPARE(rows[0].absences, 1);
     QCOMPARE(rows[0].lastVisit, QStringLiteral("2026-05-10"));
     QCOMPARE(rows[0].mobile, QStringLiteral("6111-1111"));
-    QCOMPARE(rows[1].visits, 1);
+    QCOMPARE(rows[0].notes, QStringLiteral("Alérgica al talco"));
+    QCOMPARE(rows[1].visits, 0);
     QCOMPARE(rows[1].absences, 1);
     QCOMPARE(rows[1].lastVisit, QString());
+    QCOMPARE(rows[1].notes, QString());
 }
 
 void CustomersTest::csvField_data()
