@@ -271,7 +271,8 @@ QWidget *CustomerCardScreen::buildHistory(const CustomerCard &data)
     for (const CustomerRecord &r : data.records) {
         QFrame *frame = recordCard(holder);
         auto *layout = static_cast<QVBoxLayout *>(frame->layout());
-        auto *title = styledText(r.title, "label", frame);
+        // The title leads its record: as large as the body under it, and heavier.
+        auto *title = styledText(r.title, "semibold", frame);
         layout->addWidget(title);
         if (r.body) {
             // Line breaks of the body are kept as typed.
