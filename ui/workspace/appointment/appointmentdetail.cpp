@@ -43,8 +43,9 @@ namespace {
 
 using namespace appointmentfields;
 
-// Two columns need more room than a single form.
-constexpr int kMaxWidth = 1040;
+// Two columns need more room than a single form; as wide as the new-appointment form's two, so
+// a wide window shows the detail as a centred page too.
+constexpr int kMaxWidth = 880;
 const QString kSaveFailed = QStringLiteral("No pudimos guardar los cambios. Intenta de nuevo.");
 const QString kDepositFailed = QStringLiteral("No pudimos registrar el abono. Intenta de nuevo.");
 
