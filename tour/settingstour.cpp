@@ -120,6 +120,18 @@ bool renderSettingsTour(const QString &folder, const QList<QSize> &sizes, const 
     const QList<tour::Shot> shots = {
         {QStringLiteral("ajustes-inicio"), routes::kSettings, refundsShown, {}, false},
         {QStringLiteral("ajustes-completa"), routes::kSettings, refundsShown, {}, true},
+        {QStringLiteral("ajustes-devolver"), routes::kSettings, refundsShown,
+         [](QWidget *window) {
+             // "Marcar devuelto" asks before it records anything.
+             for (Expander *e : window->findChildren<Expander *>()) {
+                 if (e->isVisible() && e->objectName().startsWith(QLatin1String("refund-"))) {
+                     e->setExpanded(true);
+                     return true;
+                 }
+             }
+             return false;
+         },
+         false},
         {QStringLiteral("ajustes-cerrar-horas"), routes::kSettings, refundsShown,
          [tomorrow](QWidget *window) {
              for (Expander *e : window->findChildren<Expander *>())
