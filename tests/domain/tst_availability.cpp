@@ -1,4 +1,5 @@
 #include "domain/availability.h"
+#include "tests/testmain.h"
 #include "domain/businesstime.h"
 
 #include "panamatime.h"
@@ -286,5 +287,5 @@ void AvailabilityTest::freeGaps()
     QCOMPARE(paTexts(vorna::freeGaps(window, busy, now, minimum)), expected);
 }
 
-QTEST_APPLESS_MAIN(AvailabilityTest)
+VORNA_TEST_APPLESS_MAIN(AvailabilityTest)
 #include "tst_availability.moc"

@@ -2,6 +2,7 @@
 // availability computations agree with plain, independent models of what they must give.
 
 #include "domain/availability.h"
+#include "tests/testmain.h"
 #include "domain/businesstime.h"
 #include "domain/identity.h"
 
@@ -410,5 +411,5 @@ void DomainPropertiesTest::freeGapsAreTheLongFreeRuns()
     }
 }
 
-QTEST_APPLESS_MAIN(DomainPropertiesTest)
+VORNA_TEST_APPLESS_MAIN(DomainPropertiesTest)
 #include "tst_domainproperties.moc"

@@ -1,5 +1,6 @@
 #include "domain/lifecycle.h"
 #include "panamatime.h"
+#include "tests/testmain.h"
 
 #include <QSet>
 #include <QTest>
@@ -206,5 +207,5 @@ void LifecycleTest::cancelReasonLabel()
     QCOMPARE(vorna::cancelReasonLabel(reason), label);
 }
 
-QTEST_APPLESS_MAIN(LifecycleTest)
+VORNA_TEST_APPLESS_MAIN(LifecycleTest)
 #include "tst_lifecycle.moc"

@@ -2,6 +2,7 @@
 // through its JSON requests.
 
 #include "servicefixture.h"
+#include "tests/testmain.h"
 
 #include "store/customerops.h"
 #include "domain/lifecycle.h"
@@ -572,5 +573,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(BookingServiceTest)
+VORNA_TEST_GUILESS_MAIN(BookingServiceTest)
 #include "test_bookingservice.moc"

@@ -3,6 +3,7 @@
 // current page, and that the rule of every typed name and text refuses invisible characters.
 
 #include "domain/businesstime.h"
+#include "tests/testmain.h"
 #include "domain/lifecycle.h"
 #include "ui/entry/newbusiness.h"
 #include "ui/workspace/agenda/agendarows.h"
@@ -397,5 +398,5 @@ void WorkspaceRulesTest::textRulesRefuseInvisibleCharacters()
     QCOMPARE(shown.value_or(QString()), message);
 }
 
-QTEST_GUILESS_MAIN(WorkspaceRulesTest)
+VORNA_TEST_GUILESS_MAIN(WorkspaceRulesTest)
 #include "workspacerules_test.moc"
