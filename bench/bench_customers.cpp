@@ -8,8 +8,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen FIRESTORE_EMULATOR_HOST=127.0.0.1:8080 build/bench/bench_customers
 
-#include "tests/store/opsfixture.h"
-#include "testsupport/wavecounter.h"
+#include "benchopening.h"
 
 #include "domain/businesstime.h"
 #include "domain/identity.h"
@@ -21,7 +20,6 @@
 #include "ui/workspace/customers/customerrows.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -86,12 +84,10 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (test::emulatorHost().isEmpty()) {
-        std::fprintf(stderr, "FIRESTORE_EMULATOR_HOST is not set; start the emulators first\n");
+    const auto opening = openBenchmark("customer list and card");
+    if (!opening)
         return 1;
-    }
-    const Instant now = Instant::fromMs(QDateTime::currentMSecsSinceEpoch());
-    std::printf("customer list and card, emulator at %s\n", qPrintable(test::emulatorHost()));
+    const Instant now = opening->now;
     for (const int size : {5000, 20000}) {
         const QString uid = freshUid();
         auto counter = std::make_shared<WaveCounter>();

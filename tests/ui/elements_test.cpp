@@ -26,6 +26,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -99,6 +100,8 @@ private slots:
     void editMenuIsSpanish();
     void wrapLabelLineLimit();
     void wrapLabelMeasuresFollowChanges();
+    void wrapLabelKeepsTimesWhole_data();
+    void wrapLabelKeepsTimesWhole();
 };
 
 void ElementsTest::fieldMessageLine_data()
@@ -501,6 +504,47 @@ void ElementsTest::wrapLabelLineLimit()
     label.setMaxLines(0);
     QCOMPARE(label.heightForWidth(width), unlimited);
     QCOMPARE(label.minimumSizeHint(), looseMinimum);
+}
+
+void ElementsTest::wrapLabelKeepsTimesWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("drawn");
+    const QString nb(QChar(0x00A0));
+    QTest::newRow("closed until") << QStringLiteral("Cerrado · Hasta las 6:00 p. m. · Feriado")
+                                  << QStringLiteral("Cerrado · Hasta las 6:00") + nb + "p." + nb + "m. · Feriado";
+    QTest::newRow("two times") << QStringLiteral("De 9:00 a. m. a 12:30 p. m.")
+                               << QStringLiteral("De 9:00") + nb + "a." + nb + "m. a 12:30" + nb + "p." + nb + "m.";
+    // Words that only look like the end of a time break as any other.
+    QTest::newRow("no time") << QStringLiteral("Corte a. m. y barba") << QStringLiteral("Corte a. m. y barba");
+}
+
+void ElementsTest::wrapLabelKeepsTimesWhole()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, drawn);
+    WrapLabel label(text);
+    QCOMPARE(label.displayText(), drawn);
+    QCOMPARE(label.text(), text);
+
+    // At the width of "…las 6:00 a." a time would have broken before "m."; no line of the drawn
+    // layout ends inside one.
+    label.ensurePolished();
+    const int narrow = QFontMetrics(label.font()).horizontalAdvance(QStringLiteral("De 9:00 a.")) + 2;
+    QTextLayout layout(label.displayText(), label.font());
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(narrow);
+        lines << label.displayText().mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    for (const QString &line : lines) {
+        if (text.contains(u':'))
+            QVERIFY2(!line.endsWith(QLatin1String(" a.")) && !line.endsWith(QLatin1String(" p."))
+                         && !line.startsWith(QLatin1String("m.")),
+                     qPrintable(lines.join(u'|')));
+    }
 }
 
 void ElementsTest::wrapLabelMeasuresFollowChanges()
