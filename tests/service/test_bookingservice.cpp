@@ -17,6 +17,7 @@
 #include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <atomic>
 #include <thread>
 #include <unistd.h>
 
@@ -556,9 +557,14 @@ private slots:
         testsupport::BookingService service;
         std::vector<Reply> replies(8);
         std::vector<std::thread> clients;
+        std::atomic<int> finished{0};
         for (size_t i = 0; i < replies.size(); ++i)
-            clients.emplace_back([&, i] { replies[i] = Client(service).get(dayPath(shop.slug, dayAfter(int(i)))); });
-        QTest::qWait(20);
+            clients.emplace_back([&, i] {
+                replies[i] = Client(service).get(dayPath(shop.slug, dayAfter(int(i))));
+                ++finished;
+            });
+        // Stopped once the service is answering: the first answer is in, the others under way.
+        QTRY_VERIFY_WITH_TIMEOUT(finished.load() > 0, 30000);
         QVERIFY(service.stop());
         for (auto &t : clients)
             t.join();

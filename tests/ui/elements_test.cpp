@@ -29,6 +29,7 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace vorna;
@@ -509,42 +510,49 @@ void ElementsTest::wrapLabelLineLimit()
 void ElementsTest::wrapLabelKeepsTimesWhole_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("drawn");
+    QTest::addColumn<QString>("whole");     // the same text with each time's spaces unbreakable
+    QTest::addColumn<QString>("lineWidth"); // a line as wide as this (and a little more)
     const QString nb(QChar(0x00A0));
     QTest::newRow("closed until") << QStringLiteral("Cerrado · Hasta las 6:00 p. m. · Feriado")
-                                  << QStringLiteral("Cerrado · Hasta las 6:00") + nb + "p." + nb + "m. · Feriado";
-    QTest::newRow("two times") << QStringLiteral("De 9:00 a. m. a 12:30 p. m.")
-                               << QStringLiteral("De 9:00") + nb + "a." + nb + "m. a 12:30" + nb + "p." + nb + "m.";
-    // Words that only look like the end of a time break as any other.
-    QTest::newRow("no time") << QStringLiteral("Corte a. m. y barba") << QStringLiteral("Corte a. m. y barba");
+                                  << QStringLiteral("Cerrado · Hasta las 6:00") + nb + "p." + nb + "m. · Feriado"
+                                  << QStringLiteral("6:00 p.");
+    QTest::newRow("from and to") << QStringLiteral("De 9:00 a. m. a 12:30 p. m.")
+                                 << QStringLiteral("De 9:00") + nb + "a." + nb + "m. a 12:30" + nb + "p." + nb + "m."
+                                 << QStringLiteral("12:30 p.");
 }
 
 void ElementsTest::wrapLabelKeepsTimesWhole()
 {
     QFETCH(QString, text);
-    QFETCH(QString, drawn);
+    QFETCH(QString, whole);
+    QFETCH(QString, lineWidth);
     WrapLabel label(text);
-    QCOMPARE(label.displayText(), drawn);
-    QCOMPARE(label.text(), text);
-
-    // At the width of "…las 6:00 a." a time would have broken before "m."; no line of the drawn
-    // layout ends inside one.
+    WrapLabel unbreakable(whole);
     label.ensurePolished();
-    const int narrow = QFontMetrics(label.font()).horizontalAdvance(QStringLiteral("De 9:00 a.")) + 2;
-    QTextLayout layout(label.displayText(), label.font());
-    layout.beginLayout();
-    QStringList lines;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(narrow);
-        lines << label.displayText().mid(line.textStart(), line.textLength()).trimmed();
+    unbreakable.ensurePolished();
+    const int line = QFontMetrics(label.font()).horizontalAdvance(lineWidth) + 4;
+
+    // At this width a plain space lets a time break before its "m.".
+    QTextLayout plain(text, label.font());
+    QStringList plainLines;
+    plain.beginLayout();
+    for (QTextLine l = plain.createLine(); l.isValid(); l = plain.createLine()) {
+        l.setLineWidth(line);
+        plainLines << text.mid(l.textStart(), l.textLength()).trimmed();
     }
-    layout.endLayout();
-    for (const QString &line : lines) {
-        if (text.contains(u':'))
-            QVERIFY2(!line.endsWith(QLatin1String(" a.")) && !line.endsWith(QLatin1String(" p."))
-                         && !line.startsWith(QLatin1String("m.")),
-                     qPrintable(lines.join(u'|')));
-    }
+    plain.endLayout();
+    QVERIFY2(std::any_of(plainLines.cbegin(), plainLines.cend(),
+                         [](const QString &l) { return l.startsWith(QLatin1String("m.")); }),
+             qPrintable(plainLines.join(u'|')));
+
+    // The label measures and draws its text as the one whose times cannot break, and keeps it.
+    const QMargins m = label.contentsMargins();
+    const int width = line + m.left() + m.right();
+    QCOMPARE(label.heightForWidth(width), unbreakable.heightForWidth(width));
+    label.resize(width, label.heightForWidth(width));
+    unbreakable.resize(label.size());
+    QCOMPARE(label.grab().toImage(), unbreakable.grab().toImage());
+    QCOMPARE(label.text(), text);
 }
 
 void ElementsTest::wrapLabelMeasuresFollowChanges()

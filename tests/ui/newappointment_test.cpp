@@ -329,7 +329,8 @@ void NewAppointmentTest::startTakenMeanwhile()
 {
     const Owner owner = newOwner();
     const QString day = tomorrow();
-    auto window = test::openWorkspace(routes::newAppointment(day));
+    // A low window: the form scrolls, so the owner can be scrolled down to "Guardar cita".
+    auto window = test::openWorkspace(routes::newAppointment(day), {1280, 560});
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     NewAppointmentForm *form = waitForForm(window.get());
@@ -363,13 +364,13 @@ void NewAppointmentTest::startTakenMeanwhile()
     for (QWidget *w = form->parentWidget(); w && !scroll; w = w->parentWidget())
         scroll = qobject_cast<QScrollArea *>(w);
     QVERIFY(scroll);
+    QTRY_VERIFY_WITH_TIMEOUT(scroll->verticalScrollBar()->maximum() > 0, kWait);
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     const auto bannerInView = [scroll, form] {
         QWidget *banner = form->formError();
         const QRect at(banner->mapTo(scroll->viewport(), QPoint(0, 0)), banner->size());
         return banner->isVisible() && scroll->viewport()->rect().contains(at);
     };
-    QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
     QVERIFY(!bannerInView());
     clickSave(window.get());
     QTRY_COMPARE_WITH_TIMEOUT(form->formError()->message(), QStringLiteral("Ese horario se acaba de ocupar"), kWait);

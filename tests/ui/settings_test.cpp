@@ -375,9 +375,12 @@ void SettingsTest::refundLeavesTheList()
     QCOMPARE(getAppointment(*owner.db, owner.uid, id)->deposit->status, QString(DepositStatus::Refunded));
     QCOMPARE(getAppointment(*owner.db, owner.uid, later)->deposit->status, QString(DepositStatus::RefundDue));
     // The focus goes on to the refund still due, in the same section; never to the side panel.
-    section = findByAccessibleName(window.get(), QStringLiteral("Abonos por devolver"));
-    QVERIFY(section);
-    QTRY_VERIFY_WITH_TIMEOUT(section->isAncestorOf(QApplication::focusWidget()), kWait);
+    // The section is drawn anew once the list is read again.
+    const auto focusInSection = [&window] {
+        QWidget *drawn = findByAccessibleName(window.get(), QStringLiteral("Abonos por devolver"));
+        return drawn && drawn->isAncestorOf(QApplication::focusWidget());
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(focusInSection(), kWait);
 
     // The last one gone, the section goes with it and the focus rests on the screen's title.
     refundOf(later)->setExpanded(true);
