@@ -55,7 +55,7 @@ void operation(cloud::Firestore &db, const Shop &o, int i, Instant now, const QS
                                             localTime(day, QStringLiteral("09:00")).plusMinutes(15 * (i % 20)), 15,
                                             QStringLiteral("Corte"), std::nullopt, now);
         if (made.ok)
-            applyAppointmentEvent(db, o.uid, made.id, QStringLiteral("cancel"));
+            applyAppointmentEvent(db, o.uid, made.id, QStringLiteral("cancel"), now);
         break;
     }
     case 6: listTimeOff(db, o.uid, dayRange(day)); break;

@@ -1,13 +1,14 @@
-// The customer list and card against the Firestore emulator: the list's first full paint (the
-// whole list read with the list's field mask, ordered, searched and its 50 rows drawn) at 5,000
-// and 20,000 customers, one search keystroke over the held list (the search plus the 50 rows
-// drawn again), and the request waves of the card's load. Customers are seeded in batch commits of 500 writes as administrator.
-// Prints figures; never fails on speed.
+// The customer list and card against the Firestore emulator, at 5,000 and 20,000 customers: the
+// list's first rows painted (the first screenful read by name and drawn, as the screen does
+// before it reads the whole list), the whole list read and drawn after them, one search keystroke over
+// the held list (the search plus the 50 rows drawn again), and the request waves of the card's
+// load. Customers are seeded in batch commits of 500 writes as administrator. Prints figures;
+// never fails on speed. The goals: first rows within 150 ms, a keystroke's median under 10 ms and
+// its worst under 16 ms, at 20,000 customers.
 //
 //   QT_QPA_PLATFORM=offscreen FIRESTORE_EMULATOR_HOST=127.0.0.1:8080 build/bench/bench_customers
 
-#include "tests/store/opsfixture.h"
-#include "testsupport/wavecounter.h"
+#include "benchopening.h"
 
 #include "domain/businesstime.h"
 #include "domain/identity.h"
@@ -15,10 +16,10 @@
 #include "store/appointmentops.h"
 #include "store/businessops.h"
 #include "store/customerops.h"
+#include "ui/workspace/customers/customerlist.h"
 #include "ui/workspace/customers/customerrows.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -83,12 +84,10 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (test::emulatorHost().isEmpty()) {
-        std::fprintf(stderr, "FIRESTORE_EMULATOR_HOST is not set; start the emulators first\n");
+    const auto opening = openBenchmark("customer list and card");
+    if (!opening)
         return 1;
-    }
-    const Instant now = Instant::fromMs(QDateTime::currentMSecsSinceEpoch());
-    std::printf("customer list and card, emulator at %s\n", qPrintable(test::emulatorHost()));
+    const Instant now = opening->now;
     for (const int size : {5000, 20000}) {
         const QString uid = freshUid();
         auto counter = std::make_shared<WaveCounter>();
@@ -99,49 +98,38 @@ int main(int argc, char *argv[])
         seedCustomers(uid, size, now);
         std::printf("  seeded %d customers in %.1f s\n", size, seeding.elapsed() / 1000.0);
 
-        QList<double> firstPaint, reading, waiting, drawing, fullRead, cpuTime;
+        // The list as the screen opens it: the first screenful read and painted, then the whole
+        // directory read, searchable and drawn in its place.
+        QList<double> firstRows, whole, fullRead;
         CustomerDirectory held;
         QList<Customer> full;
         const int runs = size > 5000 ? 3 : 5;
         for (int i = 0; i < runs; ++i) {
-            // The whole records (what the card and the export read) in turn with the list's
-            // masked read, each first every other time, so that both meet the emulator alike.
-            const auto readWhole = [&] {
-                QElapsedTimer wholeRead;
-                wholeRead.start();
-                full = listCustomers(*db, uid);
-                fullRead << wholeRead.nsecsElapsed() / 1e6;
-            };
-            if (i % 2 == 0)
-                readWhole();
-
-            counter->reset();
             QElapsedTimer t;
             t.start();
-            const double cpu = threadCpuMs();
-            held = listCustomerDirectory(*db, uid);
-            const qint64 read = t.nsecsElapsed();
-            waiting << counter->waitedMs();
+            const CustomerDirectory first = listFirstCustomers(*db, uid, CustomerListScreen::kFirstRows);
             CustomerRows rows;
+            rows.showFirstRows(first, QString());
+            paint(rows);
+            firstRows << t.nsecsElapsed() / 1e6;
+            held = listCustomerDirectory(*db, uid);
             rows.showMatches(held, QString());
             paint(rows);
-            firstPaint << t.nsecsElapsed() / 1e6;
-            cpuTime << threadCpuMs() - cpu;
-            reading << read / 1e6;
-            drawing << (t.nsecsElapsed() - read) / 1e6;
-            if (i % 2 == 1)
-                readWhole();
-        }
-        std::printf("  %5d customers: list first full paint median %.0f ms (goal at 5000: < 500 ms): read %.0f ms "
-                    "(waiting for the reply %.0f ms), rows drawn %.1f ms; this thread's CPU time %.0f ms; %d requests, "
-                    "%lld customers read\n",
-                    size, median(firstPaint), median(reading), median(waiting), median(drawing), median(cpuTime),
-                    counter->requests(), qlonglong(held.size()));
-        std::printf("  %5d customers: listCustomers (whole records, for card and export) median %.0f ms\n", size,
-                    median(fullRead));
+            whole << t.nsecsElapsed() / 1e6;
 
-        const QStringList searches{QStringLiteral("mar"), QStringLiteral("8-101-5"), QStringLiteral("6100"),
-                                   QStringLiteral("zzz")};
+            // The whole records, as the card and the export read them.
+            QElapsedTimer wholeRead;
+            wholeRead.start();
+            full = listCustomers(*db, uid);
+            fullRead << wholeRead.nsecsElapsed() / 1e6;
+        }
+        std::printf("customers: first rows at %d: %.0f ms\n", size, median(firstRows));
+        std::printf("  %5d customers: the whole list read, searchable and drawn after %.0f ms (median); "
+                    "listCustomers (whole records, for card and export) %.0f ms\n",
+                    size, median(whole), median(fullRead));
+
+        const QStringList searches{QStringLiteral("mar"), QStringLiteral("perez"), QStringLiteral("8-101-5"),
+                                   QStringLiteral("81015"), QStringLiteral("6100"), QStringLiteral("zzz")};
         QList<double> filtering, finding;
         for (const QString &search : searches) {
             QElapsedTimer t;
@@ -159,14 +147,17 @@ int main(int argc, char *argv[])
                     "all matches) median %.2f ms\n",
                     size, median(filtering), median(finding));
 
-        // Keystrokes on one screen: its rows stay and are filled again.
+        // Keystrokes on one screen: its rows stay and are filled again. Names, words in another
+        // order, accents left out, cédula starts with and without hyphens, mobile digits, nobody.
         CustomerRows rows;
         rows.showMatches(held, QString());
         paint(rows);
         QList<double> keystroke, keystrokeCpu;
-        for (const QString &search : {QStringLiteral("m"), QStringLiteral("ma"), QStringLiteral("mar"),
-                                      QStringLiteral("marí"), QStringLiteral("8-101-5"), QStringLiteral("6100"),
-                                      QStringLiteral("pérez 1"), QStringLiteral("zzz"), QString()}) {
+        for (const QString &search :
+             {QStringLiteral("m"), QStringLiteral("ma"), QStringLiteral("mar"), QStringLiteral("mari"),
+              QStringLiteral("maria"), QStringLiteral("marí"), QStringLiteral("pena"), QStringLiteral("gonzalez maria"),
+              QStringLiteral("pérez 1"), QStringLiteral("8-101-5"), QStringLiteral("81015"), QStringLiteral("6100"),
+              QStringLiteral("zzz"), QString()}) {
             QElapsedTimer t;
             t.start();
             const double cpu = threadCpuMs();
@@ -175,10 +166,11 @@ int main(int argc, char *argv[])
             keystroke << t.nsecsElapsed() / 1e6;
             keystrokeCpu << threadCpuMs() - cpu;
         }
-        std::printf("  %5d customers: one search keystroke median %.2f ms, worst %.2f ms (goal: < 10 ms); "
-                    "CPU time median %.2f ms, worst %.2f ms\n",
-                    size, median(keystroke), *std::max_element(keystroke.begin(), keystroke.end()),
-                    median(keystrokeCpu), *std::max_element(keystrokeCpu.begin(), keystrokeCpu.end()));
+        const double worst = *std::max_element(keystroke.begin(), keystroke.end());
+        std::printf("customers: keystroke at %d: median %.1f ms, worst %.1f ms\n", size, median(keystroke), worst);
+        std::printf("  %5d customers: keystroke CPU time median %.2f ms, worst %.2f ms (goal: median < 10 ms, "
+                    "worst < 16 ms)\n",
+                    size, median(keystrokeCpu), *std::max_element(keystrokeCpu.begin(), keystrokeCpu.end()));
     }
 
     // The card: a customer with visits and records.

@@ -45,7 +45,7 @@ int main()
     for (int i = 0; i < 4; ++i) {
         const QString id = createAppointment(*db, uid, ana, station, at(day, "07:00").plusMinutes(15 * i), 15,
                                              "Corte", std::nullopt, now).id;
-        applyAppointmentEvent(*db, uid, id, AppointmentEvent::Complete);
+        applyAppointmentEvent(*db, uid, id, AppointmentEvent::Complete, at(day, "23:00"));
     }
     QStringList ids;
     for (int i = 0; i < n; ++i)
@@ -72,11 +72,11 @@ int main()
     measure("submitDeposit", *counter, n,
             [&](int i) { submitDeposit({{"appointmentId", ids[i]}, {"amount", "10"}}, session, now); });
     measure("appointmentEvent complete", *counter, n / 2,
-            [&](int i) { appointmentEvent({{"id", ids[i]}, {"event", "complete"}}, session); });
+            [&](int i) { appointmentEvent({{"id", ids[i]}, {"event", "complete"}}, session, at(day, "23:00")); });
     measure("appointmentEvent reopen", *counter, n / 2,
-            [&](int i) { appointmentEvent({{"id", ids[i]}, {"event", "reopen"}}, session); });
+            [&](int i) { appointmentEvent({{"id", ids[i]}, {"event", "reopen"}}, session, at(day, "23:00")); });
     measure("appointmentEvent cancel", *counter, n / 2,
-            [&](int i) { appointmentEvent({{"id", ids[n / 2 + i]}, {"event", "cancel"}}, session); });
+            [&](int i) { appointmentEvent({{"id", ids[n / 2 + i]}, {"event", "cancel"}}, session, at(day, "23:00")); });
     measure("submitRefundDone", *counter, n / 2,
             [&](int i) { submitRefundDone({{"paymentId", ids[n / 2 + i]}}, session); });
     return 0;

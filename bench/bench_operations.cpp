@@ -59,6 +59,8 @@ int main()
     }
     const Instant now = localTime("2025-03-10", "06:00");
     const QString day = "2025-03-11";
+    // The events are marked that evening, after every appointment of the day has started.
+    const Instant evening = localTime(day, "23:00");
     auto counter = std::make_shared<WaveCounter>();
     const Seeded seeded = Seed(forgedOwner(counter), now)
                               .business("Barbería Benchmark")
@@ -85,13 +87,13 @@ int main()
     });
     measure("recordDeposit", *counter, n, [&](int i) { recordDeposit(*db, uid, ids[i], 500, now); });
     measure("applyAppointmentEvent complete", *counter, n / 2,
-            [&](int i) { applyAppointmentEvent(*db, uid, ids[i], "complete"); });
+            [&](int i) { applyAppointmentEvent(*db, uid, ids[i], "complete", evening); });
     measure("applyAppointmentEvent reopen", *counter, n / 2,
-            [&](int i) { applyAppointmentEvent(*db, uid, ids[i], "reopen"); });
+            [&](int i) { applyAppointmentEvent(*db, uid, ids[i], "reopen", evening); });
     measure("applyAppointmentEvent mark_no_show", *counter, n / 2,
-            [&](int i) { applyAppointmentEvent(*db, uid, ids[i], "mark_no_show"); });
+            [&](int i) { applyAppointmentEvent(*db, uid, ids[i], "mark_no_show", evening); });
     measure("applyAppointmentEvent cancel", *counter, n / 2,
-            [&](int i) { applyAppointmentEvent(*db, uid, ids[n / 2 + i], "cancel"); });
+            [&](int i) { applyAppointmentEvent(*db, uid, ids[n / 2 + i], "cancel", evening); });
     measure("markRefunded", *counter, n / 2, [&](int i) { markRefunded(*db, uid, ids[n / 2 + i]); });
 
     // The deposit flow of online bookings.
@@ -103,11 +105,11 @@ int main()
         seedPendingBooking(*db, uid, pending.last(), start, start.plusMinutes(30), now);
     }
     measure("applyAppointmentEvent deposit_paid", *counter, n / 2,
-            [&](int i) { applyAppointmentEvent(*db, uid, pending[i], "deposit_paid"); });
+            [&](int i) { applyAppointmentEvent(*db, uid, pending[i], "deposit_paid", evening); });
     measure("applyAppointmentEvent deposit_expired", *counter, n / 2,
-            [&](int i) { applyAppointmentEvent(*db, uid, pending[n / 2 + i], "deposit_expired"); });
+            [&](int i) { applyAppointmentEvent(*db, uid, pending[n / 2 + i], "deposit_expired", evening); });
     measure("applyAppointmentEvent late_payment_reactivate", *counter, n / 2,
-            [&](int i) { applyAppointmentEvent(*db, uid, pending[n / 2 + i], "late_payment_reactivate"); });
+            [&](int i) { applyAppointmentEvent(*db, uid, pending[n / 2 + i], "late_payment_reactivate", evening); });
 
     int customer = 0;
     measure("createCustomer", *counter, n, [&](int) {

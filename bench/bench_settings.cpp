@@ -58,7 +58,7 @@ int main()
     for (int i = 0; i < 4; ++i) {
         const QString id = createAppointment(*db, uid, ana, station, at(addDays(today, 1), "09:00").plusMinutes(60 * i),
                                              30, "Corte", qint64(1000), now).id;
-        applyAppointmentEvent(*db, uid, id, QStringLiteral("cancel"));
+        applyAppointmentEvent(*db, uid, id, QStringLiteral("cancel"), now);
     }
     measure("settings to first full paint (goal <= 2 waves)", *counter, n, [&](int) { loadSettings(db, uid, now); });
     counter->setAddedLatency(30);

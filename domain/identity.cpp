@@ -126,7 +126,12 @@ bool hasControlChars(const QString &text, LineBreaks lineBreaks)
 {
     for (QChar c : text) {
         const char16_t code = c.unicode();
-        if (code >= 32 && code != 127)
+        // The C1 controls (U+0080 to U+009F) are as invisible as the C0 ones; the direction
+        // embeddings, overrides and isolates reorder what follows them, so a name holding one can
+        // be drawn as a different name.
+        const bool control = code < 32 || (code >= 127 && code <= 0x9F);
+        const bool direction = (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+        if (!control && !direction)
             continue;
         if (lineBreaks == LineBreaks::Allowed && (code == u'\n' || code == u'\r' || code == u'\t'))
             continue;

@@ -40,8 +40,9 @@ std::optional<QString> normalizeBusinessPhone(const QString &text);
 // stored text unchanged.
 QString formatBusinessPhone(const std::optional<QString> &stored);
 
-// True when the text holds a character below U+0020 or U+007F; with LineBreaks::Allowed the
-// characters tab, line feed and carriage return do not count.
+// True when the text holds a control character (below U+0020, U+007F to U+009F) or an invisible
+// direction control (U+202A to U+202E, U+2066 to U+2069); with LineBreaks::Allowed the characters
+// tab, line feed and carriage return do not count.
 bool hasControlChars(const QString &text, LineBreaks lineBreaks = LineBreaks::Forbidden);
 
 // Upper-cased first characters (code points) of the first two words; empty for a blank name.

@@ -1,5 +1,7 @@
 #include "lifecycle.h"
 
+#include "businesstime.h"
+
 namespace vorna {
 
 namespace {
@@ -48,6 +50,24 @@ QString transition(const QString &from, const QString &event)
             return move.to;
     }
     throw InvalidTransitionError(from, event);
+}
+
+std::optional<Instant> eventDueFrom(const QString &event, Instant startsAt)
+{
+    // A start that could not be read leaves nothing to compare with.
+    if (!startsAt.isValid())
+        return std::nullopt;
+    if (event == AppointmentEvent::Complete)
+        return dayStart(dayKeyOf(startsAt));
+    if (event == AppointmentEvent::MarkNoShow)
+        return startsAt;
+    return std::nullopt;
+}
+
+bool eventDue(const QString &event, Instant startsAt, Instant now)
+{
+    const std::optional<Instant> from = eventDueFrom(event, startsAt);
+    return !from || !(now < *from);
 }
 
 QString appointmentStatusLabel(const QString &status)

@@ -2,11 +2,14 @@
 // The states of an appointment, the events that move it, and the labels the screens show for
 // appointment statuses, deposit statuses and cancel reasons. Stored values are these exact texts.
 
+#include "instant.h"
+
 #include <QByteArray>
 #include <QLatin1String>
 #include <QString>
 
 #include <exception>
+#include <optional>
 
 namespace vorna {
 
@@ -62,6 +65,16 @@ private:
 // The status an event leads to from the given status; raises InvalidTransitionError when the
 // table has no such move, including for statuses or events it does not know.
 QString transition(const QString &from, const QString &event);
+
+// Whether the time allows an event on an appointment starting at `startsAt`, at `now`: attended
+// only from 00:00 (America/Panama) of the appointment's own day, since serving a customer early on
+// that day is real; no-show only from its start. Every other event has no time rule. Marking a
+// future appointment would free its time for another booking while the customer still comes.
+bool eventDue(const QString &event, Instant startsAt, Instant now);
+
+// The first instant at which eventDue holds for the event, or nullopt for an event without a time
+// rule (and for an invalid start).
+std::optional<Instant> eventDueFrom(const QString &event, Instant startsAt);
 
 // "Por pagar abono", "Confirmada", "Atendida", "No vino", "Cancelada"; empty for unknown values.
 QString appointmentStatusLabel(const QString &status);

@@ -332,7 +332,8 @@ OpResult moveAppointment(cloud::Firestore &db, const QString &uid, const QString
     });
 }
 
-EventResult applyAppointmentEvent(cloud::Firestore &db, const QString &uid, const QString &id, const QString &event)
+EventResult applyAppointmentEvent(cloud::Firestore &db, const QString &uid, const QString &id, const QString &event,
+                                  Instant now)
 {
     if (!isValidDocumentId(id))
         return {false, Reason::NotFound, {}};
@@ -351,6 +352,10 @@ EventResult applyAppointmentEvent(cloud::Firestore &db, const QString &uid, cons
         } catch (const InvalidTransitionError &) {
             return {false, Reason::InvalidTransition, {}};
         }
+        // Checked after the status, so a stale screen still learns first that the appointment
+        // changed.
+        if (!eventDue(event, a.startsAt, now))
+            return {false, Reason::TooEarly, {}};
 
         // Events that bring an appointment back take every quarter hour of its interval anew.
         if (event == AppointmentEvent::Reopen || event == AppointmentEvent::LatePaymentReactivate) {

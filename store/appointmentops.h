@@ -76,8 +76,10 @@ OpResult moveAppointment(cloud::Firestore &db, const QString &uid, const QString
 // Applies a lifecycle event with its side effects on locks, cancel reason and deposit: reopen and
 // late_payment_reactivate take the interval's locks, deposit_paid keeps them (taking any that is
 // missing), every other event releases them. NotFound, InvalidTransition, SlotTaken (a quarter
-// hour to take is held by another appointment).
-EventResult applyAppointmentEvent(cloud::Firestore &db, const QString &uid, const QString &id, const QString &event);
+// hour to take is held by another appointment), TooEarly (complete before the appointment's own
+// day, mark_no_show before its start, both at `now`).
+EventResult applyAppointmentEvent(cloud::Firestore &db, const QString &uid, const QString &id, const QString &event,
+                                  Instant now);
 
 // Records a paid deposit on a confirmed appointment without one. NotFound, NotOpen, AlreadyPaid;
 // AmountRangeError for an amount outside 1..1000000 cents.

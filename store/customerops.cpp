@@ -47,15 +47,21 @@ void sortByName(QList<Customer> &customers)
     customers = std::move(sorted);
 }
 
-// A search text read once: what a customer's lower-case name, national id and mobile are
-// compared with.
+// A search text read once: what a customer's name, national id and mobile are compared with.
 struct SearchTerms {
-    bool everything = false; // a blank search
-    QString lower;           // the text in Spanish lower case
+    bool everything = false;   // a blank search
+    QStringList words;         // the text's words, folded as names are
+    QString nationalIdStart;   // upper case, blanks out; empty when the text holds no digit
+    bool nationalIdHyphens = false; // whether it is compared with the hyphens of the id
     std::optional<QString> nationalId;
-    QString digits;          // the text's digits, a leading 507 dropped from more than 8
+    QString digits;            // the text's digits, a leading 507 dropped from more than 8
     bool phoneSearch = false;
 };
+
+bool isWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber();
+}
 
 SearchTerms searchTerms(const QString &search)
 {
@@ -65,29 +71,72 @@ SearchTerms searchTerms(const QString &search)
         terms.everything = true;
         return terms;
     }
-    terms.lower = QLocale(QLocale::Spanish).toLower(text);
+    const QString folded = foldForSearch(text);
+    for (qsizetype i = 0; i < folded.size();) {
+        while (i < folded.size() && folded[i].isSpace())
+            ++i;
+        const qsizetype from = i;
+        while (i < folded.size() && !folded[i].isSpace())
+            ++i;
+        if (i > from)
+            terms.words.append(folded.mid(from, i - from));
+    }
     terms.nationalId = normalizeNationalId(text);
     bool phoneShaped = true;
+    bool anyDigit = false;
     for (const QChar c : text) {
-        if (c.isDigit() && c.unicode() < 128)
+        if (c.isDigit() && c.unicode() < 128) {
             terms.digits.append(c);
-        else if (!(c.isSpace() || c == u'(' || c == u')' || c == u'+' || c == u'-'))
+            anyDigit = true;
+        } else if (!(c.isSpace() || c == u'(' || c == u')' || c == u'+' || c == u'-')) {
             phoneShaped = false;
-        if (c.isDigit() && c.unicode() >= 128)
-            phoneShaped = false;
+        }
+        if (!c.isSpace())
+            terms.nationalIdStart.append(c.toUpper());
     }
+    if (!anyDigit)
+        terms.nationalIdStart.clear();
+    terms.nationalIdHyphens = terms.nationalIdStart.contains(u'-');
     if (terms.digits.size() > 8 && terms.digits.startsWith(QLatin1String("507")))
         terms.digits.remove(0, 3);
-    terms.phoneSearch = phoneShaped && !terms.digits.isEmpty();
+    terms.phoneSearch = phoneShaped && terms.digits.size() >= 4;
     return terms;
 }
 
-// The name test is a plain substring test after lower-casing: accents count, so "mari" does not
-// find "María".
-bool matches(const SearchTerms &terms, QStringView lowerName, const QString &nationalId, QStringView phone)
+// Whether `word` starts a word of the folded name.
+bool startsAWord(QStringView foldedName, QStringView word)
 {
-    return terms.everything || lowerName.contains(terms.lower) || (terms.nationalId && nationalId == *terms.nationalId)
-           || (terms.phoneSearch && phone.mid(4).contains(terms.digits));
+    for (qsizetype at = foldedName.indexOf(word); at >= 0; at = foldedName.indexOf(word, at + 1)) {
+        if (at == 0 || !isWordCharacter(foldedName[at - 1]))
+            return true;
+    }
+    return false;
+}
+
+// A customer is found by the start of any word of the name for every word typed (in any order,
+// accents and case aside), by the start of the cédula typed with or without its hyphens, or by
+// a run of at least four digits of the mobile.
+bool matches(const SearchTerms &terms, QStringView foldedName, const QString &nationalId, QStringView bareNationalId,
+             QStringView phone)
+{
+    if (terms.everything)
+        return true;
+    if (!terms.words.isEmpty()
+        && std::all_of(terms.words.cbegin(), terms.words.cend(),
+                       [foldedName](const QString &word) { return startsAWord(foldedName, word); }))
+        return true;
+    if (terms.nationalId && nationalId == *terms.nationalId)
+        return true;
+    if (!terms.nationalIdStart.isEmpty()
+        && (terms.nationalIdHyphens ? QStringView(nationalId) : bareNationalId).startsWith(terms.nationalIdStart))
+        return true;
+    return terms.phoneSearch && phone.mid(4).contains(terms.digits);
+}
+
+QString withoutHyphens(QString id)
+{
+    id.remove(u'-');
+    return id;
 }
 
 } // namespace
@@ -101,12 +150,25 @@ QList<Customer> listCustomers(cloud::Firestore &db, const QString &uid)
     return customers;
 }
 
+QString foldForSearch(const QString &text)
+{
+    // Canonical decomposition parts every accented letter (ñ included) into its base letter and
+    // its marks; leaving the marks out makes "sanchez" find "Sánchez" and "nunez" "Núñez".
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString bare;
+    bare.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            bare.append(c);
+    }
+    return bare.toLower();
+}
+
 CustomerDirectory::CustomerDirectory(const QList<Customer> &customers)
 {
-    const QLocale spanish(QLocale::Spanish);
     m_entries.reserve(customers.size());
     for (const Customer &c : customers)
-        m_entries.append(Entry{c.nationalId, c.name, c.phone, spanish.toLower(c.name)});
+        m_entries.append(Entry{c.nationalId, c.name, c.phone, foldForSearch(c.name), withoutHyphens(c.nationalId)});
 }
 
 QList<qsizetype> CustomerDirectory::find(const QString &search, qsizetype limit) const
@@ -115,22 +177,46 @@ QList<qsizetype> CustomerDirectory::find(const QString &search, qsizetype limit)
     QList<qsizetype> found;
     for (qsizetype i = 0; i < m_entries.size() && (limit <= 0 || found.size() < limit); ++i) {
         const Entry &e = m_entries.at(i);
-        if (matches(terms, e.lowerName, e.nationalId, e.phone))
+        if (matches(terms, e.foldedName, e.nationalId, e.bareNationalId, e.phone))
             found.append(i);
     }
     return found;
 }
 
-CustomerDirectory listCustomerDirectory(cloud::Firestore &db, const QString &uid)
+namespace {
+
+// The directory's query: only what a row shows and the search reads; the national id is the
+// document's id.
+cloud::Query directoryQuery(const QString &uid)
 {
     cloud::Query query = businessQuery(uid, kCustomers);
-    // Only what a row shows and the search reads; the national id is the document's id.
     query.select = QStringList{QStringLiteral("name"), QStringLiteral("phone")};
+    return query;
+}
+
+CustomerDirectory directoryOf(const QList<cloud::Document> &docs)
+{
     QList<Customer> customers;
-    for (const auto &doc : db.runQuery(query))
+    customers.reserve(docs.size());
+    for (const auto &doc : docs)
         customers.append(customerFrom(doc));
     sortByName(customers);
     return CustomerDirectory(customers);
+}
+
+} // namespace
+
+CustomerDirectory listCustomerDirectory(cloud::Firestore &db, const QString &uid)
+{
+    return directoryOf(db.runQuery(directoryQuery(uid)));
+}
+
+CustomerDirectory listFirstCustomers(cloud::Firestore &db, const QString &uid, int count)
+{
+    cloud::Query query = directoryQuery(uid);
+    query.orderBy = {{QStringLiteral("name"), false}};
+    query.limit = count;
+    return directoryOf(db.runQuery(query));
 }
 
 std::optional<Customer> getCustomer(cloud::Firestore &db, const QString &uid, const QString &nationalIdAsTyped)
@@ -204,10 +290,9 @@ QList<Customer> filterCustomers(const QList<Customer> &customers, const QString 
     const SearchTerms terms = searchTerms(search);
     if (terms.everything)
         return customers;
-    const QLocale spanish(QLocale::Spanish);
     QList<Customer> kept;
     for (const Customer &c : customers) {
-        if (matches(terms, spanish.toLower(c.name), c.nationalId, c.phone))
+        if (matches(terms, foldForSearch(c.name), c.nationalId, withoutHyphens(c.nationalId), c.phone))
             kept.append(c);
     }
     return kept;

@@ -22,10 +22,11 @@ QList<Customer> listCustomers(cloud::Firestore &db, const QString &uid);
 class CustomerDirectory {
 public:
     struct Entry {
-        QString nationalId; // canonical
+        QString nationalId;     // canonical
         QString name;
-        QString phone;      // "+507" and 8 digits, as stored
-        QString lowerName;  // name in Spanish lower case
+        QString phone;          // "+507" and 8 digits, as stored
+        QString foldedName;     // foldForSearch of the name
+        QString bareNationalId; // the national id without its hyphens
     };
 
     CustomerDirectory() = default;
@@ -48,6 +49,13 @@ private:
 // record is not read: a field mask keeps the store from sending it.
 CustomerDirectory listCustomerDirectory(cloud::Firestore &db, const QString &uid);
 
+// The first `count` customers by name, read as listCustomerDirectory reads them: a screenful to
+// show while the whole directory is still on its way. The store picks them by its own order of
+// names (by code point), so a name starting with an accented or lower-case letter may be missing
+// that the whole directory puts among its first; those picked are in the list's order. Fewer than
+// `count` means there are no more customers.
+CustomerDirectory listFirstCustomers(cloud::Firestore &db, const QString &uid, int count);
+
 // The customer for any typed form of the national id; nullopt without reading when the text is
 // not a national id, or when there is no such customer.
 std::optional<Customer> getCustomer(cloud::Firestore &db, const QString &uid, const QString &nationalIdAsTyped);
@@ -63,8 +71,16 @@ CreateCustomerResult createCustomer(cloud::Firestore &db, const QString &uid, co
 bool updateCustomer(cloud::Firestore &db, const QString &uid, const QString &nationalId, const QString &name,
                     const std::optional<QString> &notes);
 
-// The customers matching a search by name (Spanish lower case, accents count), national id in any
-// typed form, or phone digits; keeps the given order. A blank search gives the list unchanged.
+// A name as the search compares it: lower case, accents and tildes left out ("Núñez" reads
+// "nunez").
+QString foldForSearch(const QString &text);
+
+// The customers matching a search, keeping the given order; a blank search gives the list
+// unchanged. Only the first 80 UTF-16 units of the search count. A customer matches when every
+// word typed starts a word of the name (in any order; case, accents and the tilde of ñ aside),
+// when the text starts the national id (typed with or without its hyphens, letters in any case)
+// or is that id in any typed form, or when its 4 or more digits (a leading 507 dropped from more
+// than 8) appear in the mobile.
 QList<Customer> filterCustomers(const QList<Customer> &customers, const QString &search);
 
 // History records of a customer, newest first; empty without reading for a malformed id.

@@ -17,6 +17,7 @@ QString reasonText(Reason reason)
     case Reason::InvalidTransition: return QStringLiteral("invalid_transition");
     case Reason::NotOpen: return QStringLiteral("not_open");
     case Reason::AlreadyPaid: return QStringLiteral("already_paid");
+    case Reason::TooEarly: return QStringLiteral("too_early");
     }
     return QString();
 }

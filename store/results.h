@@ -19,6 +19,7 @@ enum class Reason {
     InvalidTransition,
     NotOpen,
     AlreadyPaid,
+    TooEarly,
 };
 
 // The stored/logged text of a reason ("slot_taken", ...); empty for Reason::None.

@@ -79,7 +79,10 @@ Seed &Seed::appointment(const Booking &b)
                               b.description, b.depositCents, state.now);
         if (!made.ok)
             throw std::runtime_error("seeded booking refused: " + reasonText(made.reason).toStdString());
-        if (!b.event.isEmpty() && !applyAppointmentEvent(state.db(), state.uid(), made.id, b.event).ok)
+        // A seeded status change is made once the appointment has started at the latest, as the
+        // owner would mark it.
+        const Instant markedAt = std::max(state.now, localTime(b.day, b.time));
+        if (!b.event.isEmpty() && !applyAppointmentEvent(state.db(), state.uid(), made.id, b.event, markedAt).ok)
             throw std::runtime_error("seeded status change refused: " + b.event.toStdString());
         state.seeded.appointments.append(made.id);
     });

@@ -18,6 +18,8 @@
 #include "ui/workspace/workspacescreens.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 
 #include <cstdio>
@@ -67,7 +69,9 @@ QString book(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, co
                                                            QString::fromUtf8(description), deposit, now);
     if (!made.ok)
         throw std::runtime_error("demo booking refused: " + reasonText(made.reason).toStdString());
-    if (!event.isEmpty() && !applyAppointmentEvent(*db, uid, made.id, event).ok)
+    // The demo marks an appointment as the owner would: once it has started at the latest.
+    if (!event.isEmpty()
+        && !applyAppointmentEvent(*db, uid, made.id, event, std::max(now, localTime(day, QString::fromLatin1(time)))).ok)
         throw std::runtime_error("demo status change refused");
     return made.id;
 }
@@ -84,7 +88,7 @@ bool renderAppointmentTour(const QString &folder, const QList<QSize> &sizes, con
     const QString today = todayKey(now);
     const QString tomorrow = addDays(today, 1);
     const CloudHandles &cloud = getCloud();
-    QString upcoming, paid, cancelled, attended, taken;
+    QString upcoming, paid, cancelled, attended, taken, underway, servedEarly;
     QString uid;
     try {
         uid = tour::signUpDemoOwner(QStringLiteral("cita")).uid;
@@ -128,6 +132,11 @@ bool renderAppointmentTour(const QString &folder, const QList<QSize> &sizes, con
         // Its quarter hours are booked again, so reopening it is refused.
         book(db, uid, jose, carlos, today, "09:00", 30, "Barba", std::nullopt, now);
         taken = attended;
+        // Under way when the picture is taken (the screens' clock says 10:20): attended and
+        // no-show are both offered.
+        underway = book(db, uid, maria, carlos, today, "10:00", 45, "Corte degradado y barba", std::nullopt, now);
+        // Served before its time on its own day, marked from the keyboard in the picture.
+        servedEarly = book(db, uid, luis, yaritza, today, "11:00", 30, "Perfilado de barba", std::nullopt, now);
     } catch (const std::exception &failure) {
         std::printf("FAILED seeding the appointment screenshots: %s\n", failure.what());
         return false;
@@ -146,8 +155,40 @@ bool renderAppointmentTour(const QString &folder, const QList<QSize> &sizes, con
             return true;
         };
     };
+    const Instant underwayAt = localTime(today, QStringLiteral("10:20"));
+    const auto duringIt = [underwayAt](ScreenRegistry &registry) {
+        registerWorkspaceScreens(registry, [underwayAt] { return underwayAt; });
+        registry.addScreen(routes::kRoot, [](const QUrlQuery &) { return new QWidget; });
+    };
     const QList<tour::Shot> shots = {
         {QStringLiteral("cita-confirmada"), routes::appointment(upcoming), loaded, {}, false},
+        {QStringLiteral("cita-en-curso"), routes::appointment(underway), loaded, {}, false, duringIt},
+        {QStringLiteral("cita-atendida-foco"), routes::appointment(servedEarly), loaded,
+         [](QWidget *window) {
+             // Marked attended with Tab and Space; the focus goes on to "Reabrir", where the
+             // ring shows. (An earlier size left it attended: it is reopened first.)
+             if (QAbstractButton *reopen = buttonWithText(window, QStringLiteral("Reabrir"))) {
+                 reopen->click();
+                 if (!waitFor([window] { return buttonWithText(window, QStringLiteral("Ya lo atendí")); }, 20000))
+                     return false;
+             }
+             QAbstractButton *attended = buttonWithText(window, QStringLiteral("Ya lo atendí"));
+             if (!attended)
+                 return false;
+             attended->setFocus(Qt::TabFocusReason);
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+             QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+             QApplication::sendEvent(attended, &press);
+             QApplication::sendEvent(attended, &release);
+             return waitFor(
+                 [window] {
+                     QWidget *f = QApplication::focusWidget();
+                     auto *b = qobject_cast<QAbstractButton *>(f);
+                     return b && window->isAncestorOf(b) && b->text() == QStringLiteral("Reabrir");
+                 },
+                 20000);
+         },
+         false, duringIt},
         {QStringLiteral("cita-confirmada-completa"), routes::appointment(upcoming), loaded, {}, true},
         {QStringLiteral("cita-mover"), routes::appointment(upcoming), loaded, [press](QWidget *window) {
              if (!press(QStringLiteral("Cambiar fecha u hora"))(window))

@@ -90,8 +90,8 @@ bool renderSettingsTour(const QString &folder, const QList<QSize> &sizes, const 
                 throw std::runtime_error("demo booking refused");
             return made.id;
         };
-        applyAppointmentEvent(*db, uid, book(maria, addDays(today, 3), "10:00", 1500), AppointmentEvent::Cancel);
-        applyAppointmentEvent(*db, uid, book(luis, addDays(today, 4), "15:30", 1000), AppointmentEvent::Cancel);
+        applyAppointmentEvent(*db, uid, book(maria, addDays(today, 3), "10:00", 1500), AppointmentEvent::Cancel, now);
+        applyAppointmentEvent(*db, uid, book(luis, addDays(today, 4), "15:30", 1000), AppointmentEvent::Cancel, now);
         book(maria, tomorrow, "09:30", std::nullopt);
         book(luis, tomorrow, "11:00", std::nullopt);
         createTimeOff(*db, uid, station.id, localTime(addDays(today, 9), QStringLiteral("00:00")),
@@ -111,11 +111,27 @@ bool renderSettingsTour(const QString &folder, const QList<QSize> &sizes, const 
     }
 
     const auto refundsShown = [](QWidget *window) {
-        return submitButton(window, QStringLiteral("Marcar devuelto")) != nullptr;
+        for (Expander *e : window->findChildren<Expander *>()) {
+            if (e->isVisible() && e->objectName().startsWith(QLatin1String("refund-")))
+                return true;
+        }
+        return false;
     };
     const QList<tour::Shot> shots = {
         {QStringLiteral("ajustes-inicio"), routes::kSettings, refundsShown, {}, false},
         {QStringLiteral("ajustes-completa"), routes::kSettings, refundsShown, {}, true},
+        {QStringLiteral("ajustes-devolver"), routes::kSettings, refundsShown,
+         [](QWidget *window) {
+             // "Marcar devuelto" asks before it records anything.
+             for (Expander *e : window->findChildren<Expander *>()) {
+                 if (e->isVisible() && e->objectName().startsWith(QLatin1String("refund-"))) {
+                     e->setExpanded(true);
+                     return true;
+                 }
+             }
+             return false;
+         },
+         false},
         {QStringLiteral("ajustes-cerrar-horas"), routes::kSettings, refundsShown,
          [tomorrow](QWidget *window) {
              for (Expander *e : window->findChildren<Expander *>())

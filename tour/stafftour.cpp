@@ -11,11 +11,15 @@
 #include "ui/elements/formerror.h"
 #include "ui/elements/routes.h"
 #include "ui/elements/services.h"
+#include "ui/elements/statusline.h"
 #include "ui/elements/submitbutton.h"
+#include "ui/elements/timefield.h"
 #include "ui/workspace/bookingsettings/bookingsettingsscreen.h"
 #include "ui/workspace/staff/staffscreen.h"
 #include "ui/workspace/workspacescreens.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include <cstdio>
@@ -124,6 +128,19 @@ bool renderStaffTour(const QString &folder, const QList<QSize> &sizes, const Tou
              return add->formError()->message() == QStringLiteral("Escribe el nombre");
          },
          true},
+        {QStringLiteral("barberos-guardado"), routes::kStaff, {},
+         [staffLoaded](QWidget *window) {
+             if (!staffLoaded(window))
+                 return false;
+             // A barber's hours changed and saved with Enter from "Sale".
+             BarberCard *card = window->findChild<StaffScreen *>()->cards().first();
+             card->endField()->setText(QStringLiteral("1900"));
+             card->endField()->input()->setFocus(Qt::TabFocusReason);
+             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+             QApplication::sendEvent(card->endField()->input(), &enter);
+             return waitFor([card] { return card->savedStatus()->text() == QStringLiteral("Guardado."); }, 20000);
+         },
+         false},
         {QStringLiteral("reservas"), routes::kBookingSettings, {}, bookingShown, false},
         {QStringLiteral("reservas-completa"), routes::kBookingSettings, {}, bookingShown, true},
         {QStringLiteral("reservas-enlace-tomado"), routes::kBookingSettings, {},

@@ -217,7 +217,18 @@ void IdentityTest::hasControlChars_data()
     QTest::newRow("NUL") << QString(QChar(0)) << true << true;
     QTest::newRow("unit separator (31)") << "a\x1f" << true << true;
     QTest::newRow("vertical tab") << "a\vb" << true << true;
-    QTest::newRow("C1 control (128 upward never counts)") << QString::fromUtf16(u"a\u0085b") << false << false;
+    QTest::newRow("first C1 control (128)") << QString::fromUtf16(u"a\u0080b") << true << true;
+    QTest::newRow("next line (C1, 133)") << QString::fromUtf16(u"Ana\u0085Pérez") << true << true;
+    QTest::newRow("control sequence introducer (C1, 155)") << QString::fromUtf16(u"Ana\u009b31m") << true << true;
+    QTest::newRow("last C1 control (159)") << QString::fromUtf16(u"a\u009fb") << true << true;
+    QTest::newRow("no-break space after the C1 range") << QString::fromUtf16(u"a\u00a0b") << false << false;
+    QTest::newRow("left-to-right embedding") << QString::fromUtf16(u"\u202aAna") << true << true;
+    QTest::newRow("right-to-left override") << QString::fromUtf16(u"Ana \u202ezepér") << true << true;
+    QTest::newRow("left-to-right isolate") << QString::fromUtf16(u"\u2066Ana") << true << true;
+    QTest::newRow("pop directional isolate") << QString::fromUtf16(u"Ana\u2069") << true << true;
+    QTest::newRow("narrow no-break space after the overrides") << QString::fromUtf16(u"9:00\u202fa. m.") << false
+                                                               << false;
+    QTest::newRow("function application before the isolates") << QString::fromUtf16(u"a\u2061b") << false << false;
     QTest::newRow("emoji") << QString::fromUtf16(u"corte \U0001F488") << false << false;
     QTest::newRow("empty") << "" << false << false;
 }

@@ -1,4 +1,5 @@
 #include "domain/lifecycle.h"
+#include "panamatime.h"
 #include "tests/testmain.h"
 
 #include <QSet>
@@ -15,6 +16,8 @@ private slots:
     void everyOtherPairIsRefused();
     void refusalCarriesStatusAndEvent_data();
     void refusalCarriesStatusAndEvent();
+    void eventDueByTime_data();
+    void eventDueByTime();
 
     void appointmentStatusLabel_data();
     void appointmentStatusLabel();
@@ -114,6 +117,41 @@ void LifecycleTest::refusalCarriesStatusAndEvent()
         QCOMPARE(QString::fromUtf8(error.what()), message);
         QCOMPARE(InvalidTransitionError::name(), QStringLiteral("InvalidTransitionError"));
     }
+}
+
+void LifecycleTest::eventDueByTime_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<bool>("due");
+    QTest::addColumn<QString>("from"); // first due instant; empty for no time rule
+
+    // The appointment starts Monday 10 March 2025 at 09:30 in Panama.
+    QTest::newRow("attended the evening before") << "complete" << "2025-03-09 23:59" << false << "2025-03-10 00:00";
+    QTest::newRow("attended at midnight of its day") << "complete" << "2025-03-10 00:00" << true << "2025-03-10 00:00";
+    QTest::newRow("attended early on its day") << "complete" << "2025-03-10 08:00" << true << "2025-03-10 00:00";
+    QTest::newRow("attended the day after") << "complete" << "2025-03-11 10:00" << true << "2025-03-10 00:00";
+    QTest::newRow("attended a week before") << "complete" << "2025-03-03 09:30" << false << "2025-03-10 00:00";
+    QTest::newRow("no-show a minute before the start") << "mark_no_show" << "2025-03-10 09:29" << false
+                                                       << "2025-03-10 09:30";
+    QTest::newRow("no-show at the start") << "mark_no_show" << "2025-03-10 09:30" << true << "2025-03-10 09:30";
+    QTest::newRow("no-show the day before") << "mark_no_show" << "2025-03-09 09:30" << false << "2025-03-10 09:30";
+    QTest::newRow("cancel any time") << "cancel" << "2025-03-01 09:00" << true << "";
+    QTest::newRow("reopen any time") << "reopen" << "2025-03-01 09:00" << true << "";
+}
+
+void LifecycleTest::eventDueByTime()
+{
+    QFETCH(QString, event);
+    QFETCH(QString, now);
+    QFETCH(bool, due);
+    QFETCH(QString, from);
+    const Instant startsAt = testsupport::pa("2025-03-10 09:30");
+    QCOMPARE(eventDue(event, startsAt, testsupport::pa(now)), due);
+    const std::optional<Instant> first = eventDueFrom(event, startsAt);
+    QCOMPARE(first.has_value(), !from.isEmpty());
+    if (first)
+        QCOMPARE(first->ms(), testsupport::pa(from).ms());
 }
 
 void LifecycleTest::appointmentStatusLabel_data()

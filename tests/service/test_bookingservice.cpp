@@ -17,6 +17,7 @@
 #include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <atomic>
 #include <thread>
 #include <unistd.h>
 
@@ -297,6 +298,12 @@ private slots:
         QTest::newRow("blank name") << "name" << QJsonValue("   ");
         QTest::newRow("name of 61 characters") << "name" << QJsonValue(QString(61, u'a'));
         QTest::newRow("name with a control character") << "name" << QJsonValue("Ana\x01");
+        QTest::newRow("name with a C1 next line") << "name" << QJsonValue(QString::fromUtf16(u"Ana\u0085Pérez"));
+        QTest::newRow("name with a C1 control sequence") << "name" << QJsonValue(QString::fromUtf16(u"Ana\u009b31m"));
+        QTest::newRow("name with a right-to-left override") << "name" << QJsonValue(QString::fromUtf16(u"Ana \u202ezepér"));
+        QTest::newRow("name with a direction isolate") << "name" << QJsonValue(QString::fromUtf16(u"\u2066Ana\u2069"));
+        QTest::newRow("details with a C1 control") << "details" << QJsonValue(QString::fromUtf16(u"Corte\u0085bajo"));
+        QTest::newRow("details with a right-to-left override") << "details" << QJsonValue(QString::fromUtf16(u"Corte \u202ebajo"));
         QTest::newRow("cédula of letters") << "cedula" << QJsonValue("abc");
         QTest::newRow("empty cédula") << "cedula" << QJsonValue("");
         QTest::newRow("cédula with a bad province") << "cedula" << QJsonValue("99-123-4567");
@@ -371,7 +378,7 @@ private slots:
         // Once one is cancelled it holds no time, and there is room for another.
         const QList<Appointment> stored = storedAppointments(shop, day);
         QCOMPARE(stored.size(), 3);
-        QVERIFY(applyAppointmentEvent(shop.db(), shop.uid(), stored[0].id, AppointmentEvent::Cancel).ok);
+        QVERIFY(applyAppointmentEvent(shop.db(), shop.uid(), stored[0].id, AppointmentEvent::Cancel, Instant::fromMs(QDateTime::currentMSecsSinceEpoch())).ok);
         QCOMPARE(client.post("/api/reservar", bookingBody(shop, shop.barber("Luis"), day, "12:00")).body.value(QLatin1String("ok")).toBool(), true);
     }
 
@@ -550,9 +557,14 @@ private slots:
         testsupport::BookingService service;
         std::vector<Reply> replies(8);
         std::vector<std::thread> clients;
+        std::atomic<int> finished{0};
         for (size_t i = 0; i < replies.size(); ++i)
-            clients.emplace_back([&, i] { replies[i] = Client(service).get(dayPath(shop.slug, dayAfter(int(i)))); });
-        QTest::qWait(20);
+            clients.emplace_back([&, i] {
+                replies[i] = Client(service).get(dayPath(shop.slug, dayAfter(int(i))));
+                ++finished;
+            });
+        // Stopped once the service is answering: the first answer is in, the others under way.
+        QTRY_VERIFY_WITH_TIMEOUT(finished.load() > 0, 30000);
         QVERIFY(service.stop());
         for (auto &t : clients)
             t.join();

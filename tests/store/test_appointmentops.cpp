@@ -29,6 +29,8 @@ namespace {
 
 const QString kDay = "2025-03-10"; // a Monday
 const Instant kNow = at("2025-03-10", "06:00");
+// When the owner marks the day's appointments: after every one of them has started.
+const Instant kEvening = at("2025-03-10", "22:00");
 
 struct Shop {
     QString uid;
@@ -137,7 +139,7 @@ private slots:
         book(s, luis, "2025-03-09", "22:00", 120);                               // ends exactly at midnight
         const QString morning = book(s, s.station, kDay, "09:00", 30);
         const QString cancelled = book(s, s.station, kDay, "11:00", 30);
-        QVERIFY(applyAppointmentEvent(*s.db, s.uid, cancelled, "cancel").ok);
+        QVERIFY(applyAppointmentEvent(*s.db, s.uid, cancelled, "cancel", kEvening).ok);
 
         const auto day = listAppointments(*s.db, s.uid, dayRange(kDay));
         QCOMPARE(day.size(), 2);
@@ -223,7 +225,7 @@ private slots:
         QCOMPARE(result.reason, Reason::SlotTaken);
 
         // Cancelling it from the workspace releases the locks it lists.
-        const auto cancel = applyAppointmentEvent(*s.db, s.uid, "onlinePending1", "cancel");
+        const auto cancel = applyAppointmentEvent(*s.db, s.uid, "onlinePending1", "cancel", kEvening);
         QVERIFY(cancel.ok);
         const Appointment after = *getAppointment(*s.db, s.uid, "onlinePending1");
         QCOMPARE(after.cancelReason, std::optional<QString>("business"));
@@ -273,12 +275,12 @@ private slots:
                 book(s, s.station, kDay, "12:15", 15);
         }
         if (setup.startsWith("expired")) {
-            QVERIFY(applyAppointmentEvent(*s.db, s.uid, id, "deposit_expired").ok);
+            QVERIFY(applyAppointmentEvent(*s.db, s.uid, id, "deposit_expired", kEvening).ok);
             if (setup.endsWith("time taken"))
                 book(s, s.station, kDay, "12:15", 30);
         }
 
-        const auto result = applyAppointmentEvent(*s.db, s.uid, id, event);
+        const auto result = applyAppointmentEvent(*s.db, s.uid, id, event, kEvening);
         QCOMPARE(result.ok, ok);
         QCOMPARE(result.reason, reason);
         if (ok)
@@ -359,7 +361,7 @@ private slots:
         Resource inactive{{}, "Pedro", "person", false, s.station.weeklyHours, {}};
         inactive.id = saveResource(*s.db, s.uid, inactive, kNow);
         QCOMPARE(moveAppointment(*s.db, s.uid, id, inactive, at(kDay, "15:00")).reason, Reason::NotMovable);
-        QVERIFY(applyAppointmentEvent(*s.db, s.uid, blocker, "complete").ok);
+        QVERIFY(applyAppointmentEvent(*s.db, s.uid, blocker, "complete", kEvening).ok);
         QCOMPARE(moveAppointment(*s.db, s.uid, blocker, s.station, at(kDay, "15:00")).reason, Reason::NotMovable);
         QCOMPARE(moveAppointment(*s.db, s.uid, "missing1", s.station, at(kDay, "15:00")).reason, Reason::NotFound);
         QVERIFY(checkLockInvariant(*s.db, s.uid).isEmpty());
@@ -383,25 +385,58 @@ private slots:
     {
         Shop s = openShop();
         const QString id = book(s, s.station, kDay, "09:00", 30);
-        const auto done = applyAppointmentEvent(*s.db, s.uid, id, "complete");
+        const auto done = applyAppointmentEvent(*s.db, s.uid, id, "complete", kEvening);
         QVERIFY(done.ok);
         QCOMPARE(done.status, QString("completed"));
         QVERIFY(getAppointment(*s.db, s.uid, id)->slotIds.isEmpty());
         QVERIFY(lockIds(s).isEmpty());
 
-        const auto reopened = applyAppointmentEvent(*s.db, s.uid, id, "reopen");
+        const auto reopened = applyAppointmentEvent(*s.db, s.uid, id, "reopen", kEvening);
         QVERIFY(reopened.ok);
         QCOMPARE(reopened.status, QString("confirmed"));
         QCOMPARE(lockIds(s).size(), 2);
-        QCOMPARE(applyAppointmentEvent(*s.db, s.uid, id, "reopen").reason, Reason::InvalidTransition);
-        QCOMPARE(applyAppointmentEvent(*s.db, s.uid, "missing1", "cancel").reason, Reason::NotFound);
+        QCOMPARE(applyAppointmentEvent(*s.db, s.uid, id, "reopen", kEvening).reason, Reason::InvalidTransition);
+        QCOMPARE(applyAppointmentEvent(*s.db, s.uid, "missing1", "cancel", kEvening).reason, Reason::NotFound);
 
         // A no-show whose time went to someone else cannot come back.
-        QVERIFY(applyAppointmentEvent(*s.db, s.uid, id, "mark_no_show").ok);
+        QVERIFY(applyAppointmentEvent(*s.db, s.uid, id, "mark_no_show", kEvening).ok);
         book(s, s.station, kDay, "09:15", 30);
-        const auto refused = applyAppointmentEvent(*s.db, s.uid, id, "reopen");
+        const auto refused = applyAppointmentEvent(*s.db, s.uid, id, "reopen", kEvening);
         QCOMPARE(refused.reason, Reason::SlotTaken);
         QCOMPARE(getAppointment(*s.db, s.uid, id)->status, QString("no_show"));
+        QVERIFY(checkLockInvariant(*s.db, s.uid).isEmpty());
+    }
+
+    void eventsBeforeTheirTimeAreRefused()
+    {
+        Shop s = openShop();
+        const QString id = book(s, s.station, kDay, "09:00", 30);
+        const QSet<QString> locks = lockIds(s);
+        const struct {
+            const char *event;
+            Instant now;
+            Reason reason;
+        } cases[] = {
+            {"complete", at("2025-03-09", "23:59"), Reason::TooEarly},     // the evening before
+            {"complete", at("2025-03-03", "09:00"), Reason::TooEarly},     // a week before
+            {"mark_no_show", at(kDay, "08:59"), Reason::TooEarly},         // a minute before the start
+            {"mark_no_show", at("2025-03-09", "09:00"), Reason::TooEarly}, // the day before
+        };
+        for (const auto &c : cases) {
+            const EventResult refused = applyAppointmentEvent(*s.db, s.uid, id, c.event, c.now);
+            QVERIFY2(!refused.ok, c.event);
+            QCOMPARE(refused.reason, c.reason);
+        }
+        // Nothing was written: still confirmed and holding its quarter hours.
+        const Appointment a = *getAppointment(*s.db, s.uid, id);
+        QCOMPARE(a.status, QString("confirmed"));
+        QCOMPARE(a.slotIds, slotIdsFor("agenda", at(kDay, "09:00"), at(kDay, "09:30")));
+        QCOMPARE(lockIds(s), locks);
+
+        // Early on its own day the customer may already be served; from its start they may be missed.
+        QVERIFY(applyAppointmentEvent(*s.db, s.uid, id, "complete", at(kDay, "00:00")).ok);
+        QVERIFY(applyAppointmentEvent(*s.db, s.uid, id, "reopen", at(kDay, "00:00")).ok);
+        QVERIFY(applyAppointmentEvent(*s.db, s.uid, id, "mark_no_show", at(kDay, "09:00")).ok);
         QVERIFY(checkLockInvariant(*s.db, s.uid).isEmpty());
     }
 
@@ -411,8 +446,8 @@ private slots:
         const QString paid = book(s, s.station, kDay, "09:00", 30, 1000);
         const QString plain = book(s, s.station, kDay, "10:00", 30);
         QVERIFY(!markRefunded(*s.db, s.uid, paid)); // still paid: nothing to refund
-        QVERIFY(applyAppointmentEvent(*s.db, s.uid, paid, "cancel").ok);
-        QVERIFY(applyAppointmentEvent(*s.db, s.uid, plain, "cancel").ok);
+        QVERIFY(applyAppointmentEvent(*s.db, s.uid, paid, "cancel", kEvening).ok);
+        QVERIFY(applyAppointmentEvent(*s.db, s.uid, plain, "cancel", kEvening).ok);
 
         const Appointment a = *getAppointment(*s.db, s.uid, paid);
         QCOMPARE(a.status, QString("cancelled"));
@@ -440,7 +475,7 @@ private slots:
         QCOMPARE(getAppointment(*s.db, s.uid, id)->deposit->amountCents, 500);
 
         const QString done = book(s, s.station, kDay, "10:00", 30);
-        QVERIFY(applyAppointmentEvent(*s.db, s.uid, done, "complete").ok);
+        QVERIFY(applyAppointmentEvent(*s.db, s.uid, done, "complete", kEvening).ok);
         QCOMPARE(recordDeposit(*s.db, s.uid, done, 500, kNow).reason, Reason::NotOpen);
         QCOMPARE(recordDeposit(*s.db, s.uid, "missing1", 500, kNow).reason, Reason::NotFound);
         try {
@@ -485,15 +520,15 @@ private slots:
             id = book(s, s.station, kDay, "09:00", 30);
         } else if (operation == "reopen") {
             id = book(s, s.station, kDay, "09:00", 30);
-            QVERIFY(applyAppointmentEvent(*s.db, s.uid, id, "complete").ok);
+            QVERIFY(applyAppointmentEvent(*s.db, s.uid, id, "complete", kEvening).ok);
         } else if (operation == "mark refunded") {
             id = book(s, s.station, kDay, "09:00", 30, 700);
-            QVERIFY(applyAppointmentEvent(*s.db, s.uid, id, "cancel").ok);
+            QVERIFY(applyAppointmentEvent(*s.db, s.uid, id, "cancel", kEvening).ok);
         } else if (operation.startsWith("deposit") || operation == "late_payment_reactivate") {
             id = "onlinePending1";
             seedPendingBooking(s, id, at(kDay, "09:00"), at(kDay, "09:30"));
             if (operation == "late_payment_reactivate")
-                QVERIFY(applyAppointmentEvent(*s.db, s.uid, id, "deposit_expired").ok);
+                QVERIFY(applyAppointmentEvent(*s.db, s.uid, id, "deposit_expired", kEvening).ok);
         }
 
         relay->spoilNextCommits(fault);
@@ -518,7 +553,7 @@ private slots:
             deposit = 700, depositStatus = "refunded", status = "cancelled";
             ok = markRefunded(*db, s.uid, id);
         } else {
-            const auto result = applyAppointmentEvent(*db, s.uid, id, operation);
+            const auto result = applyAppointmentEvent(*db, s.uid, id, operation, kEvening);
             ok = result.ok;
             status = operation == "cancel" || operation == "deposit_expired" ? "cancelled"
                      : operation == "complete"                              ? "completed"
@@ -567,7 +602,7 @@ private slots:
         if (operation != "book")
             id = book(s, s.station, kDay, "09:00", 30);
         if (operation == "reopen") {
-            QVERIFY(applyAppointmentEvent(*s.db, s.uid, id, "complete").ok);
+            QVERIFY(applyAppointmentEvent(*s.db, s.uid, id, "complete", kEvening).ok);
             QVERIFY(moveAppointment(*s.db, s.uid, holder, s.station, at(kDay, "09:15")).ok);
         }
 
@@ -578,7 +613,7 @@ private slots:
         else if (operation == "move")
             reason = moveAppointment(*db, s.uid, id, s.station, at(kDay, "09:45")).reason;
         else
-            reason = applyAppointmentEvent(*db, s.uid, id, "reopen").reason;
+            reason = applyAppointmentEvent(*db, s.uid, id, "reopen", kEvening).reason;
         QCOMPARE(relay->spoiled(), 1);
         QCOMPARE(relay->spoiledApplied(), 0);
         QCOMPARE(reason, Reason::SlotTaken);
@@ -612,8 +647,8 @@ private slots:
 
         OpResult result;
         if (operation == "cancel") {
-            relay->beforeNextCommit([&] { QVERIFY(applyAppointmentEvent(*s.db, s.uid, id, "cancel").ok); });
-            const auto event = applyAppointmentEvent(*db, s.uid, id, "cancel");
+            relay->beforeNextCommit([&] { QVERIFY(applyAppointmentEvent(*s.db, s.uid, id, "cancel", kEvening).ok); });
+            const auto event = applyAppointmentEvent(*db, s.uid, id, "cancel", kEvening);
             result = {event.ok, event.reason};
         } else if (operation == "record deposit") {
             relay->beforeNextCommit([&] { QVERIFY(recordDeposit(*s.db, s.uid, id, 500, kNow).ok); });
@@ -638,7 +673,7 @@ private slots:
         auto db = ownerClient(s.uid, relay);
         const QString id = book(s, s.station, kDay, "09:00", 30);
         relay->spoilNextCommits(ReplyFault::NoReply);
-        relay->afterNextCommit([&] { QVERIFY(applyAppointmentEvent(*s.db, s.uid, id, "cancel").ok); });
+        relay->afterNextCommit([&] { QVERIFY(applyAppointmentEvent(*s.db, s.uid, id, "cancel", kEvening).ok); });
         const OpResult result = recordDeposit(*db, s.uid, id, 500, kNow);
         QCOMPARE(relay->spoiledApplied(), 1);
         QVERIFY(result.ok);
@@ -713,7 +748,7 @@ private slots:
                     } else if (op == 3) {
                         recordDeposit(*db, s.uid, target, 100 + rng.bounded(900), kNow);
                     } else {
-                        applyAppointmentEvent(*db, s.uid, target, events[rng.bounded(events.size())]);
+                        applyAppointmentEvent(*db, s.uid, target, events[rng.bounded(events.size())], kEvening);
                     }
                 } catch (const std::exception &e) {
                     // A transaction may give up after five conflicting attempts; that is a
@@ -784,7 +819,7 @@ private slots:
                         ok = recordDeposit(*db, s.uid, target, 100 + rng.bounded(900), kNow).ok;
                     } else {
                         what = events[rng.bounded(events.size())];
-                        ok = applyAppointmentEvent(*db, s.uid, target, what).ok;
+                        ok = applyAppointmentEvent(*db, s.uid, target, what, kEvening).ok;
                     }
                 } catch (const std::exception &e) {
                     qWarning("soak operation failed: %s", e.what());

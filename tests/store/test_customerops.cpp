@@ -26,6 +26,20 @@ Customer customer(const QString &id, const QString &name, const QString &phone)
     return Customer{id, name, phone, std::nullopt};
 }
 
+// The customers every search case runs over, in the list's order.
+QList<Customer> searchFixture()
+{
+    return {
+        customer("3-45-678", "María José", "+50761234567"),
+        customer("8-123-4567", "Pedro", "+50769990000"),
+        customer("4-1-1", "José Luis", "+50781234567"),
+        customer("9-9-9", "Ana", "+50765076123"),
+        customer("8-234-1234", "Carlos Sánchez", "+50762345678"),
+        customer("8-2345-99", "Omar Núñez", "+50767770000"),
+        customer("PE-12-345", "Peña Ruiz", "+50766660000"),
+    };
+}
+
 QStringList names(const QList<Customer> &list)
 {
     QStringList out;
@@ -224,19 +238,39 @@ private slots:
     {
         QTest::addColumn<QString>("search");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("blank gives everyone") << "   " << QStringList{"María José", "Pedro", "José Luis", "Ana"};
-        QTest::newRow("upper case finds accented name") << "MARÍA" << QStringList{"María José"};
-        QTest::newRow("accents count") << "maria" << QStringList{};
-        QTest::newRow("phone digits") << "6123" << QStringList{"María José", "Ana"};
-        QTest::newRow("full phone with prefix") << "+507 6123-4567" << QStringList{"María José"};
-        QTest::newRow("seven digits kept whole") << "507 6123" << QStringList{"Ana"};
+        const QStringList everyone{"María José", "Pedro", "José Luis", "Ana", "Carlos Sánchez", "Omar Núñez",
+                                   "Peña Ruiz"};
+        QTest::newRow("blank gives everyone") << "   " << everyone;
+        // Names: every word typed starts a word of the name; case, accents and the tilde aside.
+        QTest::newRow("upper case with accent") << "MARÍA" << QStringList{"María José"};
+        QTest::newRow("without the accent") << "maria" << QStringList{"María José"};
+        QTest::newRow("upper case without the accent") << "MARIA" << QStringList{"María José"};
+        QTest::newRow("surname without accent") << "sanchez" << QStringList{"Carlos Sánchez"};
+        QTest::newRow("n finds ñ") << "nunez" << QStringList{"Omar Núñez"};
+        QTest::newRow("ñ finds ñ") << "núñez" << QStringList{"Omar Núñez"};
+        QTest::newRow("pena finds Peña") << "pena" << QStringList{"Peña Ruiz"};
+        QTest::newRow("start of any word") << "jos" << QStringList{"María José", "José Luis"};
+        QTest::newRow("second word, without accent") << "jose" << QStringList{"María José", "José Luis"};
+        QTest::newRow("inside a word is not a start") << "ose" << QStringList{};
+        QTest::newRow("mar is not the inside of Omar") << "mar" << QStringList{"María José"};
+        QTest::newRow("two words in the name's order") << "maria jose" << QStringList{"María José"};
+        QTest::newRow("two words in another order") << "luis jose" << QStringList{"José Luis"};
+        QTest::newRow("two words of different people") << "maria luis" << QStringList{};
+        // Cédula: its start, with or without hyphens, letters in any case.
+        QTest::newRow("cédula start with hyphens") << "8-234" << QStringList{"Carlos Sánchez", "Omar Núñez"};
+        QTest::newRow("cédula start without hyphens") << "8234" << QStringList{"Carlos Sánchez", "Omar Núñez"};
+        QTest::newRow("longer cédula start") << "8-234-1" << QStringList{"Carlos Sánchez"};
+        QTest::newRow("cédula start with letters") << "pe-12" << QStringList{"Peña Ruiz"};
         QTest::newRow("national id in typed form") << "08-0123-4567" << QStringList{"Pedro"};
         QTest::newRow("national id is also a phone search") << "8-123-4567" << QStringList{"Pedro", "José Luis"};
+        // Mobile: any run of four or more of its digits.
+        QTest::newRow("four phone digits") << "6123" << QStringList{"María José", "Ana"};
+        QTest::newRow("three digits are no phone search") << "612" << QStringList{};
+        // In the middle of three mobiles (María José's cédula, 3-45-678, also starts with them).
+        QTest::newRow("digits from the middle") << "3456" << QStringList{"María José", "José Luis", "Carlos Sánchez"};
+        QTest::newRow("full phone with prefix") << "+507 6123-4567" << QStringList{"María José"};
+        QTest::newRow("seven digits kept whole") << "507 6123" << QStringList{"Ana"};
         QTest::newRow("letters are not a phone search") << "a6123" << QStringList{};
-        QTest::newRow("name substring") << "jos" << QStringList{"María José", "José Luis"};
-        QTest::newRow("accented lower case finds both") << "josé" << QStringList{"María José", "José Luis"};
-        QTest::newRow("unaccented misses the accented") << "jose" << QStringList{};
-        QTest::newRow("upper case without accent misses") << "MARIA" << QStringList{};
         QTest::newRow("only the first 80 characters count") << QString("6123") + QString(76, QChar(' ')) + "9"
                                                             << QStringList{"María José", "Ana"};
     }
@@ -244,13 +278,7 @@ private slots:
     {
         QFETCH(QString, search);
         QFETCH(QStringList, expected);
-        const QList<Customer> all{
-            customer("3-45-678", "María José", "+50761234567"),
-            customer("8-123-4567", "Pedro", "+50769990000"),
-            customer("4-1-1", "José Luis", "+50781234567"),
-            customer("9-9-9", "Ana", "+50765076123"),
-        };
-        QCOMPARE(names(filterCustomers(all, search)), expected);
+        QCOMPARE(names(filterCustomers(searchFixture(), search)), expected);
     }
 
     // The customer list's search, with keys made once, keeps exactly what filterCustomers keeps.
@@ -259,12 +287,7 @@ private slots:
     {
         QFETCH(QString, search);
         QFETCH(QStringList, expected);
-        const CustomerDirectory directory({
-            customer("3-45-678", "María José", "+50761234567"),
-            customer("8-123-4567", "Pedro", "+50769990000"),
-            customer("4-1-1", "José Luis", "+50781234567"),
-            customer("9-9-9", "Ana", "+50765076123"),
-        });
+        const CustomerDirectory directory(searchFixture());
         const auto namesAt = [&directory](const QList<qsizetype> &found) {
             QStringList out;
             for (const qsizetype i : found)
@@ -273,6 +296,31 @@ private slots:
         };
         QCOMPARE(namesAt(directory.find(search)), expected);
         QCOMPARE(namesAt(directory.find(search, 1)), expected.mid(0, 1));
+    }
+
+    // The first screenful: the first customers by name, in the list's order, and nobody else.
+    void firstCustomersAreTheFirstByName()
+    {
+        REQUIRE_EMULATOR();
+        const QString uid = freshUid();
+        auto db = ownerClient(uid);
+        int n = 0;
+        for (const char *name : {"Oscar", "Beatriz", "Nuñez", "Ana", "Carlos", "Zoila"}) {
+            ++n;
+            createCustomer(*db, uid, name, QStringLiteral("6000-000%1").arg(n), QStringLiteral("8-1-%1").arg(n), kNow);
+        }
+        const auto names = [](const CustomerDirectory &d) {
+            QStringList out;
+            for (qsizetype i = 0; i < d.size(); ++i)
+                out << d.at(i).name;
+            return out;
+        };
+        QCOMPARE(names(listFirstCustomers(*db, uid, 3)), (QStringList{"Ana", "Beatriz", "Carlos"}));
+        // Asked for more than there are: all of them, as the whole directory has them.
+        QCOMPARE(names(listFirstCustomers(*db, uid, 25)), names(listCustomerDirectory(*db, uid)));
+        // The first rows are searched like the whole list.
+        const CustomerDirectory first = listFirstCustomers(*db, uid, 3);
+        QCOMPARE(first.at(first.find(QStringLiteral("beatriz")).first()).bareNationalId, QStringLiteral("812"));
     }
 
     void directoryReadsWhatTheListShows()
@@ -289,10 +337,10 @@ private slots:
         QStringList shown;
         for (qsizetype i = 0; i < directory.size(); ++i) {
             const CustomerDirectory::Entry &e = directory.at(i);
-            shown << e.nationalId + " " + e.name + " " + e.phone + " " + e.lowerName;
+            shown << e.nationalId + " " + e.name + " " + e.phone + " " + e.foldedName + " " + e.bareNationalId;
         }
-        QCOMPARE(shown, (QStringList{"8-1-4 álvaro +50760000004 álvaro", "8-1-3 Nuñez +50760000003 nuñez",
-                                     "8-1-1 Ñáñez +50760000001 ñáñez", "8-1-2 Oscar +50760000002 oscar"}));
+        QCOMPARE(shown, (QStringList{"8-1-4 álvaro +50760000004 alvaro 814", "8-1-3 Nuñez +50760000003 nunez 813",
+                                     "8-1-1 Ñáñez +50760000001 nanez 811", "8-1-2 Oscar +50760000002 oscar 812"}));
         // The list's masked read leaves the stored record whole: the full read still has the notes.
         QCOMPARE(listCustomers(*db, uid).last().notes, std::optional<QString>("Corte bajo"));
         QCOMPARE(getCustomer(*db, uid, "8-1-2")->notes, std::optional<QString>("Corte bajo"));

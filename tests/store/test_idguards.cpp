@@ -75,7 +75,7 @@ QList<Operation> operations()
          }},
         {"applyAppointmentEvent", false, Outcome::NotFound,
          [=](Firestore &db, const QString &id) {
-             return applyAppointmentEvent(db, uid, id, QStringLiteral("cancel")).reason == Reason::NotFound;
+             return applyAppointmentEvent(db, uid, id, QStringLiteral("cancel"), kNow).reason == Reason::NotFound;
          }},
         {"recordDeposit", false, Outcome::NotFound,
          [=](Firestore &db, const QString &id) {

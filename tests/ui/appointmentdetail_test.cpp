@@ -64,10 +64,16 @@ QString book(const Owner &owner, const QString &name, const char *time, std::opt
     return result.id;
 }
 
-std::unique_ptr<MainWindow> openDetail(const QString &id, QSize size = {1280, 820})
+std::unique_ptr<MainWindow> openDetail(const QString &id, QSize size = {1280, 820}, const Clock &clock = systemNow)
 {
     return test::openWorkspace(QStringLiteral("/app/agenda/cita/?id=") + QString::fromLatin1(QUrl::toPercentEncoding(id)),
-                               size);
+                               size, clock);
+}
+
+// Tomorrow at a time of day, where every test books.
+Instant tomorrowAt(const char *time)
+{
+    return localTime(tomorrow(), QString::fromLatin1(time));
 }
 
 // The status pill of the summary card.
@@ -100,6 +106,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void confirmedShowsEverything();
+    void attendedAndNoShowWaitForTheirTime();
     void lifecycleEvents_data();
     void lifecycleEvents();
     void staleStatusIsRefused();
@@ -134,19 +141,21 @@ void AppointmentDetailTest::confirmedShowsEverything()
                                                              QStringLiteral("6123-4567"), QStringLiteral("8-123-4567"), nowInstant());
         QVERIFY(customer.ok);
         const QString first = book(owner, QStringLiteral("José Ángel Núñez"), "08:00");
-        applyAppointmentEvent(*owner.db, owner.uid, first, AppointmentEvent::Complete);
+        QVERIFY(applyAppointmentEvent(*owner.db, owner.uid, first, AppointmentEvent::Complete, tomorrowAt("08:30")).ok);
         id = book(owner, QStringLiteral("José Ángel Núñez"), "10:00");
     } catch (const std::exception &e) {
         QFAIL(e.what());
     }
-    auto window = openDetail(id);
+    // Early on the appointment's day: it can be attended already, not missed yet.
+    const test::PinnedClock clock(tomorrowAt("09:00"));
+    auto window = openDetail(id, {1280, 820}, clock.clock());
     QTRY_COMPARE_WITH_TIMEOUT(statusPill(window.get()), QStringLiteral("Confirmada"), kWait);
     QVERIFY(findByText(window.get(), QStringLiteral("Cita")));
     QVERIFY(findByAccessibleName(window.get(), QStringLiteral("Volver a la agenda")));
     QVERIFY(findByText(window.get(), QStringLiteral("José Ángel Núñez")));
     QVERIFY(findByText(window.get(), QStringLiteral("¿Qué pasó con la cita?")));
-    for (const char *label : {"Ya lo atendí", "No vino"})
-        QVERIFY2(submitButton(window.get(), QString::fromUtf8(label)), label);
+    QVERIFY(submitButton(window.get(), QStringLiteral("Ya lo atendí")));
+    QVERIFY(!submitButton(window.get(), QStringLiteral("No vino")));
     for (const char *text : {"Cambiar fecha u hora", "Cancelar la cita", "Anotar abono", "Llamar · 6123-4567",
                              "Ver ficha del cliente"})
         QVERIFY2(findByText(window.get(), QString::fromUtf8(text)), text);
@@ -160,6 +169,64 @@ void AppointmentDetailTest::confirmedShowsEverything()
              qPrintable(reminder->route()));
 }
 
+void AppointmentDetailTest::attendedAndNoShowWaitForTheirTime()
+{
+    const Owner owner = newOwner();
+    QString id;
+    try {
+        QVERIFY(createCustomer(*owner.db, owner.uid, QStringLiteral("Yaritza Quintero"), QStringLiteral("6123-4567"),
+                               QStringLiteral("8-123-4567"), nowInstant())
+                    .ok);
+        id = book(owner, QStringLiteral("Yaritza Quintero"), "10:00");
+    } catch (const std::exception &e) {
+        QFAIL(e.what());
+    }
+    const QStringList locks = stored(owner, id).slotIds;
+    const auto offered = [](QWidget *window) {
+        QStringList out;
+        for (const char *label : {"Ya lo atendí", "No vino", "Recordar por WhatsApp"}) {
+            if (submitButton(window, QString::fromUtf8(label)) || findByText(window, QString::fromUtf8(label)))
+                out << QString::fromUtf8(label);
+        }
+        return out;
+    };
+    // The day before: neither can be true yet, and the store refuses both with its own reason.
+    test::PinnedClock clock(localTime(todayKey(nowInstant()), QStringLiteral("18:00")));
+    auto window = openDetail(id, {1280, 820}, clock.clock());
+    QTRY_COMPARE_WITH_TIMEOUT(statusPill(window.get()), QStringLiteral("Confirmada"), kWait);
+    QVERIFY(findByText(window.get(), QStringLiteral("¿Qué pasó con la cita?")));
+    QVERIFY(findByText(window.get(), QStringLiteral("Podrás marcarla como atendida desde el día de la cita.")));
+    QCOMPARE(offered(window.get()), QStringList{QStringLiteral("Recordar por WhatsApp")});
+    const std::optional<Session> session = Session{owner.uid, owner.db};
+    const struct {
+        const char *event;
+        const char *message;
+    } early[] = {{"complete", "Todavía no es el día de esta cita."}, {"mark_no_show", "Esta cita todavía no empieza."}};
+    for (const auto &e : early) {
+        const AppointmentActionResult refused =
+            appointmentEvent({{QStringLiteral("id"), id}, {QStringLiteral("event"), QString::fromLatin1(e.event)}},
+                             session, clock.clock()());
+        QVERIFY(!refused.ok);
+        QCOMPARE(refused.error, std::optional<QString>(QString::fromUtf8(e.message)));
+    }
+    QCOMPARE(stored(owner, id).status, QString(AppointmentStatus::Confirmed));
+    QCOMPARE(stored(owner, id).slotIds, locks);
+
+    // While the screen stays open, each offer appears when its moment comes.
+    clock.moveTo(tomorrowAt("00:00"));
+    QTRY_COMPARE_WITH_TIMEOUT(offered(window.get()),
+                              (QStringList{QStringLiteral("Ya lo atendí"), QStringLiteral("Recordar por WhatsApp")}), kWait);
+    QVERIFY(!findByText(window.get(), QStringLiteral("Podrás marcarla como atendida desde el día de la cita.")));
+    clock.moveTo(tomorrowAt("09:59"));
+    QCOMPARE(offered(window.get()), (QStringList{QStringLiteral("Ya lo atendí"), QStringLiteral("Recordar por WhatsApp")}));
+    clock.moveTo(tomorrowAt("10:00"));
+    QTRY_COMPARE_WITH_TIMEOUT(offered(window.get()),
+                              (QStringList{QStringLiteral("Ya lo atendí"), QStringLiteral("No vino")}), kWait);
+    click(submitButton(window.get(), QStringLiteral("No vino")));
+    QTRY_COMPARE_WITH_TIMEOUT(statusPill(window.get()), QStringLiteral("No vino"), kWait);
+    QCOMPARE(stored(owner, id).status, QString(AppointmentStatus::NoShow));
+}
+
 void AppointmentDetailTest::lifecycleEvents_data()
 {
     QTest::addColumn<QString>("expander");
@@ -167,14 +234,15 @@ void AppointmentDetailTest::lifecycleEvents_data()
     QTest::addColumn<QString>("pill");
     QTest::addColumn<QStringList>("shownAfter");
     QTest::addColumn<QStringList>("goneAfter");
+    QTest::addColumn<QString>("focusAfter"); // where the focus goes once the pressed button is gone
     QTest::newRow("attended") << QString() << "Ya lo atendí" << "Atendida" << QStringList{"Reabrir", "Abono pagado"}
-                              << QStringList{"Cambiar fecha u hora"};
+                              << QStringList{"Cambiar fecha u hora"} << "Reabrir";
     QTest::newRow("no-show") << QString() << "No vino" << "No vino" << QStringList{"Reabrir"}
-                             << QStringList{"Cancelar la cita"};
+                             << QStringList{"Cancelar la cita"} << "Reabrir";
     QTest::newRow("cancelled with a deposit")
         << "Cancelar la cita" << "Sí, cancelar la cita" << "Cancelada"
         << QStringList{"Abono por devolver", "La canceló el negocio", "$10.00"}
-        << QStringList{"Reabrir", "Abono pagado", "Cambiar fecha u hora"};
+        << QStringList{"Reabrir", "Abono pagado", "Cambiar fecha u hora"} << "Cita";
 }
 
 void AppointmentDetailTest::lifecycleEvents()
@@ -184,6 +252,7 @@ void AppointmentDetailTest::lifecycleEvents()
     QFETCH(QString, pill);
     QFETCH(QStringList, shownAfter);
     QFETCH(QStringList, goneAfter);
+    QFETCH(QString, focusAfter);
 
     const Owner owner = newOwner();
     QString id;
@@ -192,7 +261,9 @@ void AppointmentDetailTest::lifecycleEvents()
     } catch (const std::exception &e) {
         QFAIL(e.what());
     }
-    auto window = openDetail(id);
+    // Half an hour into the appointment: every event is due.
+    const test::PinnedClock clock(tomorrowAt("11:30"));
+    auto window = openDetail(id, {1280, 820}, clock.clock());
     QTRY_COMPARE_WITH_TIMEOUT(statusPill(window.get()), QStringLiteral("Confirmada"), kWait);
     QVERIFY(findByText(window.get(), QStringLiteral("Abono pagado")));
     // The customer has no record of its own: no call link and no reminder.
@@ -202,8 +273,14 @@ void AppointmentDetailTest::lifecycleEvents()
     QVERIFY(!findByText(window.get(), QStringLiteral("Anotar abono")));
     if (!expander.isEmpty())
         click(findByText(window.get(), expander));
-    click(submitButton(window.get(), button));
+    // Pressed from the keyboard: Tab to it, then Space.
+    SubmitButton *pressed = submitButton(window.get(), button);
+    QVERIFY(pressed);
+    pressed->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(pressed, Qt::Key_Space);
     QTRY_COMPARE_WITH_TIMEOUT(statusPill(window.get()), pill, kWait);
+    // The pressed button's block is gone; the focus stays in the screen, never on the side panel.
+    QTRY_COMPARE_WITH_TIMEOUT(a11y::name(QApplication::focusWidget()), focusAfter, kWait);
     for (const QString &text : shownAfter)
         QVERIFY2(findByText(window.get(), text) || submitButton(window.get(), text), qPrintable(text));
     for (const QString &text : goneAfter)
@@ -220,10 +297,11 @@ void AppointmentDetailTest::staleStatusIsRefused()
     } catch (const std::exception &e) {
         QFAIL(e.what());
     }
-    auto window = openDetail(id);
+    const test::PinnedClock clock(tomorrowAt("12:30"));
+    auto window = openDetail(id, {1280, 820}, clock.clock());
     QTRY_VERIFY_WITH_TIMEOUT(submitButton(window.get(), QStringLiteral("No vino")), kWait);
     // Attended on another device while this screen still shows it confirmed.
-    QVERIFY(applyAppointmentEvent(*owner.db, owner.uid, id, AppointmentEvent::Complete).ok);
+    QVERIFY(applyAppointmentEvent(*owner.db, owner.uid, id, AppointmentEvent::Complete, tomorrowAt("12:30")).ok);
     click(submitButton(window.get(), QStringLiteral("No vino")));
     QTRY_COMPARE_WITH_TIMEOUT(banners(window.get()),
                               QStringList{QStringLiteral("Esta cita ya cambió de estado. Recarga la página.")}, kWait);
@@ -236,7 +314,7 @@ void AppointmentDetailTest::reopenRefusedWhenTimeWasTaken()
     QString id;
     try {
         id = book(owner, QStringLiteral("Roberto Méndez"), "09:00");
-        QVERIFY(applyAppointmentEvent(*owner.db, owner.uid, id, AppointmentEvent::MarkNoShow).ok);
+        QVERIFY(applyAppointmentEvent(*owner.db, owner.uid, id, AppointmentEvent::MarkNoShow, tomorrowAt("09:00")).ok);
         book(owner, QStringLiteral("Andrés Gómez"), "09:15", std::nullopt, QStringLiteral("8-765-4321"));
     } catch (const std::exception &e) {
         QFAIL(e.what());
@@ -388,7 +466,7 @@ void AppointmentDetailTest::refundDone()
     QString id;
     try {
         id = book(owner, QStringLiteral("Carlos Ábrego"), "17:00", 1500);
-        QVERIFY(applyAppointmentEvent(*owner.db, owner.uid, id, AppointmentEvent::Cancel).ok);
+        QVERIFY(applyAppointmentEvent(*owner.db, owner.uid, id, AppointmentEvent::Cancel, nowInstant()).ok);
     } catch (const std::exception &e) {
         QFAIL(e.what());
     }

@@ -13,6 +13,7 @@
 #include "ui/elements/async.h"
 #include "ui/elements/authwatch.h"
 #include "ui/elements/linkcard.h"
+#include "ui/elements/expander.h"
 #include "ui/elements/form.h"
 #include "ui/elements/routes.h"
 #include "ui/elements/searchform.h"
@@ -24,6 +25,7 @@
 #include "ui/workspace/customers/customercard.h"
 #include "ui/workspace/customers/customercsv.h"
 #include "ui/workspace/customers/customerlist.h"
+#include "ui/workspace/customers/customerrows.h"
 #include "ui/workspace/workspacescreens.h"
 #include "workspacetest.h"
 
@@ -72,11 +74,11 @@ CustomerListScreen *screen(QWidget *window)
     return nullptr;
 }
 
-// The rows on show once the list has loaded: each row's title and link target.
+// Whether the whole list has loaded and its rows are on show.
 bool loaded(QWidget *window)
 {
     CustomerListScreen *s = screen(window);
-    if (!s)
+    if (!s || !s->hasWholeList())
         return false;
     for (QWidget *rows : s->findChildren<QWidget *>(QStringLiteral("customerRows"))) {
         if (rows->isVisibleTo(window))
@@ -156,6 +158,7 @@ private slots:
     void search();
     void emptyBusiness();
     void longSearchIsCut();
+    void firstRowsWhileTheListLoads();
     void capAtFifty_data();
     void capAtFifty();
     void rowLeadsToCard();
@@ -167,6 +170,7 @@ private slots:
     void cardOpens_data();
     void cardOpens();
     void cardShowsEverything();
+    void recordAddedKeepsTheFocusOnTheCard();
     void dataFormRules_data();
     void dataFormRules();
     void recordFormRules_data();
@@ -201,14 +205,23 @@ void CustomersTest::search_data()
     QTest::newRow("name with accent") << QStringLiteral("maría") << QStringList{QStringLiteral("María Ñúñez")};
     QTest::newRow("name start shared") << QStringLiteral("mar")
                                        << QStringList{QStringLiteral("María Ñúñez"), QStringLiteral("Mario Pérez")};
-    QTest::newRow("accent counts") << QStringLiteral("mari") << QStringList{QStringLiteral("Mario Pérez")};
+    QTest::newRow("accents aside") << QStringLiteral("mari")
+                                   << QStringList{QStringLiteral("María Ñúñez"), QStringLiteral("Mario Pérez")};
     QTest::newRow("name without accents") << QStringLiteral("ana g") << QStringList{QStringLiteral("Ana Gómez")};
+    QTest::newRow("surname first") << QStringLiteral("perez mario") << QStringList{QStringLiteral("Mario Pérez")};
+    QTest::newRow("inside a word is no match") << QStringLiteral("rez") << QStringList{};
     QTest::newRow("upper case ñ") << QStringLiteral("ÑÚÑEZ") << QStringList{QStringLiteral("María Ñúñez")};
+    QTest::newRow("n for ñ") << QStringLiteral("nunez") << QStringList{QStringLiteral("María Ñúñez")};
+    QTest::newRow("surname without its accent") << QStringLiteral("avila") << QStringList{QStringLiteral("José Ávila")};
     QTest::newRow("cédula as stored") << QStringLiteral("8-123-4567") << QStringList{QStringLiteral("María Ñúñez")};
     QTest::newRow("cédula with spaces and zeros") << QStringLiteral(" 08 - 0123 - 004567 ")
                                                   << QStringList{QStringLiteral("María Ñúñez")};
     QTest::newRow("cédula lower case") << QStringLiteral("pe-1-22") << QStringList{QStringLiteral("José Ávila")};
+    QTest::newRow("cédula start") << QStringLiteral("8-12") << QStringList{QStringLiteral("María Ñúñez")};
+    QTest::newRow("cédula start without hyphens") << QStringLiteral("8200") << QStringList{QStringLiteral("Mario Pérez")};
     QTest::newRow("mobile digits") << QStringLiteral("6999") << QStringList{QStringLiteral("Ana Gómez")};
+    QTest::newRow("mobile digits from the middle") << QStringLiteral("2333")
+                                                   << QStringList{QStringLiteral("Mario Pérez")};
     QTest::newRow("mobile as written") << QStringLiteral("+507 6222-3333") << QStringList{QStringLiteral("Mario Pérez")};
     QTest::newRow("nobody") << QStringLiteral("zzz") << QStringList{};
 }
@@ -278,6 +291,33 @@ void CustomersTest::longSearchIsCut()
     QCOMPARE(rows(window.get()).size(), 1);
 }
 
+void CustomersTest::firstRowsWhileTheListLoads()
+{
+    // The first screenful, read before the rest of the list, as the rows show it.
+    QList<Customer> first;
+    for (int i = 0; i < CustomerListScreen::kFirstRows; ++i)
+        first << Customer{QStringLiteral("8-1-%1").arg(i + 1), QStringLiteral("Cliente %1").arg(i, 2, 10, QLatin1Char('0')),
+                          QStringLiteral("+5076000%1").arg(i, 4, 10, QLatin1Char('0')), std::nullopt};
+    CustomerRows rows;
+    rows.resize(720, 800);
+    rows.show();
+    const CustomerDirectory firstRows(first);
+    // Without a search they show at once, without saying the list ends there.
+    rows.showFirstRows(firstRows, QString());
+    QCOMPARE(rows.shownRows(), CustomerListScreen::kFirstRows);
+    QVERIFY(!findByText(&rows, CustomerRows::kStillLoading));
+    QVERIFY(!findByText(&rows, kNoCustomers));
+    // A search typed meanwhile says the customers are still loading, rather than finding nobody.
+    rows.showFirstRows(firstRows, QStringLiteral("cliente 03"));
+    QCOMPARE(rows.shownRows(), 0);
+    QVERIFY(findByText(&rows, CustomerRows::kStillLoading));
+    QVERIFY(!findByText(&rows, kNoMatch));
+    // The whole list arrived: the search runs over it.
+    rows.showMatches(firstRows, QStringLiteral("cliente 03"));
+    QCOMPARE(rows.shownRows(), 1);
+    QVERIFY(!findByText(&rows, CustomerRows::kStillLoading));
+}
+
 void CustomersTest::capAtFifty_data()
 {
     QTest::addColumn<int>("customers");
@@ -337,6 +377,8 @@ void CustomersTest::exportReadsBack()
         .customer(names[0], QStringLiteral("6100-0001"), QStringLiteral("8-10-1"))
         .customer(names[1], QStringLiteral("6100-0002"), QStringLiteral("8-10-2"))
         .apply();
+    const QString notes = QStringLiteral("Prefiere tijera;\nsin navaja, \"bajo\"");
+    QVERIFY(updateCustomer(*owner.db, owner.uid, QStringLiteral("8-10-2"), names[1], notes));
     // A name with a line break cannot be stored through the forms; the export must still cope
     // with one, so it is checked on the rows alone below.
     QTemporaryDir dir;
@@ -357,14 +399,16 @@ void CustomersTest::exportReadsBack()
     QCOMPARE(records.size(), 3);
     QCOMPARE(records[0], (QStringList{QStringLiteral("Nombre"), QStringLiteral("Cédula"), QStringLiteral("Celular"),
                                       QStringLiteral("Visitas"), QStringLiteral("Ausencias"),
-                                      QStringLiteral("Última visita")}));
+                                      QStringLiteral("Última visita"), QStringLiteral("Notas")}));
     QCOMPARE(records[1], (QStringList{QStringLiteral("'") + names[0], QStringLiteral("8-10-1"),
-                                      QStringLiteral("6100-0001"), QStringLiteral("0"), QStringLiteral("0"), QString()}));
+                                      QStringLiteral("6100-0001"), QStringLiteral("0"), QStringLiteral("0"), QString(),
+                                      QString()}));
+    // The notes come last, whole: line break, separator and quotes included.
     QCOMPARE(records[2], (QStringList{names[1], QStringLiteral("8-10-2"), QStringLiteral("6100-0002"),
-                                      QStringLiteral("0"), QStringLiteral("0"), QString()}));
+                                      QStringLiteral("0"), QStringLiteral("0"), QString(), notes}));
 
     const QList<QStringList> broken = parseCsv(QString::fromUtf8(
-        customersCsv({{names[2], QStringLiteral("8-1-1"), QStringLiteral("6000-0000"), 1, 0, QString()}}).mid(3)));
+        customersCsv({{names[2], QStringLiteral("8-1-1"), QStringLiteral("6000-0000"), 1, 0, QString(), QString()}}).mid(3)));
     QCOMPARE(broken.size(), 2);
     QCOMPARE(broken[1].first(), names[2]);
 }
@@ -381,8 +425,9 @@ void CustomersTest::exportFigures()
         a.status = status;
         return a;
     };
-    const QList<Customer> customers{{QStringLiteral("8-1-1"), QStringLiteral("Ana"), QStringLiteral("+50761111111"), {}},
-                                    {QStringLiteral("8-2-2"), QStringLiteral("Beto"), QStringLiteral("+50762222222"), {}}};
+    const QList<Customer> customers{
+        {QStringLiteral("8-1-1"), QStringLiteral("Ana"), QStringLiteral("+50761111111"), QStringLiteral("Alérgica al talco")},
+        {QStringLiteral("8-2-2"), QStringLiteral("Beto"), QStringLiteral("+50762222222"), {}}};
     const QList<Appointment> appointments{
         visit("8-1-1", at("2026-03-02", "09:00"), AppointmentStatus::Completed),
         visit("8-1-1", at("2026-05-10", "10:00"), AppointmentStatus::Completed),
@@ -393,14 +438,17 @@ void CustomersTest::exportFigures()
     };
     const QList<CustomerExportRow> rows = customerExportRows(customers, appointments);
     QCOMPARE(rows.size(), 2);
-    // Cancelled bookings are no visits; the last visit is the newest attended one.
-    QCOMPARE(rows[0].visits, 4);
+    // Only attended appointments are visits: not the missed, cancelled or still booked ones. The
+    // last visit is the newest attended one.
+    QCOMPARE(rows[0].visits, 2);
     QCOMPARE(rows[0].absences, 1);
     QCOMPARE(rows[0].lastVisit, QStringLiteral("2026-05-10"));
     QCOMPARE(rows[0].mobile, QStringLiteral("6111-1111"));
-    QCOMPARE(rows[1].visits, 1);
+    QCOMPARE(rows[0].notes, QStringLiteral("Alérgica al talco"));
+    QCOMPARE(rows[1].visits, 0);
     QCOMPARE(rows[1].absences, 1);
     QCOMPARE(rows[1].lastVisit, QString());
+    QCOMPARE(rows[1].notes, QString());
 }
 
 void CustomersTest::csvField_data()
@@ -581,6 +629,31 @@ void CustomersTest::cardShowsEverything()
     QCOMPARE(facts(other.get()), QStringLiteral(" · Cédula 8-9-9 · Ausencias: 0"));
     QVERIFY(findByText(other.get(), QStringLiteral("Todavía no tiene citas.")));
     QVERIFY(!other->findChild<SelectField *>());
+}
+
+void CustomersTest::recordAddedKeepsTheFocusOnTheCard()
+{
+    const testsupport::Seeded shop = cardShop();
+    auto window = openList(routes::customerCard(QStringLiteral("8-9-9")));
+    QTRY_VERIFY_WITH_TIMEOUT(cardReady(window.get()), kWait);
+    Expander *adder = nullptr;
+    for (Expander *e : window->findChildren<Expander *>())
+        adder = e->summary()->text() == QStringLiteral("Nuevo registro") ? e : adder;
+    QVERIFY(adder);
+    adder->setExpanded(true);
+    auto *title = qobject_cast<QLineEdit *>(test::findByAccessibleName(window.get(), QStringLiteral("Qué se hizo"), QAccessible::EditableText));
+    QVERIFY(title);
+    title->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(title, QStringLiteral("Corte clasico"));
+    // Added from the keyboard: Tab to the button, then Space.
+    SubmitButton *add = test::submitButton(window.get(), QStringLiteral("Agregar registro"));
+    QVERIFY(add);
+    add->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(add, Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("Corte clasico")), kWait);
+    // The form the button was in is renewed; the focus goes on to it, not to the side panel.
+    QTRY_COMPARE_WITH_TIMEOUT(a11y::name(QApplication::focusWidget()), QStringLiteral("Nuevo registro"), kWait);
+    QVERIFY(window->router().currentScreen()->isAncestorOf(QApplication::focusWidget()));
 }
 
 void CustomersTest::dataFormRules_data()

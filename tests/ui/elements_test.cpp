@@ -26,8 +26,10 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace vorna;
@@ -99,6 +101,8 @@ private slots:
     void editMenuIsSpanish();
     void wrapLabelLineLimit();
     void wrapLabelMeasuresFollowChanges();
+    void wrapLabelKeepsTimesWhole_data();
+    void wrapLabelKeepsTimesWhole();
 };
 
 void ElementsTest::fieldMessageLine_data()
@@ -501,6 +505,54 @@ void ElementsTest::wrapLabelLineLimit()
     label.setMaxLines(0);
     QCOMPARE(label.heightForWidth(width), unlimited);
     QCOMPARE(label.minimumSizeHint(), looseMinimum);
+}
+
+void ElementsTest::wrapLabelKeepsTimesWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("whole");     // the same text with each time's spaces unbreakable
+    QTest::addColumn<QString>("lineWidth"); // a line as wide as this (and a little more)
+    const QString nb(QChar(0x00A0));
+    QTest::newRow("closed until") << QStringLiteral("Cerrado · Hasta las 6:00 p. m. · Feriado")
+                                  << QStringLiteral("Cerrado · Hasta las 6:00") + nb + "p." + nb + "m. · Feriado"
+                                  << QStringLiteral("6:00 p.");
+    QTest::newRow("from and to") << QStringLiteral("De 9:00 a. m. a 12:30 p. m.")
+                                 << QStringLiteral("De 9:00") + nb + "a." + nb + "m. a 12:30" + nb + "p." + nb + "m."
+                                 << QStringLiteral("12:30 p.");
+}
+
+void ElementsTest::wrapLabelKeepsTimesWhole()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, whole);
+    QFETCH(QString, lineWidth);
+    WrapLabel label(text);
+    WrapLabel unbreakable(whole);
+    label.ensurePolished();
+    unbreakable.ensurePolished();
+    const int line = QFontMetrics(label.font()).horizontalAdvance(lineWidth) + 4;
+
+    // At this width a plain space lets a time break before its "m.".
+    QTextLayout plain(text, label.font());
+    QStringList plainLines;
+    plain.beginLayout();
+    for (QTextLine l = plain.createLine(); l.isValid(); l = plain.createLine()) {
+        l.setLineWidth(line);
+        plainLines << text.mid(l.textStart(), l.textLength()).trimmed();
+    }
+    plain.endLayout();
+    QVERIFY2(std::any_of(plainLines.cbegin(), plainLines.cend(),
+                         [](const QString &l) { return l.startsWith(QLatin1String("m.")); }),
+             qPrintable(plainLines.join(u'|')));
+
+    // The label measures and draws its text as the one whose times cannot break, and keeps it.
+    const QMargins m = label.contentsMargins();
+    const int width = line + m.left() + m.right();
+    QCOMPARE(label.heightForWidth(width), unbreakable.heightForWidth(width));
+    label.resize(width, label.heightForWidth(width));
+    unbreakable.resize(label.size());
+    QCOMPARE(label.grab().toImage(), unbreakable.grab().toImage());
+    QCOMPARE(label.text(), text);
 }
 
 void ElementsTest::wrapLabelMeasuresFollowChanges()

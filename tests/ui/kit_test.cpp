@@ -34,7 +34,10 @@
 #include <QLineEdit>
 #include <QMutex>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSemaphore>
+#include <QSpinBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -229,6 +232,10 @@ private slots:
     void textAreaLetsTabLeave();
     void selectSubmitsTheValueOfEachEntry();
     void dateStaysInsideItsRange();
+    void dateTakesAWholeDateAndTabLeavesIt_data();
+    void dateTakesAWholeDateAndTabLeavesIt();
+    void wheelScrollsThePageUnlessTheInputHasFocus_data();
+    void wheelScrollsThePageUnlessTheInputHasFocus();
     void timeStepsByQuarterHours_data();
     void timeStepsByQuarterHours();
     void timeIsWrittenOutOnLeaving_data();
@@ -553,6 +560,159 @@ void KitTest::selectSubmitsTheValueOfEachEntry()
     QCOMPARE(other->comboBox()->currentText(), QStringLiteral("Otra"));
     QVERIFY(!other->setValue(QStringLiteral("500")));
     QCOMPARE(other->comboBox()->currentText(), QStringLiteral("Otra"));
+}
+
+void KitTest::wheelScrollsThePageUnlessTheInputHasFocus_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("inDialog");
+    for (const char *kind : {"date", "time", "drop-down", "number"}) {
+        QTest::addRow("%s on a page", kind) << QString::fromLatin1(kind) << false;
+        QTest::addRow("%s in a dialog", kind) << QString::fromLatin1(kind) << true;
+    }
+}
+
+void KitTest::wheelScrollsThePageUnlessTheInputHasFocus()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, inDialog);
+
+    // A long page (or dialog body) with one input in it, the pointer over the input.
+    Window w(420);
+    QScrollArea *page = w.add(new QScrollArea);
+    page->setWidgetResizable(true);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    page->setWidget(content);
+    ModalDialog *dialog = inDialog ? new ModalDialog(QStringLiteral("Apartar cita"), &w.root) : nullptr;
+    QVBoxLayout *holder = dialog ? dialog->body() : column;
+    const auto spacer = [](int height) {
+        auto *s = new QWidget;
+        s->setFixedHeight(height);
+        return s;
+    };
+    holder->addWidget(spacer(300));
+    QWidget *input = nullptr;
+    std::function<QString()> value;
+    if (kind == QLatin1String("date")) {
+        auto *date = new DateField(QStringLiteral("day"), QStringLiteral("Fecha"));
+        date->setRange(QStringLiteral("2026-12-01"), QStringLiteral("2026-12-31"));
+        date->setDayKey(QStringLiteral("2026-12-14"));
+        holder->addWidget(date);
+        input = date->input();
+        value = [date] { return date->dayKey(); };
+    } else if (kind == QLatin1String("time")) {
+        auto *time = new TimeField(QStringLiteral("start"), QStringLiteral("Entra"));
+        time->setText(QStringLiteral("09:00"));
+        holder->addWidget(time);
+        input = time->input();
+        value = [time] { return time->text(); };
+    } else if (kind == QLatin1String("drop-down")) {
+        auto *select = new SelectField(QStringLiteral("resourceId"), QStringLiteral("Barbero"));
+        for (const char *name : {"Luis", "Carlos", "Ricardo"})
+            select->addOption(QString::fromLatin1(name), QString::fromLatin1(name).toLower());
+        select->setValue(QStringLiteral("carlos"));
+        holder->addWidget(select);
+        input = select->comboBox();
+        value = [select] { return select->value(); };
+    } else {
+        auto *number = new QSpinBox;
+        number->setRange(0, 100);
+        number->setValue(50);
+        holder->addWidget(number);
+        input = number;
+        value = [number] { return number->text(); };
+    }
+    holder->addWidget(spacer(1500));
+    QVERIFY(w.show());
+    if (dialog)
+        dialog->open();
+    QScrollArea *scroll = dialog ? dialog->findChild<QScrollArea *>() : page;
+    QVERIFY(scroll);
+    QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    QVERIFY(input->isVisible());
+    input->clearFocus();
+    QVERIFY(!input->hasFocus());
+
+    // One notch down over the middle of the input, delivered to `target`.
+    const auto turnWheel = [input](QWidget *target) {
+        const QPointF at = target->mapFrom(input, input->rect().center());
+        QWheelEvent down(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &down);
+    };
+    // A real mouse first hands the wheel to the part of the input under the pointer (the text of
+    // a date input), which passes it on to the input when it leaves it alone: both get it here.
+    QWidget *part = input->childAt(input->rect().center());
+    const QString before = value();
+    const int top = scroll->verticalScrollBar()->value();
+    if (part)
+        turnWheel(part);
+    turnWheel(input);
+    QCOMPARE(value(), before);
+    QVERIFY2(scroll->verticalScrollBar()->value() > top, "the page did not scroll");
+    QVERIFY(!input->hasFocus());
+
+    // Once the owner has put the focus in it, the wheel is the input's.
+    input->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(input->hasFocus());
+    const int scrolled = scroll->verticalScrollBar()->value();
+    // Unclaimed by that part, the wheel goes on to the input itself.
+    turnWheel(input);
+    QVERIFY2(value() != before, qPrintable(value()));
+    QCOMPARE(scroll->verticalScrollBar()->value(), scrolled);
+}
+
+void KitTest::dateTakesAWholeDateAndTabLeavesIt_data()
+{
+    QTest::addColumn<QString>("selection"); // "all" (a click and Ctrl+A) or the part clicked
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("whole date over the whole date") << "all" << "16/12/2026" << "2026-12-16";
+    QTest::newRow("one-digit day over the whole date") << "all" << "3/1/2027" << "2027-01-03";
+    QTest::newRow("without slashes over the whole date") << "all" << "05012027" << "2027-01-05";
+    QTest::newRow("whole date from the day part") << "day" << "24/12/2026" << "2026-12-24";
+}
+
+void KitTest::dateTakesAWholeDateAndTabLeavesIt()
+{
+    QFETCH(QString, selection);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    Window w;
+    auto *day = w.add(new DateField(QStringLiteral("day"), QStringLiteral("Fecha")));
+    auto *after = w.add(new QLineEdit);
+    day->setRange(QStringLiteral("2026-12-13"), QStringLiteral("2027-01-12"));
+    day->setDayKey(QStringLiteral("2026-12-14"));
+    QVERIFY(w.show());
+    auto *text = day->input()->findChild<QLineEdit *>();
+    day->input()->setFocus(Qt::MouseFocusReason);
+    if (selection == QLatin1String("all")) {
+        QTest::keyClick(day->input(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(text->selectedText(), QStringLiteral("14/12/2026"));
+    } else {
+        QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->fontMetrics().horizontalAdvance(QStringLiteral("0")), text->height() / 2));
+        QTRY_COMPARE(text->selectedText(), QStringLiteral("14"));
+    }
+    QTest::keyClicks(day->input(), typed);
+    QCOMPARE(day->dayKey(), expected);
+
+    // The parts are reached with the arrows, as in a browser's date field.
+    day->input()->setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(day->input(), Qt::Key_Right);
+    QCOMPARE(day->input()->currentSection(), QDateTimeEdit::MonthSection);
+    QTest::keyClick(day->input(), Qt::Key_Right);
+    QCOMPARE(day->input()->currentSection(), QDateTimeEdit::YearSection);
+    QTest::keyClick(day->input(), Qt::Key_Left);
+    QCOMPARE(day->input()->currentSection(), QDateTimeEdit::MonthSection);
+    QVERIFY(day->input()->hasFocus());
+
+    // Tab leaves the field in one step from any part, and Shift+Tab comes back to it in one.
+    QTest::keyClick(day->input(), Qt::Key_Tab);
+    QVERIFY(after->hasFocus());
+    QTest::keyClick(after, Qt::Key_Backtab);
+    QVERIFY(day->input()->hasFocus());
+    QCOMPARE(day->dayKey(), expected);
 }
 
 void KitTest::dateStaysInsideItsRange()

@@ -36,7 +36,10 @@
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 #include <stdexcept>
@@ -158,6 +161,7 @@ private slots:
     void startingDay();
     void agendaOpensFormOnItsDay();
     void durationChoices();
+    void wheelScrollsTheFormNotItsChoices();
     void refusalsWhileSaving_data();
     void refusalsWhileSaving();
 };
@@ -326,7 +330,8 @@ void NewAppointmentTest::startTakenMeanwhile()
 {
     const Owner owner = newOwner();
     const QString day = tomorrow();
-    auto window = test::openWorkspace(routes::newAppointment(day));
+    // A low window: the form scrolls, so the owner can be scrolled down to "Guardar cita".
+    auto window = test::openWorkspace(routes::newAppointment(day), {1280, 560});
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     NewAppointmentForm *form = waitForForm(window.get());
@@ -355,8 +360,22 @@ void NewAppointmentTest::startTakenMeanwhile()
                     .ok);
     }
 
+    // The owner scrolled down to "Guardar cita"; the banner at the top of the form comes into view.
+    QScrollArea *scroll = nullptr;
+    for (QWidget *w = form->parentWidget(); w && !scroll; w = w->parentWidget())
+        scroll = qobject_cast<QScrollArea *>(w);
+    QVERIFY(scroll);
+    QTRY_VERIFY_WITH_TIMEOUT(scroll->verticalScrollBar()->maximum() > 0, kWait);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    const auto bannerInView = [scroll, form] {
+        QWidget *banner = form->formError();
+        const QRect at(banner->mapTo(scroll->viewport(), QPoint(0, 0)), banner->size());
+        return banner->isVisible() && scroll->viewport()->rect().contains(at);
+    };
+    QVERIFY(!bannerInView());
     clickSave(window.get());
     QTRY_COMPARE_WITH_TIMEOUT(form->formError()->message(), QStringLiteral("Ese horario se acaba de ocupar"), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(bannerInView(), kWait);
     // Fresh times without the taken one, nothing chosen, the customer's texts kept.
     QTRY_COMPARE_WITH_TIMEOUT(form->picker()->state(), SlotPicker::State::Ready, kWait);
     QCOMPARE(form->picker()->value(), QString());
@@ -445,6 +464,47 @@ void NewAppointmentTest::agendaOpensFormOnItsDay()
     QCOMPARE(form->resourceId(), ana.id);
     // Barbers without weekly hours have no free times.
     QCOMPARE(form->picker()->statusText(), SlotPicker::kEmptyText);
+}
+
+void NewAppointmentTest::wheelScrollsTheFormNotItsChoices()
+{
+    const Owner owner = newOwner();
+    for (const char *name : {"Ana", "Beto"}) {
+        Resource barber{QString(), QString::fromLatin1(name), QStringLiteral("person"), true, {}, {}};
+        saveResource(*owner.db, owner.uid, barber, nowInstant());
+    }
+    const QString day = addDays(today(), 3);
+    auto window = test::openWorkspace(routes::newAppointment(day), {390, 844});
+    NewAppointmentForm *form = waitForForm(window.get());
+    QVERIFY(form);
+    auto *scroll = form->findChild<QScrollArea *>();
+    if (!scroll) {
+        for (QWidget *w = form->parentWidget(); w && !scroll; w = w->parentWidget())
+            scroll = qobject_cast<QScrollArea *>(w);
+    }
+    QVERIFY(scroll);
+    QTRY_VERIFY_WITH_TIMEOUT(scroll->verticalScrollBar()->maximum() > 0, kWait);
+    const QString resource = form->resourceId();
+    const int duration = form->duration();
+    // The owner scrolls down the form with the pointer passing over the date, the barber and the
+    // other durations, one notch over each, without having clicked any of them.
+    // The inputs by their field names: the day, the barber and the other durations.
+    for (const QString &name : {QStringLiteral("day"), QStringLiteral("resourceId"), QStringLiteral("otherDuration")}) {
+        auto *input = window->findChild<QWidget *>(name);
+        QVERIFY2(input && input->isVisibleTo(window.get()), qPrintable(name));
+        QVERIFY(!input->hasFocus());
+        scroll->verticalScrollBar()->setValue(0);
+        const int top = scroll->verticalScrollBar()->value();
+        const QPointF at = input->rect().center();
+        QWheelEvent down(at, input->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(input, &down);
+        QVERIFY2(scroll->verticalScrollBar()->value() > top, qPrintable(name));
+        QCOMPARE(form->day(), day);
+        QCOMPARE(form->resourceId(), resource);
+        QCOMPARE(form->duration(), duration);
+    }
+    QCOMPARE(form->picker()->request().day, day);
 }
 
 void NewAppointmentTest::durationChoices()

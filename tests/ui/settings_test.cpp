@@ -263,9 +263,10 @@ void SettingsTest::blockOverAppointments()
     try {
         ids << book(owner, "10:00") << book(owner, "11:00");
         cancelled = book(owner, "12:00");
-        QVERIFY(applyAppointmentEvent(*owner.db, owner.uid, cancelled, AppointmentEvent::Cancel).ok);
+        QVERIFY(applyAppointmentEvent(*owner.db, owner.uid, cancelled, AppointmentEvent::Cancel, nowInstant()).ok);
         const QString attended = book(owner, "13:00");
-        QVERIFY(applyAppointmentEvent(*owner.db, owner.uid, attended, AppointmentEvent::Complete).ok);
+        QVERIFY(applyAppointmentEvent(*owner.db, owner.uid, attended, AppointmentEvent::Complete,
+                                          localTime(tomorrow(), QStringLiteral("13:00"))).ok);
     } catch (const std::exception &e) {
         QFAIL(e.what());
     }
@@ -335,16 +336,19 @@ void SettingsTest::blockLabels()
 void SettingsTest::refundLeavesTheList()
 {
     const Owner owner = newOwner();
-    QString id;
+    QString id, later;
     try {
         id = book(owner, "17:00", 1500);
-        QVERIFY(applyAppointmentEvent(*owner.db, owner.uid, id, AppointmentEvent::Cancel).ok);
+        later = book(owner, "10:00", 1000);
+        for (const QString &cancelled : {id, later})
+            QVERIFY(applyAppointmentEvent(*owner.db, owner.uid, cancelled, AppointmentEvent::Cancel, nowInstant()).ok);
     } catch (const std::exception &e) {
         QFAIL(e.what());
     }
     auto window = openSettings();
-    QTRY_VERIFY_WITH_TIMEOUT(submitButton(window.get(), QStringLiteral("Marcar devuelto")), kWait);
-    QVERIFY(findByAccessibleName(window.get(), QStringLiteral("Abonos por devolver")));
+    QTRY_VERIFY_WITH_TIMEOUT(test::findByText(window.get(), QStringLiteral("Marcar devuelto")), kWait);
+    QWidget *section = findByAccessibleName(window.get(), QStringLiteral("Abonos por devolver"));
+    QVERIFY(section);
     LinkCard *link = nullptr;
     for (LinkCard *c : window->findChildren<LinkCard *>()) {
         if (c->target() == QStringLiteral("/app/agenda/cita/?id=") + id)
@@ -352,10 +356,42 @@ void SettingsTest::refundLeavesTheList()
     }
     QVERIFY(link);
     QVERIFY(showsText(window.get(), QStringLiteral("$15.00 · Carlos Ábrego")));
-    click(submitButton(window.get(), QStringLiteral("Marcar devuelto")));
-    QTRY_VERIFY_WITH_TIMEOUT(!submitButton(window.get(), QStringLiteral("Marcar devuelto")), kWait);
-    QVERIFY(!findByAccessibleName(window.get(), QStringLiteral("Abonos por devolver")));
+
+    // Marking money as given back asks first; opening the question records nothing.
+    const auto refundOf = [&](const QString &appointment) {
+        return window->findChild<Expander *>(QStringLiteral("refund-") + appointment);
+    };
+    QVERIFY(refundOf(id));
+    refundOf(id)->summary()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(refundOf(id)->summary(), Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(showsText(window.get(), QStringLiteral("¿Ya le devolviste $15.00 a Carlos Ábrego?")), kWait);
+    QCOMPARE(getAppointment(*owner.db, owner.uid, id)->deposit->status, QString(DepositStatus::RefundDue));
+    SubmitButton *yes = nullptr;
+    for (SubmitButton *b : refundOf(id)->findChildren<SubmitButton *>())
+        yes = b->label() == QStringLiteral("Sí, ya lo devolví") ? b : yes;
+    QVERIFY(yes && yes->isVisible());
+    yes->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(yes, Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(!refundOf(id), kWait);
     QCOMPARE(getAppointment(*owner.db, owner.uid, id)->deposit->status, QString(DepositStatus::Refunded));
+    QCOMPARE(getAppointment(*owner.db, owner.uid, later)->deposit->status, QString(DepositStatus::RefundDue));
+    // The focus goes on to the refund still due, in the same section; never to the side panel.
+    // The section is drawn anew once the list is read again.
+    const auto focusInSection = [&window] {
+        QWidget *drawn = findByAccessibleName(window.get(), QStringLiteral("Abonos por devolver"));
+        return drawn && drawn->isAncestorOf(QApplication::focusWidget());
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(focusInSection(), kWait);
+
+    // The last one gone, the section goes with it and the focus rests on the screen's title.
+    refundOf(later)->setExpanded(true);
+    for (SubmitButton *b : refundOf(later)->findChildren<SubmitButton *>())
+        yes = b->label() == QStringLiteral("Sí, ya lo devolví") ? b : yes;
+    yes->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(yes, Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(!findByAccessibleName(window.get(), QStringLiteral("Abonos por devolver")), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(a11y::name(QApplication::focusWidget()), QStringLiteral("Ajustes"), kWait);
+    QCOMPARE(getAppointment(*owner.db, owner.uid, later)->deposit->status, QString(DepositStatus::Refunded));
 }
 
 void SettingsTest::arrivingFocusesTheScreen_data()

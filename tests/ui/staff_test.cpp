@@ -141,6 +141,8 @@ private slots:
     void initTestCase();
     void switchedOffBarberLeavesTheChoices();
     void addFormKeepsDaysAndHours();
+    void enterSavesFromEveryField_data();
+    void enterSavesFromEveryField();
     void bookingFirstVisitAndRowLimit();
     void slugOfAnotherBusiness();
     void staleStoredSlugStillSaves();
@@ -253,6 +255,71 @@ void StaffTest::addFormKeepsDaysAndHours()
     BarberCard *card = screen->card(stored[0].id);
     QCOMPARE(card->nameField()->text(), QStringLiteral("Ana Ruiz"));
     QCOMPARE(card->days()->selected(), (QStringList{"0", "1", "3"}));
+}
+
+void StaffTest::enterSavesFromEveryField_data()
+{
+    QTest::addColumn<QString>("field");
+    for (const char *field : {"Nombre", "Entra", "Sale", "Recibe citas"})
+        QTest::addRow("barber: %s", field) << QString::fromUtf8(field);
+    for (const char *field : {"Enlace", "Recibir reservas por internet", "servicio", "duración", "precio"})
+        QTest::addRow("booking page: %s", field) << QString::fromUtf8(field);
+}
+
+void StaffTest::enterSavesFromEveryField()
+{
+    QFETCH(QString, field);
+    const Owner owner = signedInOwner();
+    const bool barberCase = field == QLatin1String("Nombre") || field == QLatin1String("Entra")
+                            || field == QLatin1String("Sale") || field == QLatin1String("Recibe citas");
+    if (barberCase) {
+        const QString id = saveResource(*owner.db, owner.uid, barber(QStringLiteral("Ana")), nowInstant());
+        auto window = test::openWorkspace(routes::kStaff);
+        auto *screen = waitForScreen<StaffScreen>(window.get());
+        QVERIFY(screen);
+        QVERIFY(waitFor([&] { return screen->card(id) != nullptr; }));
+        BarberCard *card = screen->card(id);
+        // A change to save, typed (the end of the day, not yet written out), then Enter in the field.
+        retype(card->endField()->input(), QStringLiteral("1700"));
+        QWidget *target = card->activeBox();
+        if (field == QLatin1String("Nombre"))
+            target = card->nameField()->input();
+        else if (field == QLatin1String("Entra"))
+            target = card->startField()->input();
+        else if (field == QLatin1String("Sale"))
+            target = card->endField()->input();
+        target->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(target, Qt::Key_Return);
+        QVERIFY(waitFor([&] { return listStaff(*owner.db, owner.uid).first().weeklyHours.first().end == "17:00"; }));
+        QVERIFY(waitFor([&] { return card->savedStatus()->text() == QStringLiteral("Guardado."); }));
+        QCOMPARE(card->formError()->message(), QString());
+        QVERIFY(card->activeBox()->isChecked());
+        return;
+    }
+    const QString slug = unique(QStringLiteral("enter"));
+    QVERIFY(saveBooking(*owner.db, owner.uid, onePage(slug), std::nullopt).ok);
+    auto window = test::openWorkspace(routes::kBookingSettings);
+    auto *screen = waitForScreen<BookingSettingsScreen>(window.get());
+    QVERIFY(screen);
+    ServiceRowEditor *row = screen->rows().first();
+    retype(row->priceInput(), QStringLiteral("9"));
+    QWidget *target = screen->enabledBox();
+    if (field == QLatin1String("Enlace"))
+        target = screen->slugField()->input();
+    else if (field == QLatin1String("servicio"))
+        target = row->nameInput();
+    else if (field == QLatin1String("duración"))
+        target = row->duration()->comboBox();
+    else if (field == QLatin1String("precio"))
+        target = row->priceInput();
+    target->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(target, Qt::Key_Return);
+    QVERIFY(waitFor([&] {
+        const std::optional<Business> b = getBusiness(*owner.db, owner.uid);
+        return b && b->booking && b->booking->services.first().priceCents == 900;
+    }));
+    QVERIFY(waitFor([&] { return screen->savedStatus()->text() == QStringLiteral("Guardado."); }));
+    QVERIFY(screen->enabledBox()->isChecked());
 }
 
 void StaffTest::bookingFirstVisitAndRowLimit()

@@ -1,14 +1,20 @@
 // The rules behind the workspace's screens, without a window or a cloud: which rows the agenda
-// shows for a day and in what order, its titles and summary, and which navigation entry is the
-// current page.
+// shows for a day and in what order, its titles and summary, which navigation entry is the
+// current page, and that the rule of every typed name and text refuses invisible characters.
 
 #include "domain/businesstime.h"
 #include "tests/testmain.h"
 #include "domain/lifecycle.h"
+#include "ui/entry/newbusiness.h"
 #include "ui/workspace/agenda/agendarows.h"
+#include "ui/workspace/appointment/newappointmentaction.h"
+#include "ui/workspace/customers/customeractions.h"
 #include "ui/workspace/frame/panelnav.h"
+#include "ui/workspace/settings/settingsactions.h"
 
 #include <QTest>
+
+#include <functional>
 
 using namespace vorna;
 
@@ -71,12 +77,79 @@ QStringList describe(const QList<AgendaRow> &rows, const AgendaDay &data)
     return out;
 }
 
+// One text rule of a form: the message it gives for `text` in its field, or nullopt when it
+// accepts it. The actions run with a session that has no store: each is given another field that
+// fails too, so whatever the field under test does, the action stops before the store.
+using TextRule = std::function<std::optional<QString>(const QString &text)>;
+
+TextRule textRule(const QString &which)
+{
+    const std::optional<Session> session = Session{QStringLiteral("textRules"), nullptr};
+    const QString tooLong(2001, u'x');
+    if (which == QLatin1String("business name at registration"))
+        return [](const QString &t) { return checkBusinessName(t.trimmed()); };
+    if (which == QLatin1String("business name in Ajustes") || which == QLatin1String("business address")) {
+        const bool name = which == QLatin1String("business name in Ajustes");
+        return [name](const QString &t) -> std::optional<QString> {
+            const auto parsed = name ? parseBusinessInput(t, QString(), QString())
+                                     : parseBusinessInput(QStringLiteral("Barbería Ñandú"), QString(), t);
+            if (std::holds_alternative<BusinessInput>(parsed))
+                return std::nullopt;
+            const auto &errors = std::get<BusinessFieldErrors>(parsed);
+            return name ? errors.name : errors.address;
+        };
+    }
+    if (which == QLatin1String("reason of days off")) {
+        return [](const QString &t) -> std::optional<QString> {
+            const auto parsed = parseTimeOffInput(QStringLiteral("2025-03-10"), QStringLiteral("09:00"),
+                                                  QStringLiteral("2025-03-10"), QStringLiteral("18:00"), t);
+            if (std::holds_alternative<TimeOffInput>(parsed))
+                return std::nullopt;
+            return std::get<TimeOffFieldErrors>(parsed).reason;
+        };
+    }
+    if (which == QLatin1String("new customer's name") || which == QLatin1String("appointment description")) {
+        const bool name = which == QLatin1String("new customer's name");
+        return [session, name](const QString &t) {
+            // The other fields stay empty, so the booking stops at the field rules.
+            const NewAppointmentResult r =
+                createPanelAppointment({{name ? QStringLiteral("name") : QStringLiteral("description"), t}}, session);
+            return name ? r.fieldErrors.name : r.fieldErrors.description;
+        };
+    }
+    if (which == QLatin1String("customer's name on the card") || which == QLatin1String("customer's notes")) {
+        const bool name = which == QLatin1String("customer's name on the card");
+        return [session, name, tooLong](const QString &t) {
+            const CustomerDataResult r = submitCustomerData(
+                {{QStringLiteral("id"), QStringLiteral("8-123-4567")},
+                 {QStringLiteral("name"), name ? t : QString()},
+                 {QStringLiteral("notes"), name ? tooLong : t}},
+                session);
+            return name ? r.fieldErrors.name : r.fieldErrors.notes;
+        };
+    }
+    if (which == QLatin1String("history record title") || which == QLatin1String("history record detail")) {
+        const bool title = which == QLatin1String("history record title");
+        return [session, title, tooLong](const QString &t) {
+            const CustomerRecordResult r = submitCustomerRecord(
+                {{QStringLiteral("customerId"), QStringLiteral("8-123-4567")},
+                 {QStringLiteral("title"), title ? t : QString()},
+                 {QStringLiteral("body"), title ? tooLong : t}},
+                session, localTime(QStringLiteral("2025-03-10"), QStringLiteral("09:00")));
+            return title ? r.fieldErrors.title : r.fieldErrors.body;
+        };
+    }
+    qFatal("no such text rule: %s", qPrintable(which));
+}
+
 } // namespace
 
 class WorkspaceRulesTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void textRulesRefuseInvisibleCharacters_data();
+    void textRulesRefuseInvisibleCharacters();
     void agendaRows_data();
     void agendaRows();
     void agendaTitle_data();
@@ -272,6 +345,57 @@ void WorkspaceRulesTest::navEntryActive()
             active << entry.label;
     }
     QCOMPARE(active.join(QLatin1Char(',')), current);
+}
+
+
+void WorkspaceRulesTest::textRulesRefuseInvisibleCharacters_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+
+    const struct {
+        const char *rule;
+        const char *message;
+    } rules[] = {
+        {"business name at registration", "Tiene caracteres no válidos"},
+        {"business name in Ajustes", "Tiene caracteres no válidos"},
+        {"business address", "Tiene caracteres no válidos"},
+        {"reason of days off", "Tiene caracteres no válidos"},
+        {"new customer's name", "El nombre tiene caracteres no válidos"},
+        {"appointment description", "La descripción tiene caracteres no válidos"},
+        {"customer's name on the card", "Tiene caracteres no válidos"},
+        {"customer's notes", "Tiene caracteres no válidos"},
+        {"history record title", "Tiene caracteres no válidos"},
+        {"history record detail", "Tiene caracteres no válidos"},
+    };
+    const struct {
+        const char *name;
+        QString text;
+    } texts[] = {
+        {"next line (C1)", QString::fromUtf16(u"Ana\u0085Pérez")},
+        {"control sequence introducer (C1)", QString::fromUtf16(u"Ana\u009b31m")},
+        {"right-to-left override", QString::fromUtf16(u"Ana \u202ezepér")},
+        {"left-to-right isolate", QString::fromUtf16(u"\u2066Ana\u2069 Pérez")},
+    };
+    for (const auto &rule : rules) {
+        for (const auto &text : texts) {
+            QTest::addRow("%s, %s", rule.rule, text.name)
+                << QString::fromUtf8(rule.rule) << text.text << QString::fromUtf8(rule.message);
+        }
+        // The same rule takes a name written in Spanish with its accents.
+        QTest::addRow("%s, plain Spanish text", rule.rule)
+            << QString::fromUtf8(rule.rule) << QStringLiteral("María José Núñez") << QString();
+    }
+}
+
+void WorkspaceRulesTest::textRulesRefuseInvisibleCharacters()
+{
+    QFETCH(QString, rule);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    const std::optional<QString> shown = textRule(rule)(text);
+    QCOMPARE(shown.value_or(QString()), message);
 }
 
 VORNA_TEST_GUILESS_MAIN(WorkspaceRulesTest)

@@ -11,6 +11,7 @@
 #include "store/runtime.h"
 #include "testsupport/emulator.h"
 #include "ui/elements/authwatch.h"
+#include "ui/elements/clock.h"
 #include "ui/elements/formerror.h"
 #include "ui/elements/submitbutton.h"
 #include "ui/workspace/workspacescreens.h"
@@ -68,11 +69,32 @@ inline testsupport::Owner signedInOwner(const QString &tag, const QString &busin
     return owner;
 }
 
-// The real window with the workspace screens, open on `route`.
-inline std::unique_ptr<MainWindow> openWorkspace(const QString &route, QSize size = {1280, 820})
+// A clock the test holds still and moves by hand. Moving it tells the open screens at once, as a
+// new minute of the system clock does.
+class PinnedClock {
+public:
+    explicit PinnedClock(Instant at) : m_at(std::make_shared<Instant>(at)) {}
+
+    Clock clock() const
+    {
+        return [at = m_at] { return *at; };
+    }
+    void moveTo(Instant at)
+    {
+        *m_at = at;
+        ClockTicks::shared()->tick();
+    }
+
+private:
+    std::shared_ptr<Instant> m_at;
+};
+
+// The real window with the workspace screens, open on `route`; the screens read `clock`.
+inline std::unique_ptr<MainWindow> openWorkspace(const QString &route, QSize size = {1280, 820},
+                                                 const Clock &clock = systemNow)
 {
     ScreenRegistry registry = buildScreenRegistry();
-    registerWorkspaceScreens(registry);
+    registerWorkspaceScreens(registry, clock);
     registry.addScreen(QStringLiteral("/"), [](const QUrlQuery &) { return new QWidget; });
     auto window = std::make_unique<MainWindow>(std::move(registry));
     window->resize(size);

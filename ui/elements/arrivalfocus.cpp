@@ -18,6 +18,17 @@ bool takesTab(const QWidget *w)
 
 // Set on a screen from its arrival until focus is inside it.
 constexpr char kArriving[] = "arrivalPending";
+// Set on a screen while the focus waits on it for a block drawn anew (holdFocus, passOnFocus).
+constexpr char kHandingOver[] = "focusHandingOver";
+
+bool handingOver(const QWidget *w)
+{
+    for (; w; w = w->parentWidget()) {
+        if (w->property(kHandingOver).toBool())
+            return true;
+    }
+    return false;
+}
 
 void settle(QWidget *screen)
 {
@@ -91,8 +102,34 @@ void contentShown(QWidget *content)
             w->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (restsAbove(content))
+    // A block drawn anew hands the focus on by itself (passOnFocus).
+    if (restsAbove(content) && !handingOver(content))
         focusFirstControl(content);
+}
+
+bool holdFocus(QWidget *leaving, QWidget *screen)
+{
+    if (!leaving || !screen || !leaving->isAncestorOf(leaving->window()->focusWidget()))
+        return false;
+    screen->setProperty(kHandingOver, true);
+    screen->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void passOnFocus(QWidget *screen, QWidget *next, QWidget *heading)
+{
+    if (!screen)
+        return;
+    // Widgets just put into a shown layout appear a moment later.
+    QTimer::singleShot(0, screen, [screen, next = QPointer<QWidget>(next), heading = QPointer<QWidget>(heading)] {
+        screen->setProperty(kHandingOver, false);
+        if (screen->window()->focusWidget() != screen)
+            return;
+        if (next && focusFirstControl(next, false))
+            return;
+        if (heading && heading->isVisible())
+            heading->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 bool restsAbove(const QWidget *w)

@@ -29,4 +29,17 @@ void contentShown(QWidget *content);
 // control at all: a screen still waiting for its content.
 bool restsAbove(const QWidget *w);
 
+// A block of a screen that an action removes (an appointment's actions once it is attended, a
+// refund once it is marked, the new-record form once the record is added) must not let the focus
+// fall to whatever follows it in the window, the side panel included.
+//
+// Call before `leaving` is hidden or deleted: when it holds the focus, the focus waits on `screen`
+// itself and true is returned, for passOnFocus once the screen is drawn again.
+bool holdFocus(QWidget *leaving, QWidget *screen);
+// The focus held on `screen` by holdFocus goes on to the first control of `next` (the next action
+// of the same card), or, when `next` is null or has none, to `heading` (the screen's title, which
+// takes it as a page heading does, without being a stop of Tab). Done once the blocks just put in
+// place are shown, and only while the focus still waits on the screen.
+void passOnFocus(QWidget *screen, QWidget *next, QWidget *heading);
+
 } // namespace vorna::arrival

@@ -199,16 +199,40 @@ void DayInput::openCalendar()
     QDateEdit::mousePressEvent(&press);
 }
 
+bool DayInput::focusNextPrevChild(bool next)
+{
+    // Tab leaves the field: the parts are the arrows' and the typing's, not Tab stops.
+    return QAbstractSpinBox::focusNextPrevChild(next);
+}
+
 void DayInput::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F4 || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))) {
         openCalendar();
         return;
     }
-    // A full day or month moves the caret on by itself, so the slash typed after it, as the
-    // date is written, must not move it a second time.
+    if ((event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) && event->modifiers() == Qt::NoModifier) {
+        const int to = currentSectionIndex() + (event->key() == Qt::Key_Right ? 1 : -1);
+        if (to >= 0 && to < sectionCount())
+            setCurrentSectionIndex(to);
+        setSelectedSection(currentSection());
+        m_advanced = false;
+        return;
+    }
+    // Typing over a selection of more than one part (the whole date, after a click and Ctrl+A)
+    // starts at the first part selected, so the date typed fills the parts in turn.
     const QString typed = event->text();
-    if (m_advanced && (typed == QLatin1String("/") || typed == QLatin1String("-") || typed == QLatin1String("."))) {
+    if (typed.size() == 1 && typed.at(0).isDigit() && lineEdit()->selectedText().size() > 4) {
+        const int from = lineEdit()->selectionStart();
+        setSelectedSection(from < 3 ? DaySection : from < 6 ? MonthSection : YearSection);
+        m_advanced = false;
+    }
+    // A full day or month moves the caret on by itself, so the slash typed after it, as the
+    // date is written, must not move it a second time; otherwise a slash goes on to the next
+    // part ("3/1/2027"). Tab no longer does (see focusNextPrevChild), so that is done here.
+    if (typed == QLatin1String("/") || typed == QLatin1String("-") || typed == QLatin1String(".")) {
+        if (!m_advanced && currentSectionIndex() + 1 < sectionCount())
+            QDateEdit::focusNextPrevChild(true);
         m_advanced = false;
         return;
     }

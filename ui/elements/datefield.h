@@ -1,7 +1,9 @@
 #pragma once
 // A labelled date input bounded to a range of days (today to the last bookable day, for
-// example). It shows the date as dd/mm/aaaa with a calendar icon; the arrow keys move the part
-// under the caret (day, month or year) and never leave the range; Alt+Down or F4 opens a
+// example). It shows the date as dd/mm/aaaa with a calendar icon. As in a browser's date field,
+// Left and Right go from part to part (day, month, year), Up and Down change the part chosen and
+// never leave the range, typing fills the parts one after another (a whole date typed over a
+// selection, "16/12/2026", sets it), and Tab leaves the field in one step. Alt+Down or F4 opens a
 // Spanish calendar in which the days outside the range cannot be picked. It submits the day key
 // (YYYY-MM-DD).
 
@@ -40,6 +42,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void stepBy(int steps) override;
     StepEnabled stepEnabled() const override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QDate m_first;

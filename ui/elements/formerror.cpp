@@ -1,6 +1,7 @@
 #include "ui/elements/formerror.h"
 
 #include "ui/elements/accessibility.h"
+#include "ui/elements/scrollcontent.h"
 #include "ui/elements/theme.h"
 #include "ui/elements/wraplabel.h"
 
@@ -33,6 +34,8 @@ void FormError::setMessage(const QString &message)
         QAccessibleEvent event(this, QAccessible::Alert);
         QAccessible::updateAccessibility(&event);
     }
+    if (!message.isEmpty())
+        bringIntoView(this);
 }
 
 QString FormError::message() const

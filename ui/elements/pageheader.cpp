@@ -57,6 +57,11 @@ PageHeader::PageHeader(const QString &target, const QString &title, const QStrin
     });
 }
 
+QWidget *PageHeader::heading() const
+{
+    return m_title;
+}
+
 QString PageHeader::title() const
 {
     return m_title->text();

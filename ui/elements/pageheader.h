@@ -21,6 +21,8 @@ public:
     QString title() const;
     QString target() const { return m_target; }
     QWidget *backLink() const { return m_back; }
+    // The title: where the focus goes when the block that held it leaves the screen.
+    QWidget *heading() const;
 
 private:
     QString m_target;

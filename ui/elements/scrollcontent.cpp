@@ -1,6 +1,8 @@
 #include "ui/elements/scrollcontent.h"
 
 #include <QLayout>
+#include <QScrollArea>
+#include <QTimer>
 
 namespace vorna {
 
@@ -21,6 +23,27 @@ QSize ScrollContent::minimumSizeHint() const
     if (own->hasHeightForWidth())
         return {minimum.width(), 0};
     return minimum;
+}
+
+} // namespace vorna
+
+namespace vorna {
+
+void bringIntoView(QWidget *w)
+{
+    if (!w)
+        return;
+    // A widget just shown is laid out on the next turn of the event loop; its place is known
+    // only then.
+    QTimer::singleShot(0, w, [w] {
+        if (!w->isVisible())
+            return;
+        for (QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+            auto *area = qobject_cast<QScrollArea *>(p);
+            if (area && area->widget() && area->widget()->isAncestorOf(w))
+                area->ensureWidgetVisible(w, 0, 16);
+        }
+    });
 }
 
 } // namespace vorna

@@ -17,4 +17,9 @@ public:
     QSize minimumSizeHint() const override;
 };
 
+// Scrolls the scroll areas holding `w` so that it is whole in view, once the layout has placed
+// it: a banner or a status that appears where the page is scrolled away from (a refusal above a
+// form scrolled down) is seen where it is announced.
+void bringIntoView(QWidget *w);
+
 } // namespace vorna

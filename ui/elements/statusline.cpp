@@ -2,6 +2,7 @@
 
 #include "ui/elements/accessibility.h"
 #include "ui/elements/icons.h"
+#include "ui/elements/scrollcontent.h"
 #include "ui/elements/theme.h"
 #include "ui/elements/wraplabel.h"
 
@@ -50,6 +51,8 @@ void StatusLine::setText(const QString &text)
         QAccessibleEvent event(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);
     }
+    if (!text.isEmpty())
+        bringIntoView(this);
 }
 
 void StatusLine::setTone(StatusTone tone)

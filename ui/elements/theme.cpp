@@ -4,6 +4,7 @@
 #include "ui/elements/editmenu.h"
 #include "ui/elements/focusring.h"
 #include "ui/elements/keyboard.h"
+#include "ui/elements/wheelguard.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -84,6 +85,7 @@ QLabel[textStyle="screenTitle"] { font-size: 28px; font-weight: 800; }
 QLabel[textStyle="heading"] { font-size: 22px; font-weight: 800; }
 QLabel[textStyle="cardTitle"] { font-size: 18px; font-weight: 700; }
 QLabel[textStyle="label"] { font-size: 14px; font-weight: 600; }
+QLabel[textStyle="semibold"] { font-size: 16px; font-weight: 600; }
 QLabel[textStyle="small"] { font-size: 14px; font-weight: 500; }
 QLabel[textStyle="smallStrong"] { font-size: 14px; font-weight: 600; }
 QLabel[textStyle="caption"] { font-size: 13px; font-weight: 500; }
@@ -419,6 +421,7 @@ void install(QApplication &app)
     // installed runs first): a key pressed there decides whether moved focus shows its ring.
     FocusRing::install(app);
     installEditMenu(app);
+    wheelguard::install(app);
 }
 
 void setStyleProperty(QWidget *widget, const char *name, const QVariant &value)

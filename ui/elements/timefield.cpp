@@ -89,6 +89,12 @@ void TimeInput::keyPressEvent(QKeyEvent *event)
     case Qt::Key_PageDown:
         stepBy(-4);
         return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // The form this Enter submits reads the time written out, as on leaving the field.
+        normalize();
+        QLineEdit::keyPressEvent(event);
+        return;
     default:
         QLineEdit::keyPressEvent(event);
     }

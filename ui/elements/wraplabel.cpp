@@ -1,6 +1,7 @@
 #include "ui/elements/wraplabel.h"
 
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextLayout>
@@ -45,6 +46,10 @@ QString WrapLabel::displayText() const
         joined.replace(QLatin1Char(' '), QChar(0x00A0));
         shown.replace(phrase, joined);
     }
+    // A time of day never breaks: "9:00 a. m." stays on one line.
+    static const QRegularExpression time(QStringLiteral("(\\d{1,2}:\\d{2}) ([ap]\\.) (m\\.)"));
+    if (shown.contains(QLatin1Char(':')))
+        shown.replace(time, QStringLiteral("\\1\u00a0\\2\u00a0\\3"));
     return shown;
 }
 

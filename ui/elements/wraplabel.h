@@ -27,6 +27,7 @@ public:
     int maxLines() const { return m_maxLines; }
 
     // Phrases whose words stay on one line ("30 min"); only the drawing changes, not the text.
+    // Times of day ("9:00 a. m.") always stay on one line.
     void setNoBreakPhrases(const QStringList &phrases);
 
     bool hasHeightForWidth() const override { return true; }

@@ -25,6 +25,8 @@ const QString kChooseTime = QStringLiteral("Elige un horario");
 const QString kAmountText = QStringLiteral("Escribe el abono en dólares, por ejemplo 10.00");
 const QString kDepositFailed = QStringLiteral("No pudimos registrar el abono. Intenta de nuevo.");
 const QString kNotDue = QStringLiteral("Este abono ya no está por devolver.");
+const QString kNotItsDayYet = QStringLiteral("Todavía no es el día de esta cita.");
+const QString kNotStartedYet = QStringLiteral("Esta cita todavía no empieza.");
 
 bool isWorkspaceEvent(const QString &event)
 {
@@ -53,7 +55,7 @@ AppointmentValues AppointmentValues::fromForm(const FormData &form)
     return {formText(form, kAmount)};
 }
 
-AppointmentActionResult appointmentEvent(const FormData &form, const std::optional<Session> &session)
+AppointmentActionResult appointmentEvent(const FormData &form, const std::optional<Session> &session, Instant now)
 {
     AppointmentActionResult result = started(form);
     if (!session) {
@@ -67,7 +69,7 @@ AppointmentActionResult appointmentEvent(const FormData &form, const std::option
         return result;
     }
     try {
-        const EventResult applied = applyAppointmentEvent(*session->db, session->uid, id, event);
+        const EventResult applied = applyAppointmentEvent(*session->db, session->uid, id, event, now);
         if (applied.ok)
             return succeeded(std::move(result));
         switch (applied.reason) {
@@ -76,6 +78,9 @@ AppointmentActionResult appointmentEvent(const FormData &form, const std::option
             break;
         case Reason::InvalidTransition:
             result.error = kStateChanged;
+            break;
+        case Reason::TooEarly:
+            result.error = event == AppointmentEvent::Complete ? kNotItsDayYet : kNotStartedYet;
             break;
         case Reason::None:
         case Reason::SlugTaken:

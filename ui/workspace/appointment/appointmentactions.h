@@ -42,8 +42,9 @@ inline const QString kPaymentId = QStringLiteral("paymentId");
 } // namespace appointmentfields
 
 // Applies the lifecycle event `event` (cancel, complete, mark_no_show, reopen) to appointment
-// `id`. Store failures are logged as "appointmentEvent".
-AppointmentActionResult appointmentEvent(const FormData &form, const std::optional<Session> &session);
+// `id` at `now`; attended before the appointment's day or no-show before its start is refused.
+// Store failures are logged as "appointmentEvent".
+AppointmentActionResult appointmentEvent(const FormData &form, const std::optional<Session> &session, Instant now);
 
 // Moves appointment `id` on resource `resourceId` to `startsAt` (ISO 8601 UTC with
 // milliseconds) after checking that start is still free at `now`. Logged as "moveAppointment".

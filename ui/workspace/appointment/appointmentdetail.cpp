@@ -6,6 +6,7 @@
 #include "domain/lifecycle.h"
 #include "store/runtime.h"
 #include "ui/elements/accessibility.h"
+#include "ui/elements/arrivalfocus.h"
 #include "ui/elements/breakpoints.h"
 #include "ui/elements/centeredcolumn.h"
 #include "ui/elements/datefield.h"
@@ -43,8 +44,9 @@ namespace {
 
 using namespace appointmentfields;
 
-// Two columns need more room than a single form.
-constexpr int kMaxWidth = 1040;
+// Two columns need more room than a single form; as wide as the new-appointment form's two, so
+// a wide window shows the detail as a centred page too.
+constexpr int kMaxWidth = 880;
 const QString kDepositFailed = QStringLiteral("No pudimos registrar el abono. Intenta de nuevo.");
 
 QString capitalised(QString s)
@@ -92,7 +94,10 @@ Form *eventForm(const PanelContext &context, const QString &id, QLatin1String ev
     layout->addWidget(new SubmitButton(look.label, look.pending, look.variant, form));
     form->setAction<AppointmentActionResult>(
         QStringLiteral("appointmentEvent"), kSaveFailedText,
-        [session = context.session()](const FormData &data) { return appointmentEvent(data, session); }, banner,
+        [session = context.session(), clock = context.clock()](const FormData &data) {
+            return appointmentEvent(data, session, clock());
+        },
+        banner,
         [done = done, success = look.success](const AppointmentActionResult &result) {
             if (result.ok)
                 done->setText(success);
@@ -220,6 +225,8 @@ AppointmentDetailScreen::AppointmentDetailScreen(const PanelContext &context, co
     m_columns->setVerticalSpacing(12);
     layout->addLayout(m_columns);
 
+    connect(ClockTicks::shared(), &ClockTicks::ticked, this, &AppointmentDetailScreen::followClock);
+
     Breakpoints::follow(this, [this](WidthClass c) {
         m_wide = isWide(c);
         const int pad = screenPadding(c);
@@ -247,18 +254,46 @@ LoadView::Page AppointmentDetailScreen::render(const std::optional<AppointmentDe
         return LoadView::Page::NotFound;
     const Appointment &a = data->appointment;
     renderHeader(dayKeyOf(a.startsAt));
+    // A card drawn anew that held the focus (the button just pressed) hands it on within the
+    // screen, to the same card's next control or else the title, never to the side panel.
+    const bool rebuildActions = !m_actions || m_actionsKey != a.status;
+    QWidget **held = nullptr;
+    if (arrival::holdFocus(m_summary, this))
+        held = &m_summary;
+    else if (arrival::holdFocus(m_previous, this))
+        held = &m_previous;
+    else if (rebuildActions && arrival::holdFocus(m_actions, this))
+        held = &m_actions;
     QWidget *summary = buildSummary(*data);
     QWidget *previous = buildPrevious(*data);
     replace(m_summary, summary);
     replace(m_previous, previous);
     // The action block stays while the status does, so the move form keeps its day, its
     // success text and its free times across reloads.
-    if (!m_actions || m_actionsKey != a.status) {
+    if (rebuildActions) {
         replace(m_actions, buildActions(*data));
         m_actionsKey = a.status;
     }
+    m_startsAt = a.startsAt;
+    followClock();
     placeColumns();
+    if (held)
+        arrival::passOnFocus(this, *held, m_header ? m_header->heading() : nullptr);
     return LoadView::Page::Ready;
+}
+
+void AppointmentDetailScreen::followClock()
+{
+    const Instant now = m_context.now();
+    const bool completeDue = eventDue(AppointmentEvent::Complete, m_startsAt, now);
+    if (m_completeForm)
+        m_completeForm->setVisible(completeDue);
+    if (m_notYet)
+        m_notYet->setVisible(!completeDue);
+    if (m_noShowForm)
+        m_noShowForm->setVisible(eventDue(AppointmentEvent::MarkNoShow, m_startsAt, now));
+    if (m_reminder)
+        m_reminder->setVisible(now < m_startsAt);
 }
 
 void AppointmentDetailScreen::renderHeader(const QString &day)
@@ -278,8 +313,10 @@ void AppointmentDetailScreen::renderHeader(const QString &day)
 void AppointmentDetailScreen::placeColumns()
 {
     const bool hasActions = m_actions && m_actions->layout() && m_actions->layout()->count() > 0;
-    if (m_actions)
-        m_actions->setVisible(hasActions);
+    // A block just built has no parent yet: shown now, it would open as a window of its own and
+    // take the activation from the main one. Put into the grid, it shows with it.
+    if (m_actions && !hasActions)
+        m_actions->hide();
     // Without actions the right column stays empty, so the summary keeps its width; a narrow
     // screen leaves the empty block out.
     if (m_actions && !m_wide && !hasActions)
@@ -290,6 +327,7 @@ void AppointmentDetailScreen::placeColumns()
 QWidget *AppointmentDetailScreen::buildSummary(const AppointmentDetail &data)
 {
     const Appointment &a = data.appointment;
+    m_reminder = nullptr;
     QFrame *frame = card();
     frame->setAccessibleName(QStringLiteral("Resumen de la cita"));
     QVBoxLayout *layout = cardColumn(frame);
@@ -355,14 +393,15 @@ QWidget *AppointmentDetailScreen::buildSummary(const AppointmentDetail &data)
         const QString phone = data.customer->phone;
         layout->addWidget(new TelLink(QStringLiteral("Llamar · ") + formatMobile(phone), phone,
                                       LinkStyle::SecondaryButton, frame));
-        const bool upcoming = m_context.now() < a.startsAt;
-        if (a.status == AppointmentStatus::Confirmed && upcoming) {
+        // Offered while the appointment is still ahead; followClock hides it once it starts.
+        if (a.status == AppointmentStatus::Confirmed && m_context.now() < a.startsAt) {
             const QString link = whatsAppLink(
                 phone, reminderText({a.customerName, m_context.business().name, dayLabel(dayKeyOf(a.startsAt)), timeLabel(a.startsAt),
                                      barberName(data), a.description}));
-            if (!link.isEmpty())
-                layout->addWidget(new RouteLink(QStringLiteral("Recordar por WhatsApp"), link,
-                                                LinkStyle::SecondaryButton, frame));
+            if (!link.isEmpty()) {
+                m_reminder = new RouteLink(QStringLiteral("Recordar por WhatsApp"), link, LinkStyle::SecondaryButton, frame);
+                layout->addWidget(m_reminder);
+            }
         }
     }
     return frame;
@@ -398,6 +437,9 @@ QWidget *AppointmentDetailScreen::buildPrevious(const AppointmentDetail &data)
 QWidget *AppointmentDetailScreen::buildActions(const AppointmentDetail &data)
 {
     const Appointment &a = data.appointment;
+    m_completeForm = nullptr;
+    m_noShowForm = nullptr;
+    m_notYet = nullptr;
     QFrame *frame = card();
     frame->setAccessibleName(QStringLiteral("Acciones de la cita"));
     QVBoxLayout *layout = cardColumn(frame);
@@ -412,8 +454,15 @@ QWidget *AppointmentDetailScreen::buildActions(const AppointmentDetail &data)
         auto *heading = styledText(QStringLiteral("¿Qué pasó con la cita?"), "cardTitle", frame);
         a11y::setRole(heading, QAccessible::Heading);
         layout->addWidget(heading);
-        layout->addWidget(eventForm(m_context, a.id, AppointmentEvent::Complete, frame));
-        layout->addWidget(eventForm(m_context, a.id, AppointmentEvent::MarkNoShow, frame));
+        // Attended and no-show are offered only once they can be true; followClock shows them
+        // when that moment comes while the screen stays open.
+        m_notYet = styledText(QStringLiteral("Podrás marcarla como atendida desde el día de la cita."), "small",
+                              frame, "muted");
+        layout->addWidget(m_notYet);
+        m_completeForm = eventForm(m_context, a.id, AppointmentEvent::Complete, frame);
+        layout->addWidget(m_completeForm);
+        m_noShowForm = eventForm(m_context, a.id, AppointmentEvent::MarkNoShow, frame);
+        layout->addWidget(m_noShowForm);
         auto *move = new Expander(QStringLiteral("Cambiar fecha u hora"), Expander::Tone::Normal, frame);
         move->body()->addWidget(moveForm(m_context, a, move));
         layout->addWidget(move);

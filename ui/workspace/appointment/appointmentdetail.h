@@ -7,6 +7,7 @@
 #include "ui/elements/asyncloader.h"
 #include "ui/elements/loadview.h"
 
+#include <QPointer>
 #include <QUrlQuery>
 #include <QWidget>
 
@@ -35,6 +36,8 @@ private:
     QWidget *buildPrevious(const AppointmentDetail &data);
     QWidget *buildActions(const AppointmentDetail &data);
     void placeColumns();
+    // Shows the time-bound offers (attended, no-show, the reminder) that the clock allows now.
+    void followClock();
     void replace(QWidget *&slot, QWidget *with);
 
     const PanelContext &m_context;
@@ -51,6 +54,11 @@ private:
     QWidget *m_previous = nullptr;
     QWidget *m_actions = nullptr;
     QString m_actionsKey;   // the status the action block was built for
+    Instant m_startsAt;     // of the appointment shown
+    QPointer<QWidget> m_completeForm;
+    QPointer<QWidget> m_noShowForm;
+    QPointer<QWidget> m_notYet;
+    QPointer<QWidget> m_reminder;
 };
 
 } // namespace vorna

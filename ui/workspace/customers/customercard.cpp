@@ -3,6 +3,8 @@
 #include "domain/businesstime.h"
 #include "domain/identity.h"
 #include "domain/lifecycle.h"
+#include "ui/elements/accessibility.h"
+#include "ui/elements/arrivalfocus.h"
 #include "ui/elements/breakpoints.h"
 #include "ui/elements/centeredcolumn.h"
 #include "ui/elements/expander.h"
@@ -132,6 +134,19 @@ LoadView::Page CustomerCardScreen::render(const std::optional<CustomerCard> &dat
 {
     if (!data)
         return LoadView::Page::NotFound;
+    // A block drawn anew that held the focus (the record form once its record is added) hands it
+    // on within the screen, to that block's first control or else the title, never to the side
+    // panel.
+    const bool renewRecordForm = m_recordCount != data->records.size();
+    QWidget **held = nullptr;
+    if (arrival::holdFocus(m_top, this))
+        held = &m_top;
+    else if (arrival::holdFocus(m_history, this))
+        held = &m_history;
+    else if (renewRecordForm && arrival::holdFocus(m_recordForm, this))
+        held = &m_recordForm;
+    else if (arrival::holdFocus(m_visits, this))
+        held = &m_visits;
     replace(m_top, buildTop(*data));
     m_topSlot->addWidget(m_top);
     // The data form stays across reloads so its success text and typed values survive; only
@@ -141,12 +156,14 @@ LoadView::Page CustomerCardScreen::render(const std::optional<CustomerCard> &dat
     else if (m_refreshData)
         m_refreshData(*data);
     replace(m_history, buildHistory(*data));
-    if (m_recordCount != data->records.size()) {
+    if (renewRecordForm) {
         replace(m_recordForm, buildRecordForm(*data));
         m_recordCount = data->records.size();
     }
     replace(m_visits, buildVisits(*data));
     place();
+    if (held)
+        arrival::passOnFocus(this, *held, m_title);
     return LoadView::Page::Ready;
 }
 
@@ -168,7 +185,9 @@ QWidget *CustomerCardScreen::buildTop(const CustomerCard &data)
     layout->addWidget(back, 0, Qt::AlignLeft);
     auto *title = styledText(data.customer.name, "screenTitle", top);
     title->setAccessibleName(data.customer.name);
+    a11y::setRole(title, QAccessible::Heading);
     layout->addWidget(title);
+    m_title = title;
 
     int absences = 0;
     for (const Appointment &a : data.visits) {
@@ -239,7 +258,8 @@ QWidget *CustomerCardScreen::buildHistory(const CustomerCard &data)
     for (const CustomerRecord &r : data.records) {
         QFrame *frame = recordCard(holder);
         auto *layout = static_cast<QVBoxLayout *>(frame->layout());
-        auto *title = styledText(r.title, "label", frame);
+        // The title leads its record: as large as the body under it, and heavier.
+        auto *title = styledText(r.title, "semibold", frame);
         layout->addWidget(title);
         if (r.body) {
             // Line breaks of the body are kept as typed.

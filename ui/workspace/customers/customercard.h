@@ -45,6 +45,7 @@ private:
     QVBoxLayout *m_topSlot;
     QGridLayout *m_columns;
     QWidget *m_top = nullptr;
+    QWidget *m_title = nullptr;     // the customer's name heading, inside m_top
     QWidget *m_data = nullptr;
     QWidget *m_history = nullptr;
     QWidget *m_recordForm = nullptr;

@@ -18,21 +18,22 @@ QList<CustomerExportRow> customerExportRows(const QList<Customer> &customers, co
     };
     QHash<QString, Figures> byCustomer;
     for (const Appointment &a : appointments) {
-        if (a.status == AppointmentStatus::Cancelled)
-            continue;
-        Figures &f = byCustomer[a.customerId];
-        ++f.visits;
-        if (a.status == AppointmentStatus::NoShow)
-            ++f.absences;
-        if (a.status == AppointmentStatus::Completed && (!f.last || *f.last < a.startsAt))
-            f.last = a.startsAt;
+        // A visit is an appointment the customer came to; booked, missed or cancelled ones are not.
+        if (a.status == AppointmentStatus::Completed) {
+            Figures &f = byCustomer[a.customerId];
+            ++f.visits;
+            if (!f.last || *f.last < a.startsAt)
+                f.last = a.startsAt;
+        } else if (a.status == AppointmentStatus::NoShow) {
+            ++byCustomer[a.customerId].absences;
+        }
     }
     QList<CustomerExportRow> rows;
     rows.reserve(customers.size());
     for (const Customer &c : customers) {
         const Figures f = byCustomer.value(c.nationalId);
         rows.append({c.name, c.nationalId, formatMobile(c.phone), f.visits, f.absences,
-                     f.last ? dayKeyOf(*f.last) : QString()});
+                     f.last ? dayKeyOf(*f.last) : QString(), c.notes.value_or(QString())});
     }
     return rows;
 }
@@ -59,9 +60,10 @@ QByteArray customersCsv(const QList<CustomerExportRow> &rows)
         text += quoted.join(u';') + QStringLiteral("\r\n");
     };
     line({QStringLiteral("Nombre"), QStringLiteral("Cédula"), QStringLiteral("Celular"), QStringLiteral("Visitas"),
-          QStringLiteral("Ausencias"), QStringLiteral("Última visita")});
+          QStringLiteral("Ausencias"), QStringLiteral("Última visita"), QStringLiteral("Notas")});
     for (const CustomerExportRow &r : rows)
-        line({r.name, r.nationalId, r.mobile, QString::number(r.visits), QString::number(r.absences), r.lastVisit});
+        line({r.name, r.nationalId, r.mobile, QString::number(r.visits), QString::number(r.absences), r.lastVisit,
+              r.notes});
     return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
 }
 

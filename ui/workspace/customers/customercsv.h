@@ -15,9 +15,10 @@ struct CustomerExportRow {
     QString name;
     QString nationalId;
     QString mobile;      // as the owner reads it ("6123-4567")
-    int visits = 0;      // appointments not cancelled
+    int visits = 0;      // attended appointments (status completed)
     int absences = 0;    // appointments with status no_show
     QString lastVisit;   // day key of the newest attended visit, or empty
+    QString notes;       // the customer's notes, line breaks kept; empty without any
 };
 
 // The rows of `customers` in their order, counted over `appointments` (any order, any status).
@@ -28,6 +29,7 @@ QList<CustomerExportRow> customerExportRows(const QList<Customer> &customers, co
 QString csvField(const QString &value);
 
 // The whole file: byte-order mark, the header line, then one line per row; lines end in CRLF.
+// The notes come last, as they may run long.
 QByteArray customersCsv(const QList<CustomerExportRow> &rows);
 
 // Writes `data` to `path` through a temporary file that replaces the target only when complete;

@@ -102,9 +102,7 @@ CustomerListScreen::CustomerListScreen(const PanelContext &context, const QUrlQu
         pageLayout->setContentsMargins(pad, isWide(c) ? 32 : 16, pad, 40);
     });
 
-    m_loader = new AsyncLoader<CustomerDirectory>(
-        [db = m_context.db(), uid = m_context.uid()] { return listCustomerDirectory(*db, uid); }, {}, this);
-    m_view->bind<CustomerDirectory>(m_loader, [this](const CustomerDirectory &data) { return render(data); });
+    start();
 }
 
 CustomerListScreen::~CustomerListScreen() = default;
@@ -113,14 +111,61 @@ bool CustomerListScreen::takeQuery(const QUrlQuery &query)
 {
     m_search = query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded).left(kSearchLimit);
     m_form->setText(m_search);
-    m_view->redraw();
+    showArrived();
     return true;
 }
 
-LoadView::Page CustomerListScreen::render(const CustomerDirectory &customers)
+void CustomerListScreen::start()
 {
-    m_rows->showMatches(customers, m_search);
-    return LoadView::Page::Ready;
+    // The first screenful is a small read of its own and shows at once; the whole directory,
+    // which the search needs, is asked for once it is in, so that the store answers the small
+    // read first, and then replaces it (and is read again on every change).
+    runAsync(this, [db = m_context.db(), uid = m_context.uid()] { return listFirstCustomers(*db, uid, kFirstRows); },
+             [this, db = m_context.db(), uid = m_context.uid()](const AsyncResult<CustomerDirectory> &answer) {
+                 // A failure here is the whole read's to report.
+                 if (answer.ok())
+                     m_firstRows = answer.value();
+                 m_loader = new AsyncLoader<CustomerDirectory>([db, uid] { return listCustomerDirectory(*db, uid); },
+                                                               {}, this);
+                 connect(m_loader, &AsyncLoaderBase::stateChanged, this, &CustomerListScreen::showArrived);
+                 showArrived();
+             });
+    showArrived();
+}
+
+bool CustomerListScreen::hasWholeList() const
+{
+    return m_loader && m_loader->state() == LoadState::Ready;
+}
+
+void CustomerListScreen::showArrived()
+{
+    if (!m_loader) {
+        m_view->showPage(LoadView::Page::Loading);
+        return;
+    }
+    switch (m_loader->state()) {
+    case LoadState::Ready:
+        m_firstRows.reset();
+        m_rows->showMatches(*m_loader->data(), m_search);
+        m_view->showPage(LoadView::Page::Ready);
+        return;
+    case LoadState::Error:
+        m_view->showPage(LoadView::Page::Error);
+        return;
+    case LoadState::Loading:
+        if (!m_firstRows) {
+            m_view->showPage(LoadView::Page::Loading);
+        } else if (m_firstRows->size() < kFirstRows) {
+            // Fewer than asked for: that is every customer, ready to be searched.
+            m_rows->showMatches(*m_firstRows, m_search);
+            m_view->showPage(LoadView::Page::Ready);
+        } else {
+            m_rows->showFirstRows(*m_firstRows, m_search);
+            m_view->showPage(LoadView::Page::Ready);
+        }
+        return;
+    }
 }
 
 void CustomerListScreen::exportList()

@@ -26,11 +26,15 @@ class CustomerListScreen : public QWidget, public RouteQueryReceiver {
 
 public:
     static constexpr int kSearchLimit = 80;
+    // Customers read first, to fill the first screen while the whole list is read.
+    static constexpr int kFirstRows = 25;
 
     CustomerListScreen(const PanelContext &context, const QUrlQuery &query, QWidget *parent = nullptr);
     ~CustomerListScreen() override;
 
     QString search() const { return m_search; }
+    // Whether the whole list has arrived (until then only its first rows are on show).
+    bool hasWholeList() const;
     // A new search text: the held list is filtered again, without reading it.
     bool takeQuery(const QUrlQuery &query) override;
     // Where the export asks for its file; tests replace the save dialog with a fixed answer.
@@ -38,12 +42,15 @@ public:
     static void setSavePathPrompt(SavePathPrompt prompt);
 
 private:
-    LoadView::Page render(const CustomerDirectory &customers);
+    void start();
+    // Draws what has arrived: the whole list, else its first rows, else the loading page.
+    void showArrived();
     void exportList();
 
     const PanelContext &m_context;
     QString m_search;
-    AsyncLoader<CustomerDirectory> *m_loader;
+    AsyncLoader<CustomerDirectory> *m_loader = nullptr;
+    std::optional<CustomerDirectory> m_firstRows;
     LoadView *m_view;
     SearchForm *m_form;
     QPushButton *m_export;

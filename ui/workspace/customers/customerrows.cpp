@@ -62,6 +62,23 @@ CustomerRows::Row &CustomerRows::row(int i)
     return m_rows[i];
 }
 
+void CustomerRows::showFirstRows(const CustomerDirectory &firstRows, const QString &search)
+{
+    if (search.trimmed().isEmpty()) {
+        showMatches(firstRows, search);
+        // Only the first rows are there: the list does not end with them.
+        m_emptyBox->hide();
+        m_capLine->hide();
+        return;
+    }
+    m_shown = 0;
+    for (Row &r : m_rows)
+        r.card->hide();
+    m_capLine->hide();
+    m_emptyText->setText(kStillLoading);
+    m_emptyBox->show();
+}
+
 void CustomerRows::showMatches(const CustomerDirectory &customers, const QString &search)
 {
     const QList<qsizetype> found = customers.find(search, kRowLimit);

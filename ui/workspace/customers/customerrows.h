@@ -5,6 +5,7 @@
 // anew, so a keystroke changes texts and visibility only.
 
 #include <QList>
+#include <QString>
 #include <QWidget>
 
 namespace vorna {
@@ -20,11 +21,16 @@ class CustomerRows : public QWidget {
 
 public:
     static constexpr int kRowLimit = 50;
+    static inline const QString kStillLoading =
+        QStringLiteral("Todavía estamos cargando tus clientes. La búsqueda sigue en cuanto estén todos.");
 
     explicit CustomerRows(QWidget *parent = nullptr);
 
     // Shows the customers that match `search`, the first 50 of them.
     void showMatches(const CustomerDirectory &customers, const QString &search);
+    // While only the list's first rows have arrived: those rows for a blank search; for any other
+    // search no rows but the box saying that the customers are still loading.
+    void showFirstRows(const CustomerDirectory &firstRows, const QString &search);
     // How many customer rows are on show.
     int shownRows() const { return m_shown; }
 

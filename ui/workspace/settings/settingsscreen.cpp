@@ -4,6 +4,8 @@
 #include "domain/identity.h"
 #include "store/runtime.h"
 #include "store/cloud/auth.h"
+#include "ui/elements/accessibility.h"
+#include "ui/elements/arrivalfocus.h"
 #include "ui/elements/async.h"
 #include "ui/elements/breakpoints.h"
 #include "ui/elements/centeredcolumn.h"
@@ -107,7 +109,9 @@ void SettingsScreen::buildFixedSections()
 {
     auto *title = styledText(QStringLiteral("Ajustes"), "screenTitle", this);
     title->setAccessibleName(QStringLiteral("Ajustes"));
+    a11y::setRole(title, QAccessible::Heading);
     m_column->addWidget(title);
+    m_title = title;
     m_column->addSpacing(8);
     // The refunds section goes in front of the days off when there are any (index 2).
     QFrame *days = section(QStringLiteral("Días libres"));
@@ -128,6 +132,13 @@ LoadView::Page SettingsScreen::render(const SettingsData &data)
 {
     if (m_stationField)
         m_stationField->setProperty("fieldValue", data.stationId);
+    // A refund marked or a day off removed leaves with its button: the focus goes on to the same
+    // section's next item, or to the title when the section is gone, never to the side panel.
+    QWidget **held = nullptr;
+    if (arrival::holdFocus(m_refunds, this))
+        held = &m_refunds;
+    else if (arrival::holdFocus(m_blocks, this))
+        held = &m_blocks;
     QWidget *refunds = buildRefunds(data);
     if (m_refunds) {
         m_refunds->hide();
@@ -145,6 +156,8 @@ LoadView::Page SettingsScreen::render(const SettingsData &data)
     m_blocks = blocks;
     m_blocksSlot->addWidget(m_blocks);
     refreshBookingState();
+    if (held)
+        arrival::passOnFocus(this, *held, m_title);
     return LoadView::Page::Ready;
 }
 
@@ -167,16 +180,22 @@ QWidget *SettingsScreen::buildRefunds(const SettingsData &data)
                         timeLabel(a.startsAt));
         layout->addWidget(link);
 
-        auto [form, formLayout, banner, unused] = makeForm(item, QStringLiteral("Marcar devuelto"), 8, false);
+        // Money given back is recorded only once the owner confirms it, as a cancellation is.
+        auto *confirm = new Expander(QStringLiteral("Marcar devuelto"), Expander::Tone::Normal, item);
+        confirm->setObjectName(QStringLiteral("refund-") + a.id);
+        auto [form, formLayout, banner, unused] = makeForm(confirm, QStringLiteral("Marcar devuelto"), 8, false);
+        formLayout->insertWidget(0, styledText(QStringLiteral("¿Ya le devolviste ") + amount + QStringLiteral(" a ") +
+                                                   a.customerName + QStringLiteral("?"),
+                                               nullptr, form));
         addHiddenValue(form, appointmentfields::kPaymentId, a.id);
-        formLayout->addWidget(new SubmitButton(QStringLiteral("Marcar devuelto"), QStringLiteral("Guardando…"),
-                                               ButtonVariant::Secondary, form),
-                              0, Qt::AlignLeft);
+        formLayout->addWidget(new SubmitButton(QStringLiteral("Sí, ya lo devolví"), QStringLiteral("Guardando…"),
+                                               ButtonVariant::Primary, form));
+        confirm->body()->addWidget(form);
         form->setAction<AppointmentActionResult>(
             QStringLiteral("markRefunded"), kSaveFailedText,
             [session = m_context.session()](const FormData &values) { return submitRefundDone(values, session); },
             banner, [](const AppointmentActionResult &) {});
-        layout->addWidget(form);
+        layout->addWidget(confirm);
         cardColumn(frame)->addWidget(item);
     }
     return frame;

@@ -40,6 +40,7 @@ private:
     AsyncLoader<SettingsData> *m_loader;
     LoadView *m_view;
     QVBoxLayout *m_column;
+    QWidget *m_title = nullptr;
     QWidget *m_refunds = nullptr;
     QVBoxLayout *m_blocksSlot = nullptr;
     QWidget *m_blocks = nullptr;

@@ -14,6 +14,7 @@
 #include "ui/elements/pageheader.h"
 #include "ui/elements/routes.h"
 #include "ui/elements/services.h"
+#include "ui/elements/statusline.h"
 #include "ui/elements/submitbutton.h"
 #include "ui/elements/theme.h"
 #include "ui/elements/timefield.h"
@@ -24,6 +25,7 @@
 #include "ui/workspace/staff/staffactions.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -100,10 +102,16 @@ BarberCard::BarberCard(const PanelContext &context, const Resource &barber, QWid
         layout->addWidget(m_active);
     }
 
+    m_saved = new StatusLine(QString(), StatusTone::Primary, this);
+    layout->addWidget(m_saved);
     m_submit = new SubmitButton(isNew() ? QStringLiteral("Agregar") : QStringLiteral("Guardar"),
                                 QStringLiteral("Guardando…"), ButtonVariant::Primary, form);
     layout->addWidget(m_submit);
 
+    connect(form, &Form::submittingChanged, m_saved, [this](bool submitting) {
+        if (submitting)
+            m_saved->setText(QString());
+    });
     form->setAction<BarberResult>(
         QStringLiteral("saveBarber"), kSaveFailedShortText,
         [session = context.session(), clock = context.clock()](const FormData &fields) {
@@ -111,9 +119,14 @@ BarberCard::BarberCard(const PanelContext &context, const Resource &barber, QWid
         },
         m_error,
         [this](const BarberResult &result) {
-            // The add form keeps its days and hours for the next barber.
-            if (result.ok && isNew())
+            if (!result.ok)
+                return;
+            // The add form keeps its days and hours for the next barber; its new card is the sign
+            // that it was stored.
+            if (isNew())
                 m_name->setText(QString());
+            else
+                m_saved->setText(QStringLiteral("Guardado."));
         });
 }
 

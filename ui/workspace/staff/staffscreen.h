@@ -20,6 +20,7 @@ class Field;
 class FormError;
 class LoadView;
 class PanelContext;
+class StatusLine;
 class SubmitButton;
 class TimeField;
 class ToggleGroup;
@@ -51,6 +52,8 @@ public:
     CheckBox *activeBox() const { return m_active; }
     FormError *formError() const { return m_error; }
     SubmitButton *submitButton() const { return m_submit; }
+    // "Guardado." after an existing barber's changes were stored.
+    StatusLine *savedStatus() const { return m_saved; }
 
 private:
     QString m_id;
@@ -60,6 +63,7 @@ private:
     TimeField *m_start;
     TimeField *m_end;
     CheckBox *m_active = nullptr;
+    StatusLine *m_saved;
     SubmitButton *m_submit;
 };
 
