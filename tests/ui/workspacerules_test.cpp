@@ -113,7 +113,8 @@ TextRule textRule(const QString &which)
         return [session, name](const QString &t) {
             // The other fields stay empty, so the booking stops at the field rules.
             const NewAppointmentResult r =
-                createPanelAppointment({{name ? QStringLiteral("name") : QStringLiteral("description"), t}}, session);
+                createPanelAppointment({{name ? QStringLiteral("name") : QStringLiteral("description"), t}}, session,
+                                       localTime(QStringLiteral("2025-03-10"), QStringLiteral("09:00")));
             return name ? r.fieldErrors.name : r.fieldErrors.description;
         };
     }
