@@ -3,8 +3,6 @@
 #include "domain/businesstime.h"
 #include "domain/identity.h"
 #include "store/appointmentops.h"
-#include "store/customerops.h"
-#include "store/parallel.h"
 
 #include <QDateTime>
 
@@ -25,15 +23,6 @@ QString cutToCodePoints(const QString &text, int max)
     if (points.size() <= max)
         return text;
     return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), max).trimmed();
-}
-
-// Removes an appointment this booking has just written, with its locks, in one commit.
-void withdraw(cloud::Firestore &db, const QString &uid, const QString &appointmentId, const QStringList &slotIds)
-{
-    QList<cloud::Write> writes{cloud::Write::remove(paths::document(uid, QStringLiteral("appointments"), appointmentId))};
-    for (const QString &slot : slotIds)
-        writes.append(cloud::Write::remove(paths::document(uid, QStringLiteral("slots"), slot)));
-    db.commit(writes);
 }
 
 } // namespace
@@ -104,42 +93,21 @@ Reservation reserve(ShopDays &shops, const ReservationRequest &request, Instant 
     const QList<BarberDay> barbers = barberDays(*shop, day);
     const auto barberDay = std::find_if(barbers.begin(), barbers.end(),
                                         [barber](const BarberDay &b) { return b.id == barber->id; });
-    if (barberDay == barbers.end() || !fits(*barberDay, *startsAt, int(minutes), now))
+    if (barberDay == barbers.end() || !barberDay->day.fits(*startsAt, int(minutes), now))
         return refused(Refusal::NotFree);
 
-    cloud::Firestore &db = shops.db();
-    const QString &uid = shop->uid;
-    const QString phonePath = paths::document(uid, QStringLiteral("phones"), *mobile);
-    auto [customer, appointments, phoneEntry] =
-        readInParallel([&] { return getCustomer(db, uid, *nationalId); },
-                       [&] { return listCustomerAppointments(db, uid, *nationalId); },
-                       [&] { return db.get(phonePath); });
-    // The mobile may belong only to this cédula.
-    if (phoneEntry && phoneEntry->fields.value(QStringLiteral("nationalId")).toString() != *nationalId)
-        return refused(Refusal::PhoneTaken);
-    const auto upcoming = std::count_if(appointments.begin(), appointments.end(), [now](const Appointment &a) {
-        return holdsItsTime(a) && now < a.endsAt;
-    });
-    if (upcoming >= maxUpcomingPerCustomer)
-        return refused(Refusal::TooMany);
-
-    // The appointment goes first: a booking that loses its time has written nothing, not even a
-    // customer. The new customer follows; it can be refused only by a booking for the same mobile
-    // that slipped in meanwhile, and then this booking takes its appointment back.
-    const Customer booked = customer ? *customer : Customer{*nationalId, name, *mobile, std::nullopt};
+    // The limit, the time and a new customer are decided together, in one read and one commit.
     const QString description = describe(names, details);
-    const CreateAppointmentResult made =
-        createAppointment(db, uid, booked, *barber, *startsAt, int(minutes), description, std::nullopt, now);
-    if (!made.ok)
-        return refused(Refusal::NotFree);
-    if (!customer) {
-        const CreateCustomerResult created = createCustomer(db, uid, name, *mobile, *nationalId, now);
-        if (!created.ok && created.reason == Reason::PhoneTaken) {
-            withdraw(db, uid, made.id, slotIdsFor(barber->id, *startsAt, startsAt->plusMinutes(minutes)));
-            shops.forget(request.slug);
-            return refused(Refusal::PhoneTaken);
+    const OnlineBookingResult made = bookOnline(
+        shops.db(), shop->uid,
+        OnlineBooking{Customer{*nationalId, name, *mobile, std::nullopt}, *barber, *startsAt, int(minutes), description},
+        maxUpcomingPerCustomer, now);
+    if (made.refusal) {
+        switch (*made.refusal) {
+        case OnlineRefusal::SlotTaken: return refused(Refusal::NotFree);
+        case OnlineRefusal::TooMany: return refused(Refusal::TooMany);
+        case OnlineRefusal::PhoneTaken: return refused(Refusal::PhoneTaken);
         }
-        // NationalIdTaken: the same person was added meanwhile, by another booking or the front desk.
     }
     shops.forget(request.slug);
 

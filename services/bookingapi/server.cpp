@@ -100,7 +100,7 @@ QList<BarberDay> shownDay(const ShopData &data, const QString &dayKey, Instant n
     QList<BarberDay> day = barberDays(data, dayKey);
     if (dayKey > addDays(todayKey(now), bookingHorizonDays))
         for (BarberDay &b : day)
-            b.open.clear();
+            b.day = BookableDay::fromIntervals({}, b.day.busy());
     return day;
 }
 
@@ -296,7 +296,7 @@ void BookingServer::negocio(const httplib::Request &req, httplib::Response &res)
     QJsonArray barbers;
     for (const BarberDay &b : shownDay(*data, day, now))
         barbers.append(QJsonObject{
-            {"id", b.id}, {"name", b.name}, {"open", intervalsJson(b.open)}, {"busy", intervalsJson(b.busy)}});
+            {"id", b.id}, {"name", b.name}, {"open", intervalsJson(b.day.open())}, {"busy", intervalsJson(b.day.busy())}});
     QJsonObject body{{"name", data->business.name},
                      {"now", now.toIsoString()},
                      {"day", day},
@@ -353,7 +353,7 @@ void BookingServer::chat(const httplib::Request &req, httplib::Response &res)
             const auto loaded = dayKey == today ? data : m_shops.load(*slug, dayKey, 1);
             if (loaded)
                 for (const BarberDay &b : barberDays(*loaded, dayKey))
-                    days.append({b.id, b.open, b.busy});
+                    days.append({b.id, b.day});
         }
         seen.insert(dayKey, days);
         return days;

@@ -14,70 +14,9 @@ namespace vorna::bookingapi {
 
 namespace {
 
-constexpr qint64 kQuarterMs = 15 * 60000;
-
 qint64 clockMs()
 {
     return QDateTime::currentMSecsSinceEpoch();
-}
-
-// Sorts and joins touching or overlapping intervals.
-QList<Interval> merged(QList<Interval> list)
-{
-    std::sort(list.begin(), list.end(), [](const Interval &a, const Interval &b) { return a.start < b.start; });
-    QList<Interval> out;
-    for (const Interval &i : list) {
-        if (!out.isEmpty() && !(out.last().end < i.start))
-            out.last().end = std::max(out.last().end, i.end);
-        else
-            out.append(i);
-    }
-    return out;
-}
-
-// The parts of `open` (ascending, disjoint) that no interval of `cut` covers.
-QList<Interval> without(const QList<Interval> &open, const QList<Interval> &cut)
-{
-    QList<Interval> result = open;
-    for (const Interval &c : cut) {
-        QList<Interval> next;
-        for (const Interval &o : result) {
-            if (!overlaps(o, c)) {
-                next.append(o);
-                continue;
-            }
-            if (o.start < c.start)
-                next.append({o.start, c.start});
-            if (c.end < o.end)
-                next.append({c.end, o.end});
-        }
-        result = next;
-    }
-    return result;
-}
-
-QList<Interval> openHours(const Resource &resource, const QString &dayKey)
-{
-    const int weekday = localDateOf(dayStart(dayKey)).weekday;
-    QList<Interval> hours;
-    for (const WeeklyHours &h : resource.weeklyHours) {
-        if (h.weekday != weekday)
-            continue;
-        try {
-            const Interval i{localTime(dayKey, h.start), localTime(dayKey, h.end)};
-            if (i.start < i.end)
-                hours.append(i);
-        } catch (const TimeTextError &) {
-            // A malformed stored time opens nothing rather than failing the whole page.
-        }
-    }
-    return merged(hours);
-}
-
-Instant nextQuarter(Instant t)
-{
-    const qint64 rest = t.ms() % kQuarterMs;
-    return rest == 0 ? t : t.plusMs(kQuarterMs - rest);
 }
 
 } // namespace
@@ -98,52 +37,36 @@ const Resource *ShopData::barber(const QString &id) const
 QList<BarberDay> barberDays(const ShopData &data, const QString &dayKey)
 {
     const DayRange range = dayRange(dayKey);
+    // The loaded run of days holds more than this day: only what touches it goes in.
+    QList<TimeOff> closures;
+    for (const TimeOff &t : data.timeOff) {
+        if (overlaps({t.startsAt, t.endsAt}, range))
+            closures.append(t);
+    }
+    QList<Appointment> appointments;
+    for (const Appointment &a : data.appointments) {
+        if (overlaps({a.startsAt, a.endsAt}, range))
+            appointments.append(a);
+    }
     QList<BarberDay> out;
     for (const Resource &r : data.barbers) {
-        BarberDay day{r.id, r.name, openHours(r, dayKey), {}};
-        QList<Interval> closed;
-        for (const TimeOff &t : data.timeOff) {
-            // A closure of the station closes the whole shop.
-            if ((t.resourceId == r.id || t.resourceId == data.station.id) && t.startsAt.isValid() && t.endsAt.isValid()
-                && overlaps({t.startsAt, t.endsAt}, range))
-                closed.append({t.startsAt, t.endsAt});
+        BarberDay day{r.id, r.name, {}};
+        try {
+            day.day = bookableDayOf(r, dayKey, closures, appointments);
+        } catch (const TimeTextError &) {
+            Resource closed = r;
+            closed.weeklyHours.clear();
+            day.day = bookableDayOf(closed, dayKey, closures, appointments);
         }
-        day.open = without(day.open, closed);
-        for (const Appointment &a : data.appointments) {
-            if (a.resourceId == r.id && holdsItsTime(a) && a.startsAt.isValid() && a.endsAt.isValid()
-                && overlaps({a.startsAt, a.endsAt}, range))
-                day.busy.append({a.startsAt, a.endsAt});
-        }
-        std::sort(day.busy.begin(), day.busy.end(), [](const Interval &a, const Interval &b) { return a.start < b.start; });
         out.append(std::move(day));
     }
     return out;
 }
 
-bool fits(const BarberDay &day, Instant start, int minutes, Instant now)
-{
-    if (!start.isValid() || start < now || minutes <= 0)
-        return false;
-    const Interval span{start, start.plusMinutes(minutes)};
-    const bool inside = std::any_of(day.open.begin(), day.open.end(), [&span](const Interval &o) {
-        return !(span.start < o.start) && !(o.end < span.end);
-    });
-    return inside
-        && std::none_of(day.busy.begin(), day.busy.end(), [&span](const Interval &b) { return overlaps(b, span); });
-}
-
 bool hasFreeTime(const QList<BarberDay> &day, int minutes, Instant now)
 {
-    for (const BarberDay &b : day) {
-        for (const Interval &o : b.open) {
-            for (Instant t = nextQuarter(std::max(o.start, now)); !(o.end < t.plusMinutes(minutes));
-                 t = t.plusMs(kQuarterMs)) {
-                if (fits(b, t, minutes, now))
-                    return true;
-            }
-        }
-    }
-    return false;
+    return std::any_of(day.begin(), day.end(),
+                       [&](const BarberDay &b) { return !b.day.freeStarts(minutes, now).isEmpty(); });
 }
 
 bool isPlausibleSlug(const QString &slug)

@@ -1,8 +1,9 @@
 #pragma once
 // What a shop's public page shows of its days: the shop behind a slug, the bookable barbers, and
-// for each day their open time (weekly hours minus closures) and their busy time (appointments
-// holding their time). Busy time is bare intervals: nothing about the customers leaves here.
+// for each day their bookable day (weekly hours less closures, and the time appointments hold).
+// Busy time is bare intervals: nothing about the customers leaves here.
 
+#include "domain/bookableday.h"
 #include "store/cloud/firestore.h"
 #include "store/schema.h"
 
@@ -37,18 +38,14 @@ struct ShopData {
 struct BarberDay {
     QString id;
     QString name;
-    QList<Interval> open;          // ascending, disjoint
-    QList<Interval> busy;          // ascending by start
+    BookableDay day;
 };
 
-// The barbers' open and busy time on one day that `data` covers, in page order.
+// The barbers' bookable days on one day that `data` covers, in page order. A barber whose stored
+// hours are malformed works nothing that day rather than failing the whole page.
 QList<BarberDay> barberDays(const ShopData &data, const QString &dayKey);
 
-// Whether an appointment of `minutes` fits the barber at `start`: not before now, inside one open
-// interval, overlapping no busy one.
-bool fits(const BarberDay &day, Instant start, int minutes, Instant now);
-
-// Whether some barber fits `minutes` at some quarter hour of the day.
+// Whether some barber fits `minutes` at some start of the day.
 bool hasFreeTime(const QList<BarberDay> &day, int minutes, Instant now);
 
 // A slug as the booking settings accept it: lower-case letters and digits in groups joined by

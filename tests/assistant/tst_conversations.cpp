@@ -75,12 +75,13 @@ struct FixedShop {
             QList<BarberDay> days;
             if (localDateOf(dayStart(day)).weekday == 0)
                 return days;
-            days.append({QStringLiteral("b1"), {span(day, "09:00", "18:00")}, {}});
-            days.append({QStringLiteral("b2"), {span(day, "09:00", "18:00")}, {}});
-            if (day == u"2027-01-05") {
-                days[0].busy.append(span(day, "15:00", "16:00"));
-                days[1].busy.append(span(day, "14:30", "16:30"));
-            }
+            const bool tuesday = day == u"2027-01-05";
+            days.append({QStringLiteral("b1"), BookableDay::fromIntervals({span(day, "09:00", "18:00")},
+                                                                          tuesday ? QList<Interval>{span(day, "15:00", "16:00")}
+                                                                                  : QList<Interval>{})});
+            days.append({QStringLiteral("b2"), BookableDay::fromIntervals({span(day, "09:00", "18:00")},
+                                                                          tuesday ? QList<Interval>{span(day, "14:30", "16:30")}
+                                                                                  : QList<Interval>{})});
             return days;
         };
     }
@@ -120,9 +121,9 @@ QString whyNotBookable(const Proposal &p, const Shop &shop, const DayLoader &loa
     for (const BarberDay &d : load(day)) {
         if (d.id != p.resourceId)
             continue;
-        for (const Interval &o : d.open)
+        for (const Interval &o : d.day.open())
             inside = inside || (o.start.isValid() && o.end.isValid() && o.start <= p.startsAt && end <= o.end);
-        for (const Interval &b : d.busy) {
+        for (const Interval &b : d.day.busy()) {
             if (b.start < end && p.startsAt < b.end)
                 return QStringLiteral("taken at %1 with %2").arg(paText(p.startsAt), p.resourceId);
         }
@@ -338,26 +339,27 @@ private slots:
                 for (const Barber &b : shop.barbers) {
                     if (dayRng.bounded(6) == 0)
                         continue; // not working that day
-                    BarberDay d{b.id, {}, {}};
+                    QList<Interval> open;
+                    QList<Interval> busy;
                     int minute = 7 * 60 + dayRng.bounded(180);
                     for (int k = 0, n = 1 + dayRng.bounded(2); k < n && minute < 22 * 60; ++k) {
                         const int end = minute + 60 + dayRng.bounded(420);
-                        d.open.append({at(minute), at(end)});
+                        open.append({at(minute), at(end)});
                         minute = end + dayRng.bounded(120);
                     }
                     for (int k = 0, n = dayRng.bounded(7); k < n; ++k) {
                         const int start = 6 * 60 + dayRng.bounded(16 * 60);
-                        d.busy.append({at(start), at(start + 5 + dayRng.bounded(120))});
+                        busy.append({at(start), at(start + 5 + dayRng.bounded(120))});
                     }
-                    days.append(d);
+                    days.append({b.id, BookableDay::fromIntervals(open, busy)});
                     // Now and then the same barber comes twice, the second time only busy.
                     if (dayRng.bounded(12) == 0) {
                         const int start = 8 * 60 + dayRng.bounded(10 * 60);
-                        days.append({b.id, {}, {{at(start), at(start + 60)}}});
+                        days.append({b.id, BookableDay::fromIntervals({}, {{at(start), at(start + 60)}})});
                     }
                 }
                 if (dayRng.bounded(10) == 0)
-                    days.append({QStringLiteral("someone else"), {{at(0), at(24 * 60)}}, {}});
+                    days.append({QStringLiteral("someone else"), BookableDay::fromIntervals({{at(0), at(24 * 60)}}, {})});
                 return days;
             };
 

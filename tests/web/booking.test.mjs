@@ -8,7 +8,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 
@@ -64,7 +64,8 @@ before(async () => {
   mkdirSync(tourDir, { recursive: true });
 
   let bytes = 0;
-  for (const file of [`/reservar/?n=${seeded.shop.slug}`, '/reservar/app.js', '/reservar/style.css', '/reservar/icon.svg'])
+  for (const file of [`/reservar/?n=${seeded.shop.slug}`, '/reservar/bookableday.js', '/reservar/app.js',
+    '/reservar/style.css', '/reservar/icon.svg'])
     bytes += (await (await fetch(base + file)).arrayBuffer()).byteLength;
   console.log(`booking page without fonts: ${bytes} bytes (limit 61440)`);
   assert.ok(bytes < 60 * 1024);
@@ -136,6 +137,46 @@ async function fillDetails(scope, name, customer) {
 }
 
 // --- cases -------------------------------------------------------------------------------------
+
+// Instants of the shared cases: "HH:MM" or "HH:MM:SS.mmm" on a day in Panama (UTC-5 all year).
+function caseInstant(day, text) {
+  const [y, m, d] = day.split('-').map(Number);
+  const [hh, mm] = text.slice(0, 5).split(':').map(Number);
+  let t = Date.UTC(y, m - 1, d) + 5 * 3600000 + (hh * 60 + mm) * 60000;
+  if (text.length > 5) t += Number(text.slice(6, 8)) * 1000 + Number(text.slice(9, 12));
+  return t;
+}
+function caseClock(day, t) {
+  const minutes = (t - caseInstant(day, '00:00')) / 60000;
+  return `${String(Math.floor(minutes / 60)).padStart(2, '0')}:${String(minutes % 60).padStart(2, '0')}`;
+}
+
+test('the page decides what fits as the program does (shared cases)', async () => {
+  const file = path.resolve(import.meta.dirname ?? '.', '../domain/bookableday_cases.json');
+  const { cases } = JSON.parse(readFileSync(file, 'utf8'));
+  assert.ok(cases.length > 0);
+  const page = await openPage(sizes[0], seeded.shop.slug);
+  await page.getByRole('heading', { level: 1 }).waitFor();
+  for (const c of cases) {
+    const span = ([from, to]) => ({ start: caseInstant(c.day, from), end: caseInstant(c.day, to) });
+    const input = {
+      open: c.open.map(span), busy: c.busy.map(span), now: caseInstant(c.day, c.now),
+      fits: c.fits.map(([at, minutes]) => [caseInstant(c.day, at), minutes]),
+      minutes: Object.keys(c.freeStarts).map(Number),
+    };
+    const out = await page.evaluate((input) => {
+      const day = BookableDay.fromIntervals(input.open, input.busy);
+      return {
+        fits: input.fits.map(([at, minutes]) => BookableDay.fits(day, at, minutes, input.now)),
+        starts: input.minutes.map((minutes) => BookableDay.freeStarts(day, minutes, input.now)),
+      };
+    }, input);
+    assert.deepEqual(out.fits, c.fits.map((f) => f[2]), c.name);
+    assert.deepEqual(out.starts.map((list) => list.map((t) => caseClock(c.day, t))),
+      input.minutes.map((minutes) => c.freeStarts[String(minutes)]), c.name);
+  }
+  await page.finish();
+});
 
 for (const size of sizes) {
   test(`page frame and the first day (${size.name})`, async () => {

@@ -404,17 +404,11 @@
       h('div', { class: 'day-nav' }, view.prev, view.dayHeading, view.next), view.grid);
   }
 
-  function fits(barber, t, length, now) {
-    if (t < now) return false;
-    const end = t + length;
-    return barber.open.some((i) => i.start <= t && end <= i.end) && !barber.busy.some((i) => i.start < end && t < i.end);
-  }
-
   function cellState(barber, t, now) {
-    if (fits(barber, t, HALF_HOUR, now)) return 'free';
+    if (BookableDay.fits(barber.day, t, HALF_HOUR / 60000, now)) return 'free';
     const end = t + HALF_HOUR;
-    if (barber.busy.some((i) => i.start < end && t < i.end)) return 'busy';
-    if (barber.open.some((i) => i.start <= t && end <= i.end)) return 'past';
+    if (barber.day.busy.some((i) => i.start < end && t < i.end)) return 'busy';
+    if (barber.day.open.some((i) => i.start <= t && end <= i.end)) return 'past';
     return 'closed';
   }
 
@@ -429,8 +423,10 @@
     if (prevHadFocus && view.prev.disabled) view.next.focus();
     view.dayHeading.textContent = capitalised(dayLabel(shop.day));
 
-    const barbers = (shop.barbers || []).map((b) => ({ id: b.id, name: b.name, open: intervals(b.open), busy: intervals(b.busy) }));
-    const open = barbers.flatMap((b) => b.open);
+    const barbers = (shop.barbers || []).map((b) => ({
+      id: b.id, name: b.name, day: BookableDay.fromIntervals(intervals(b.open), intervals(b.busy)),
+    }));
+    const open = barbers.flatMap((b) => b.day.open);
     if (open.length === 0) {
       view.grid.replaceChildren(h('div', { class: 'empty-day' },
         h('span', { class: 'empty-icon' }, fromTemplate('closed-icon')), h('p', null, TEXT.closedDay)));
@@ -526,7 +522,7 @@
       if (chosen.length === 0) {
         summary.replaceChildren();
         form.hidden = true;
-      } else if (!fits(barber, t, minutes * 60000, now)) {
+      } else if (!BookableDay.fits(barber.day, t, minutes, now)) {
         summary.replaceChildren(h('p', { class: 'no-fit', role: 'alert' },
           `No cabe a esa hora (${durationLabel(minutes)}). Elige otra hora o menos servicios.`));
         form.hidden = true;

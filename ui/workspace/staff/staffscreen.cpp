@@ -107,8 +107,11 @@ void BarberCard::save()
         return;
     const auto parsed = parseStaffInput(
         {m_name->text(), m_active ? m_active->isChecked() : true, m_days->selected(), m_start->text(), m_end->text()});
-    if (const QString *message = std::get_if<QString>(&parsed)) {
-        m_error->setMessage(*message);
+    const StaffRefusal *refusal = std::get_if<StaffRefusal>(&parsed);
+    m_start->setError(refusal && refusal->field == m_start->name() ? refusal->message : QString());
+    m_end->setError(refusal && refusal->field == m_end->name() ? refusal->message : QString());
+    if (refusal) {
+        m_error->setMessage(refusal->field.isEmpty() ? refusal->message : QString());
         return;
     }
     const StaffValue &value = std::get<StaffValue>(parsed);
