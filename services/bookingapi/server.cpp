@@ -158,12 +158,8 @@ BookingServer::BookingServer(ServiceConfig config, std::shared_ptr<cloud::Firest
     , m_clockMs(clockMs ? std::move(clockMs) : [] { return QDateTime::currentMSecsSinceEpoch(); })
     , m_bookingLimit(maxBookingsPerMinute, 60000)
     , m_chatLimit(maxChatMessagesPerMinute, 60000)
+    , m_http(ConnectionLimits{.workers = m_config.workers})
 {
-    const int workers = m_config.workers;
-    m_http.new_task_queue = [workers] { return new httplib::ThreadPool(size_t(workers)); };
-    // A slow or stalled client holds one worker for a few seconds at most.
-    m_http.set_read_timeout(5, 0);
-    m_http.set_write_timeout(5, 0);
     m_http.set_keep_alive_timeout(3);
     m_http.set_keep_alive_max_count(1000);
     m_http.set_payload_max_length(maxBodyBytes);
@@ -432,15 +428,12 @@ void BookingServer::logPathsByName(const QStringList &paths)
 
 int BookingServer::bind()
 {
-    const std::string host = m_config.host.toStdString();
-    if (m_config.port == 0)
-        return m_http.bind_to_any_port(host);
-    return m_http.bind_to_port(host, m_config.port) ? m_config.port : -1;
+    return m_http.bindAndListen(m_config.host.toStdString(), m_config.port);
 }
 
 bool BookingServer::run()
 {
-    return m_http.listen_after_bind();
+    return m_http.serve();
 }
 
 void BookingServer::stop()

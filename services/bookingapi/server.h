@@ -4,10 +4,9 @@
 // the reply to anything sent, malformed or not.
 
 #include "config.h"
+#include "connections.h"
 #include "ratelimit.h"
 #include "shopdays.h"
-
-#include <httplib.h>
 
 #include <QStringList>
 
@@ -35,7 +34,7 @@ public:
 
     // Binds the configured address; the port bound (the free one chosen for port 0), or -1.
     int bind();
-    // Serves until stop(); the requests in flight are answered before it returns.
+    // Serves until stop(); every request received before the stop is answered before it returns.
     bool run();
     // Stops accepting connections. Safe from any thread.
     void stop();
@@ -54,7 +53,7 @@ private:
     RateLimiter m_bookingLimit;
     RateLimiter m_chatLimit;
     QStringList m_loggedPaths;
-    httplib::Server m_http;
+    ConnectionServer m_http;
 };
 
 } // namespace vorna::bookingapi

@@ -36,6 +36,10 @@ function dayLabel(key) {
   return `${WEEKDAYS[date.getUTCDay()]} ${d} de ${MONTHS[m - 1]}`;
 }
 const heading = (key) => { const l = dayLabel(key); return l[0].toUpperCase() + l.slice(1); };
+function addDaysKey(key, days) {
+  const [y, m, d] = key.split('-').map(Number);
+  return new Date(Date.UTC(y, m - 1, d + days)).toISOString().slice(0, 10);
+}
 // The instant of a Panama clock time (UTC-5 all year) on a day.
 const panama = (key, hhmm) => new Date(`${key}T${hhmm}:00.000-05:00`).toISOString();
 
@@ -134,6 +138,25 @@ async function fillDetails(scope, name, customer) {
   await scope.getByRole('textbox', { name: 'Nombre' }).fill(name);
   await scope.getByRole('textbox', { name: 'Cédula' }).fill(customer.cedula);
   await scope.getByRole('textbox', { name: 'Celular' }).fill(customer.phone);
+}
+
+// Every heading the day navigation shows from now on, in order, kept in the page.
+async function recordHeadings(page) {
+  await page.evaluate(() => {
+    const heading = document.querySelector('.day-heading');
+    window.shownHeadings = [];
+    new MutationObserver(() => window.shownHeadings.push(heading.textContent))
+      .observe(heading, { childList: true, characterData: true, subtree: true });
+  });
+}
+
+// Holds the day requests for `day` until released; returns the release.
+async function holdDay(page, day) {
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  const asksFor = (url) => url.pathname === '/api/negocio' && url.searchParams.get('dia') === day;
+  await page.route(asksFor, async (route) => { await held; await route.continue(); }, { times: 1 });
+  return release;
 }
 
 // --- cases -------------------------------------------------------------------------------------
@@ -392,6 +415,44 @@ for (const size of sizes) {
     assert.equal(await page.getByRole('button', { name: /, libre$/ }).count(), 0);
     assert.ok(await page.getByRole('button', { name: 'Día anterior' }).isEnabled());
     await shot(page, size, 'sin-atencion');
+    await page.finish();
+  });
+
+  test(`the schedule follows the day asked last, not the answer that came last (${size.name})`, async () => {
+    const page = await openPage(size, seeded.shop.slug);
+    await showSchedule(page, size);
+    const day = (n) => addDaysKey(seeded.tomorrow, n);
+    await goToDay(page, day(0));
+    await recordHeadings(page);
+    const dayHeading = page.locator('.day-heading');
+    const next = page.getByRole('button', { name: 'Día siguiente' });
+    const previous = page.getByRole('button', { name: 'Día anterior' });
+
+    // Two quick taps of "›" while the first day's answer is held move two days.
+    const releaseFirst = await holdDay(page, day(1));
+    const lateFirst = page.waitForEvent('requestfinished', (r) => r.url().includes(`dia=${day(1)}`));
+    await next.click();
+    await next.click();
+    await dayHeading.filter({ hasText: heading(day(2)) }).waitFor();
+    releaseFirst();
+    await lateFirst;
+    // An answer asked for after the late one was read is drawn after it.
+    await next.click();
+    await dayHeading.filter({ hasText: heading(day(3)) }).waitFor();
+
+    // "›" then "‹" with the later day's answer held: the earlier day stays.
+    const releaseLater = await holdDay(page, day(4));
+    const lateLater = page.waitForEvent('requestfinished', (r) => r.url().includes(`dia=${day(4)}`));
+    await next.click();
+    await previous.click();
+    releaseLater();
+    await lateLater;
+    await previous.click();
+    await dayHeading.filter({ hasText: heading(day(2)) }).waitFor();
+
+    const shown = await page.evaluate(() => window.shownHeadings);
+    assert.ok(!shown.includes(heading(day(1))), shown.join(' | '));
+    assert.ok(!shown.includes(heading(day(4))), shown.join(' | '));
     await page.finish();
   });
 
