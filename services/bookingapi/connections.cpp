@@ -559,13 +559,12 @@ void ConnectionServer::close(Connection &c, bool timedOut)
 {
     if (timedOut) {
         // One try, without waiting: the client has been slow enough already.
-        static const char body[] = R"({"error":"timeout"})";
         const std::string reply = "HTTP/1.1 408 Request Timeout\r\nContent-Type: application/json; charset=utf-8\r\n"
                                   "Content-Length: "
-                                  + std::to_string(sizeof body - 1) + "\r\nConnection: close\r\n\r\n" + body;
+                                  + std::to_string(m_timeoutBody.size()) + "\r\nConnection: close\r\n\r\n" + m_timeoutBody;
         [[maybe_unused]] const ssize_t n = ::send(c.fd, reply.data(), reply.size(), MSG_NOSIGNAL);
         if (m_onTimeout)
-            m_onTimeout();
+            m_onTimeout(m_limits.requestDeadlineMs);
     }
     ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, c.fd, nullptr);
     ::close(c.fd);

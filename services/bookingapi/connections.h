@@ -48,9 +48,14 @@ public:
     // Safe from any thread, the signal-waiting one included.
     void stop();
 
-    // Called (on the accepting thread) for a connection closed because its request did not
-    // arrive whole in time, after its 408 was sent.
-    void onRequestTimeout(std::function<void()> callback) { m_onTimeout = std::move(callback); }
+    // A request that does not arrive whole in time is answered 408 with `body` (JSON) and its
+    // connection closed; `closed` is then called on the accepting thread with the milliseconds
+    // the request had.
+    void onRequestTimeout(std::string body, std::function<void(int ms)> closed)
+    {
+        m_timeoutBody = std::move(body);
+        m_onTimeout = std::move(closed);
+    }
 
     // How the listening socket was set up, for the log and the tests.
     int listenBacklog() const { return m_backlog; }
@@ -87,7 +92,8 @@ private:
     bool m_workersDone = false;
     std::vector<std::thread> m_workers;
 
-    std::function<void()> m_onTimeout;
+    std::string m_timeoutBody = R"({"error":"timeout"})";
+    std::function<void(int ms)> m_onTimeout;
 };
 
 // What the bytes received on a connection hold of the request they begin.

@@ -10,13 +10,6 @@ namespace vorna::bookingapi {
 
 namespace {
 
-Reservation refused(Refusal refusal)
-{
-    Reservation r;
-    r.refusal = refusal;
-    return r;
-}
-
 QString cutToCodePoints(const QString &text, int max)
 {
     const QList<uint> points = text.toUcs4();
@@ -27,18 +20,6 @@ QString cutToCodePoints(const QString &text, int max)
 
 } // namespace
 
-QString refusalCode(Refusal refusal)
-{
-    switch (refusal) {
-    case Refusal::Invalid: return QStringLiteral("invalid");
-    case Refusal::NotFound: return QStringLiteral("not_found");
-    case Refusal::NotFree: return QStringLiteral("not_free");
-    case Refusal::TooMany: return QStringLiteral("too_many");
-    case Refusal::PhoneTaken: return QStringLiteral("phone_taken");
-    }
-    return QStringLiteral("invalid");
-}
-
 QString describe(const QStringList &serviceNames, const QString &details)
 {
     QString text = serviceNames.join(QStringLiteral(", "));
@@ -47,7 +28,7 @@ QString describe(const QStringList &serviceNames, const QString &details)
     return cutToCodePoints(text, maxDescriptionLength);
 }
 
-Reservation reserve(ShopDays &shops, const ReservationRequest &request, Instant now)
+Outcome<Reservation> reserve(ShopDays &shops, const ReservationRequest &request, Instant now)
 {
     // Everything the customer typed or the page sent is checked before any read.
     const QString name = request.name.trimmed();
@@ -59,21 +40,21 @@ Reservation reserve(ShopDays &shops, const ReservationRequest &request, Instant 
         || details.size() > maxDetailsLength || hasControlChars(details, LineBreaks::Allowed)
         || !isValidDocumentId(request.resourceId) || request.serviceIds.isEmpty()
         || request.serviceIds.size() > 30 || QStringList(request.serviceIds).removeDuplicates() != 0)
-        return refused(Refusal::Invalid);
+        return Failure::Invalid;
     const QString today = todayKey(now);
     const QString day = dayKeyOf(*startsAt);
     if (startsAt->ms() % (15 * 60000) != 0 || day < today || day > addDays(today, bookingHorizonDays))
-        return refused(Refusal::Invalid);
+        return Failure::Invalid;
     if (!isPlausibleSlug(request.slug))
-        return refused(Refusal::NotFound);
+        return Failure::NotFound;
 
     // The booking decides on the store as it is now, never on a cached day.
     const auto shop = shops.load(request.slug, day, 1, Freshness::Fresh);
     if (!shop)
-        return refused(Refusal::NotFound);
+        return Failure::NotFound;
     const Resource *barber = shop->barber(request.resourceId);
     if (!barber)
-        return refused(Refusal::Invalid);
+        return Failure::Invalid;
     QStringList names;
     qint64 minutes = 0;
     qint64 cents = 0;
@@ -81,20 +62,20 @@ Reservation reserve(ShopDays &shops, const ReservationRequest &request, Instant 
         const auto service = std::find_if(shop->services.begin(), shop->services.end(),
                                           [&id](const ServiceItem &s) { return s.id == id; });
         if (service == shop->services.end())
-            return refused(Refusal::Invalid);
+            return Failure::Invalid;
         names.append(service->name);
         minutes += service->minutes;
         cents += service->priceCents;
     }
     if (minutes <= 0 || minutes > maxDurationMinutes)
-        return refused(Refusal::Invalid);
+        return Failure::Invalid;
     if (*startsAt < now)
-        return refused(Refusal::NotFree);
+        return Failure::NotFree;
     const QList<BarberDay> barbers = barberDays(*shop, day);
     const auto barberDay = std::find_if(barbers.begin(), barbers.end(),
                                         [barber](const BarberDay &b) { return b.id == barber->id; });
     if (barberDay == barbers.end() || !barberDay->day.fits(*startsAt, int(minutes), now))
-        return refused(Refusal::NotFree);
+        return Failure::NotFree;
 
     // The limit, the time and a new customer are decided together, in one read and one commit.
     const QString description = describe(names, details);
@@ -104,9 +85,9 @@ Reservation reserve(ShopDays &shops, const ReservationRequest &request, Instant 
         maxUpcomingPerCustomer, now);
     if (made.refusal) {
         switch (*made.refusal) {
-        case OnlineRefusal::SlotTaken: return refused(Refusal::NotFree);
-        case OnlineRefusal::TooMany: return refused(Refusal::TooMany);
-        case OnlineRefusal::PhoneTaken: return refused(Refusal::PhoneTaken);
+        case OnlineRefusal::SlotTaken: return Failure::NotFree;
+        case OnlineRefusal::TooMany: return Failure::TooMany;
+        case OnlineRefusal::PhoneTaken: return Failure::PhoneTaken;
         }
     }
     shops.forget(request.slug);

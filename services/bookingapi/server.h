@@ -1,7 +1,8 @@
 #pragma once
 // The HTTP side of the booking service: the day, chat and booking requests of the public page,
 // the health check, limits per client address, one log line per request, and a JSON object as
-// the reply to anything sent, malformed or not.
+// the reply to anything sent, malformed or not. Each route reads its request, calls one operation
+// (pageDay, chatAnswer, reserve) and writes its result or its Failure.
 
 #include "config.h"
 #include "connections.h"
@@ -43,9 +44,6 @@ private:
     void routes();
     QString clientOf(const httplib::Request &req) const;
     Instant now() const;
-    void negocio(const httplib::Request &req, httplib::Response &res);
-    void chat(const httplib::Request &req, httplib::Response &res);
-    void reservar(const httplib::Request &req, httplib::Response &res);
 
     ServiceConfig m_config;
     ShopDays m_shops;

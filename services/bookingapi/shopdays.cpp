@@ -84,12 +84,10 @@ ShopDays::ShopDays(std::shared_ptr<cloud::Firestore> db, int cacheMs)
 ShopDays::Loaded ShopDays::read(const QString &slug, const QString &firstDay, int days)
 {
     cloud::Firestore &db = *m_db;
-    const auto claim = db.get(paths::slug(slug));
-    if (!claim)
+    const std::optional<QString> owner = slugOwner(db, slug);
+    if (!owner)
         return nullptr;
-    const QString uid = claim->fields.value(QStringLiteral("uid")).toString();
-    if (!isValidDocumentId(uid))
-        return nullptr;
+    const QString uid = *owner;
     const DayRange range{dayStart(firstDay), dayStart(addDays(firstDay, days))};
     // Everything else depends only on the owner: one wave of reads.
     auto [business, staff, station, timeOff, appointments] =
@@ -97,7 +95,7 @@ ShopDays::Loaded ShopDays::read(const QString &slug, const QString &firstDay, in
                        [&] { return getResource(db, uid, QString::fromLatin1(agendaResourceId)); },
                        [&] { return listTimeOff(db, uid, range); }, [&] { return listAppointments(db, uid, range); });
     // The claim and the settings must agree: a slug the owner has moved away from is not theirs.
-    if (!business || !business->booking || !business->booking->enabled || business->booking->slug != slug)
+    if (!business || !publishesUnder(*business, slug))
         return nullptr;
     auto data = std::make_shared<ShopData>();
     data->slug = slug;
@@ -164,6 +162,58 @@ void ShopDays::forget(const QString &slug)
     QMutexLocker lock(&m_mutex);
     for (auto e = m_entries.begin(); e != m_entries.end();)
         e = e.key().startsWith(prefix) ? m_entries.erase(e) : std::next(e);
+}
+
+namespace {
+
+// The shortest booking the page offers, for deciding whether a day still has room.
+int shortestService(const ShopData &data)
+{
+    int shortest = 0;
+    for (const ServiceItem &s : data.services)
+        if (s.minutes > 0 && (shortest == 0 || s.minutes < shortest))
+            shortest = int(s.minutes);
+    return shortest > 0 ? std::min(shortest, maxDurationMinutes) : 30;
+}
+
+} // namespace
+
+Outcome<PageDay> pageDay(ShopDays &shops, const QString &slug, const std::optional<QString> &asked, Instant now)
+{
+    if (!isPlausibleSlug(slug))
+        return Failure::NotFound;
+    const QString today = todayKey(now);
+    std::shared_ptr<const ShopData> data;
+    QString day = asked.value_or(today);
+    if (asked) {
+        data = shops.load(slug, *asked, 1);
+    } else if ((data = shops.load(slug, today, 7))) {
+        const int minutes = shortestService(*data);
+        const auto firstWithRoom = [&](const ShopData &loaded, int from, int to) -> std::optional<QString> {
+            for (int i = from; i <= to; ++i) {
+                const QString key = addDays(today, i);
+                if (hasFreeTime(barberDays(loaded, key), minutes, now))
+                    return key;
+            }
+            return std::nullopt;
+        };
+        if (const auto found = firstWithRoom(*data, 0, 6)) {
+            day = *found;
+        } else if (const auto later = shops.load(slug, addDays(today, 7), bookingHorizonDays - 6)) {
+            if (const auto laterFound = firstWithRoom(*later, 7, bookingHorizonDays)) {
+                day = *laterFound;
+                data = later;
+            }
+        }
+    }
+    if (!data)
+        return Failure::NotFound;
+    PageDay page{data, day, barberDays(*data, day)};
+    // Days past the horizon are shown, with nobody working.
+    if (day > addDays(today, bookingHorizonDays))
+        for (BarberDay &b : page.barbers)
+            b.day = BookableDay::fromIntervals({}, b.day.busy());
+    return page;
 }
 
 } // namespace vorna::bookingapi

@@ -4,6 +4,7 @@
 // Busy time is bare intervals: nothing about the customers leaves here.
 
 #include "domain/bookableday.h"
+#include "failure.h"
 #include "store/cloud/firestore.h"
 #include "store/schema.h"
 
@@ -82,5 +83,17 @@ private:
     QMutex m_mutex;
     QHash<QString, Entry> m_entries;
 };
+
+// The day the public page shows, and the shop it belongs to.
+struct PageDay {
+    std::shared_ptr<const ShopData> shop;
+    QString day;
+    QList<BarberDay> barbers;      // nobody works on a day past the booking horizon
+};
+
+// The day `asked` of the page `slug`, or, with none asked, the first day from today with room for
+// the shop's shortest service: the coming week in one read, the rest of the horizon only when
+// that week is full. NotFound for a page that is missing or switched off.
+Outcome<PageDay> pageDay(ShopDays &shops, const QString &slug, const std::optional<QString> &asked, Instant now);
 
 } // namespace vorna::bookingapi

@@ -156,6 +156,12 @@ private slots:
 
         // asking for what is missing: the service first, then the day, then the time
         row("greeting", {"Hola"}, "", "", services, "¡Hola! ¿Qué te quieres hacer?");
+        row("who attends, by name", {"corte, ¿con quién puede ser?"}, "", "", {"Luis", "Ana", "Cualquiera"},
+            "Te pueden atender Luis y Ana.");
+        row("a name tapped", {"corte, ¿con quién puede ser?", "m: …", "Ana"}, "", "", days, "Corte con Ana, perfecto.");
+        row("sin barba", {"corte y barba el viernes a las 3", "m: …", "mejor sin barba"}, "2027-01-08 15:00", "b1", {},
+            "Corte · 30 min · $8.00");
+        row("en dos días", {"corte en dos días a las 10"}, "2027-01-06 10:00", "b1", {}, "el miércoles 6 de enero");
         row("not understood", {"xyzzy"}, "", "", services, "Disculpa, no te entendí.");
         row("empty message", {""}, "", "", services, "¿Qué te quieres hacer?");
         row("a bare no before anything", {"no"}, "", "", services, "¿Qué te quieres hacer? Dime el servicio");
@@ -250,7 +256,8 @@ private slots:
         QCOMPARE(a.proposal->minutes, 75);
         QCOMPARE(a.proposal->totalCents, 2900);
         QCOMPARE(a.proposal->resourceName, QStringLiteral("Luis"));
-        QVERIFY(a.proposal->details.isEmpty());
+        // The customer's own words go with it.
+        QCOMPARE(a.proposal->details, QStringLiteral("barba y tinte el viernes a las 10"));
     }
 
     // Nobody works: the whole horizon is looked at once per day, and the customer is told so.

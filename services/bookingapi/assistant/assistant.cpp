@@ -229,6 +229,8 @@ public:
 
     Answer reply()
     {
+        if (m_request.asksForBarbers)
+            return barbers();
         for (const QString &id : m_request.serviceIds) {
             const auto it = std::find_if(m_shop.services.begin(), m_shop.services.end(),
                                          [&](const ServiceItem &s) { return s.id == id; });
@@ -359,9 +361,37 @@ private:
         if (!m_request.barberId.isEmpty() && !m_agenda.daysWithRoom(m_agenda.today(), 1, m_length, {}).isEmpty()) {
             text = QStringLiteral("No me queda espacio para %1%2 de aquí al %3. ¿Te atiende otra persona?")
                        .arg(describedInSentence(), withBarber(), dayLabel(m_agenda.lastDay()));
-            options << QStringLiteral("Cualquiera");
+            options << otherBarbers([&](const Barber &b) {
+                return !m_agenda.daysWithRoom(m_agenda.today(), 1, m_length, b.id).isEmpty();
+            }, maxQuickReplies - 1) << QStringLiteral("Cualquiera");
         }
         return {withOptions(text, options), {}};
+    }
+
+    // The names of the barbers other than the one asked for that `hasRoom`, in page order.
+    template <class HasRoom>
+    QStringList otherBarbers(HasRoom hasRoom, int count) const
+    {
+        QStringList names;
+        for (const Barber &b : m_shop.barbers) {
+            if (names.size() < count && b.id != m_request.barberId && hasRoom(b))
+                names << b.name;
+        }
+        return names;
+    }
+
+    // Who attends, offered as quick replies.
+    Answer barbers() const
+    {
+        QStringList names;
+        for (const Barber &b : m_shop.barbers)
+            names << b.name;
+        const QString text = names.size() == 1
+                                 ? QStringLiteral("Te atiende %1. ¿Qué te quieres hacer?").arg(names.first())
+                                 : QStringLiteral("Te pueden atender %1. ¿Con quién quieres tu cita?").arg(spokenList(names));
+        return {withOptions(text, names.size() == 1 ? serviceNames()
+                                                    : names.mid(0, maxQuickReplies - 1) << QStringLiteral("Cualquiera")),
+                {}};
     }
 
     Answer soonest()
@@ -470,8 +500,12 @@ private:
         QStringList options;
         for (const QString &label : labels)
             options << capitalized(label);
-        if (!m_request.barberId.isEmpty())
-            options << QStringLiteral("Cualquiera");
+        if (!m_request.barberId.isEmpty()) {
+            // Someone else who has room that day, by name.
+            options << otherBarbers([&](const Barber &b) { return !m_agenda.starts(day, m_length, b.id).isEmpty(); },
+                                    maxQuickReplies - int(options.size()) - 1)
+                    << QStringLiteral("Cualquiera");
+        }
         return {withOptions(text, options), {}};
     }
 
@@ -486,6 +520,8 @@ private:
         p.totalCents = m_cents;
         for (const ServiceItem &s : m_services)
             p.serviceIds << s.id;
+        // What the customer wrote goes with the booking, for the barber to read.
+        p.details = customerWords(m_turns, maxDetailsLength);
         const QString summary = QStringLiteral("%1 · %2 · %3").arg(p.description, durationLabel(p.minutes), formatMoney(p.totalCents));
         // The proposal card under the chat takes the customer's details; "sí" only points there.
         const QString text = m_request.reply == Reply::Yes

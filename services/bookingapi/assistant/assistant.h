@@ -44,6 +44,9 @@ struct Shop {
 // loader throws (a failed read) passes through answer() to its caller.
 using DayLoader = std::function<QList<BarberDay>(const QString &dayKey)>;
 
+// The details a booking carries: the most the booking request takes.
+inline constexpr int maxDetailsLength = 300;
+
 struct Proposal {
     QString description;
     vorna::Instant startsAt;
@@ -52,7 +55,7 @@ struct Proposal {
     int minutes = 0;
     qint64 totalCents = 0;
     QStringList serviceIds; // in the order the customer named them
-    QString details;
+    QString details;        // what the customer wrote (customerWords), at most maxDetailsLength
 };
 
 struct Answer {
