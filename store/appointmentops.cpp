@@ -7,6 +7,7 @@
 #include "parallel.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
@@ -326,43 +327,47 @@ OnlineBookingResult bookOnline(cloud::Firestore &db, const QString &uid, const O
     const OnlineBookingResult booked{std::nullopt, id};
 
     return db.runTransaction([&](Transaction &tx) -> OnlineBookingResult {
-        // One read: the guard, the customer and the phone entry; after a lost commit reply also
-        // the appointment, which nobody else knows the id of.
+        // One wave of reads: the guard, the customer and the phone entry (after a lost commit
+        // reply also the appointment, which nobody else knows the id of), and beside them the
+        // customer's appointments, so those booked at the front desk count too.
         QStringList reads{guardPath, customerPath, phonePath};
         if (tx.followsUnknownOutcome())
             reads.append(path);
-        const auto docs = tx.getAll(reads);
+        auto [appointments, docs] = readInParallel(
+            [&] { return listCustomerAppointments(db, uid, customer.nationalId); },
+            [&] { return tx.getAll(reads); });
         if (tx.followsUnknownOutcome() && docs[3])
             return booked;
         // The mobile may belong only to this cédula.
         if (docs[2] && docs[2]->fields.value(QStringLiteral("nationalId")).toString() != customer.nationalId)
             return refused(OnlineRefusal::PhoneTaken);
 
+        // Upcoming appointments that hold their time, as the customer's appointments show them
+        // now, and the online bookings the guard names that the list does not show yet: the
+        // guard's version is what the commit is decided on, so a booking of the same person
+        // committed meanwhile is either counted here or makes this commit fail and run again.
+        const auto counts = [now](const Appointment &a) { return holdsItsTime(a) && now < a.endsAt; };
+        QHash<QString, bool> listed;   // by id: whether it counts
+        int upcoming = 0;
+        for (const Appointment &a : appointments) {
+            listed.insert(a.id, counts(a));
+            if (counts(a))
+                ++upcoming;
+        }
+        // The guard keeps the online bookings that may still count.
         QList<BookingGuard::Held> held;
         if (docs[0]) {
-            for (const BookingGuard::Held &h : bookingGuardFrom(*docs[0]).held)
-                if (now < h.endsAt)
-                    held.append(h);
-        }
-        if (held.size() >= maxUpcoming) {
-            // The owner may have cancelled or closed some since: only those still holding their
-            // time count. A third request, only for a customer at the limit.
-            QStringList heldPaths;
-            for (const BookingGuard::Held &h : std::as_const(held))
-                heldPaths.append(appointmentPath(uid, h.appointmentId));
-            const auto appointments = tx.getAll(heldPaths);
-            QList<BookingGuard::Held> holding;
-            for (qsizetype i = 0; i < held.size(); ++i) {
-                if (appointments[i]) {
-                    const Appointment a = appointmentFrom(*appointments[i]);
-                    if (holdsItsTime(a) && now < a.endsAt)
-                        holding.append(held[i]);
-                }
+            for (const BookingGuard::Held &h : bookingGuardFrom(*docs[0]).held) {
+                const auto seen = listed.constFind(h.appointmentId);
+                if (!(now < h.endsAt) || (seen != listed.constEnd() && !*seen))
+                    continue;
+                held.append(h);
+                if (seen == listed.constEnd())
+                    ++upcoming;
             }
-            held = holding;
-            if (held.size() >= maxUpcoming)
-                return refused(OnlineRefusal::TooMany);
         }
+        if (upcoming >= maxUpcoming)
+            return refused(OnlineRefusal::TooMany);
         held.append({id, endsAt});
 
         // A known customer is booked under the name stored for them.

@@ -94,13 +94,14 @@ struct OnlineBookingResult {
 };
 
 // Books a confirmed appointment holding every quarter hour of its interval, creating the
-// customer with their phone entry when new, in one read and one commit. The customer's booking
-// guard (bookingGuards/{nationalId}) is read and rewritten in the same commit, so bookings of
-// one customer made at the same moment are decided one after the other: at most `maxUpcoming`
-// of their online bookings that end after now and still hold their time (checked with a third
-// read only at the limit). PhoneTaken when the mobile belongs to another national id, TooMany
-// at the limit, SlotTaken when a quarter hour is held; a refusal writes nothing. The hours,
-// closures and whether the resource is active are the caller's to check first.
+// customer with their phone entry when new, in one wave of reads and one commit. The customer's
+// booking guard (bookingGuards/{nationalId}) is read and rewritten in the same commit, so online
+// bookings of one customer made at the same moment are decided one after the other: at most
+// `maxUpcoming` appointments of the customer (the front desk's included, read beside the guard)
+// that end after now and still hold their time. PhoneTaken when the mobile belongs to another
+// national id, TooMany at the limit, SlotTaken when a quarter hour is held; a refusal writes
+// nothing. The hours, closures and whether the resource is active are the caller's to check
+// first.
 OnlineBookingResult bookOnline(cloud::Firestore &db, const QString &uid, const OnlineBooking &booking,
                                int maxUpcoming, Instant now);
 

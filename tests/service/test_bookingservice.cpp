@@ -497,6 +497,25 @@ private slots:
         QCOMPARE(client.post("/api/reservar", bookingBody(shop, shop.barber("Luis"), day, "12:00")).body.value(QLatin1String("ok")).toBool(), true);
     }
 
+    void deskBookingsCountTowardTheLimit()
+    {
+        const QString day = dayAfter(3);
+        const Shop shop = publish(
+            newShop()
+                .staff(QStringLiteral("Luis"), everyDay("08:00", "18:00"))
+                .customer(QStringLiteral("Carlos"), "6123-4567", "8-123-4567")
+                .appointment({.day = day, .time = "09:00", .customer = "Carlos", .description = "Corte", .staff = "Luis"})
+                .appointment({.day = day, .time = "10:00", .customer = "Carlos", .description = "Corte", .staff = "Luis"})
+                .appointment({.day = day, .time = "11:00", .customer = "Carlos", .description = "Corte",
+                              .event = AppointmentEvent::Cancel, .staff = "Luis"}));
+        Client client(*m_service);
+        // Two held at the desk and one cancelled: one more fits, the next does not.
+        QCOMPARE(client.post("/api/reservar", bookingBody(shop, shop.barber("Luis"), day, "12:00")).body.value(QLatin1String("ok")).toBool(), true);
+        const Reply fourth = client.post("/api/reservar", bookingBody(shop, shop.barber("Luis"), day, "13:00"));
+        QCOMPARE(fourth.body.value(QLatin1String("reason")).toString(), QStringLiteral("too_many"));
+        QCOMPARE(listCustomerAppointments(shop.db(), shop.uid(), QStringLiteral("8-123-4567")).size(), 4);
+    }
+
     void oneCustomerRacingTwentyBookingsHoldsAtMostThree()
     {
         const QString day = dayAfter(6);
