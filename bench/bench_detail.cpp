@@ -5,8 +5,7 @@
 //
 //   FIRESTORE_EMULATOR_HOST=127.0.0.1:8080 build/bench/bench_detail
 
-#include "tests/store/opsfixture.h"
-#include "testsupport/wavecounter.h"
+#include "benchopening.h"
 
 #include "domain/businesstime.h"
 #include "domain/lifecycle.h"
@@ -28,13 +27,12 @@ using testsupport::WaveCounter;
 
 int main()
 {
-    if (test::emulatorHost().isEmpty()) {
-        std::fprintf(stderr, "FIRESTORE_EMULATOR_HOST is not set; start the emulators first\n");
+    const auto opening = openBenchmark("appointment detail");
+    if (!opening)
         return 1;
-    }
-    const Instant now = Instant::fromMs(QDateTime::currentMSecsSinceEpoch());
+    const Instant now = opening->now;
+    const auto counter = opening->counter;
     const QString day = addDays(todayKey(now), 1);
-    auto counter = std::make_shared<WaveCounter>();
     const QString uid = freshUid();
     auto db = ownerClient(uid, counter);
     createBusiness(*db, uid, "Barbería Benchmark", now);
@@ -54,7 +52,6 @@ int main()
         ids << createAppointment(*db, uid, ana, station, at(day, "09:00").plusMinutes(60 * i), 30, "Corte y barba",
                                  std::nullopt, now).id;
 
-    std::printf("appointment detail, emulator at %s\n", qPrintable(test::emulatorHost()));
     measure("detail to first full paint (goal <= 2 waves)", *counter, n,
             [&](int i) { loadAppointmentDetail(db, uid, ids[i]); });
     counter->setAddedLatency(30);

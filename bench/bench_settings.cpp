@@ -6,8 +6,7 @@
 //
 //   FIRESTORE_EMULATOR_HOST=127.0.0.1:8080 build/bench/bench_settings
 
-#include "tests/store/opsfixture.h"
-#include "testsupport/wavecounter.h"
+#include "benchopening.h"
 
 #include "domain/businesstime.h"
 #include "store/aggregates.h"
@@ -28,16 +27,14 @@ using testsupport::WaveCounter;
 
 int main()
 {
-    if (test::emulatorHost().isEmpty()) {
-        std::fprintf(stderr, "FIRESTORE_EMULATOR_HOST is not set; start the emulators first\n");
+    const auto opening = openBenchmark("business settings");
+    if (!opening)
         return 1;
-    }
-    const Instant now = Instant::fromMs(QDateTime::currentMSecsSinceEpoch());
+    const Instant now = opening->now;
+    const auto counter = opening->counter;
     const QString today = todayKey(now);
-    auto counter = std::make_shared<WaveCounter>();
     const int n = 10;
 
-    std::printf("business settings, emulator at %s\n", qPrintable(test::emulatorHost()));
     // A new business whose default station is not stored yet: the load writes it first.
     QStringList fresh;
     for (int i = 0; i < n; ++i) {

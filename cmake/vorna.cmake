@@ -1,15 +1,57 @@
 # vorna_test(NAME <name> SOURCES <files...> LIBS <targets...> LABEL <label> [CLOUD])
-# Builds one QtTest executable and registers it with CTest. Tests marked CLOUD need the
-# local Firebase stack that scripts/test.sh starts and announces through the environment.
+# Registers one QtTest class with CTest. The tests of a folder share one executable,
+# tests_<folder>, which runs the class named on its command line (see tests/testmain.h); the
+# first .cpp of SOURCES holds the class and ends with VORNA_TEST_MAIN(Class) or one of its
+# variants. A custom target <name> builds that executable, so `--target <name>` still works.
+# Tests marked CLOUD need the local Firebase stack that scripts/test.sh starts and announces
+# through the environment; they also carry the label "cloud" (`ctest -LE cloud` runs the rest).
 function(vorna_test)
   cmake_parse_arguments(T "CLOUD" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
-  add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-  set(env "QT_QPA_PLATFORM=offscreen;TZ=UTC")
-  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABEL}" ENVIRONMENT "${env}" TIMEOUT 600)
-  if(T_CLOUD)
-    # The emulators are started once per run by scripts/test.sh, which exports their addresses.
-    set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK cloud_heavy_${T_NAME})
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(suite tests_${folder})
+  if(NOT TARGET ${suite})
+    add_executable(${suite} ${PROJECT_SOURCE_DIR}/tests/testmain.cpp ${PROJECT_SOURCE_DIR}/tests/testmain.h)
+    target_link_libraries(${suite} PRIVATE Qt6::Test)
+    target_include_directories(${suite} PRIVATE ${PROJECT_SOURCE_DIR})
   endif()
+  target_sources(${suite} PRIVATE ${T_SOURCES})
+  target_link_libraries(${suite} PRIVATE ${T_LIBS})
+
+  # Suites that link the interface share its precompiled Qt headers.
+  foreach(lib IN LISTS T_LIBS)
+    if(lib MATCHES "^vorna_(ui_|host$|booking$)")
+      get_target_property(reuse ${suite} PRECOMPILE_HEADERS_REUSE_FROM)
+      if(NOT reuse)
+        target_precompile_headers(${suite} REUSE_FROM vorna_ui_elements)
+      endif()
+    endif()
+  endforeach()
+
+  set(main_source "")
+  foreach(src IN LISTS T_SOURCES)
+    if(src MATCHES "\\.cpp$" AND NOT main_source)
+      set(main_source ${src})
+    endif()
+  endforeach()
+  if(NOT main_source)
+    message(FATAL_ERROR "vorna_test(${T_NAME}): no .cpp source")
+  endif()
+  set_property(SOURCE ${main_source} APPEND PROPERTY COMPILE_DEFINITIONS "VORNA_TEST_NAME=\"${T_NAME}\"")
+
+  add_custom_target(${T_NAME})
+  add_dependencies(${T_NAME} ${suite})
+
+  add_test(NAME ${T_NAME} COMMAND ${suite} ${T_NAME})
+  set(labels ${T_LABEL})
+  if(T_CLOUD)
+    list(APPEND labels cloud)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC" TIMEOUT 600)
+endfunction()
+
+# vorna_test_executable(<test name> <out variable>): the executable that holds a test, for
+# dependencies and definitions that concern it.
+function(vorna_test_executable name out)
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(${out} tests_${folder} PARENT_SCOPE)
 endfunction()

@@ -3,6 +3,7 @@
 // the nearest free times instead.
 
 #include "../service/servicefixture.h"
+#include "tests/testmain.h"
 
 #include <QTest>
 
@@ -101,5 +102,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ChatServiceTest)
+VORNA_TEST_GUILESS_MAIN(ChatServiceTest)
 #include "tst_chatservice.moc"

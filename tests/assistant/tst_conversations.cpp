@@ -3,6 +3,7 @@
 // bookable at that moment.
 
 #include "services/bookingapi/assistant/assistant.h"
+#include "tests/testmain.h"
 
 #include "../domain/panamatime.h"
 #include "domain/businesstime.h"
@@ -417,5 +418,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ConversationsTest)
+VORNA_TEST_GUILESS_MAIN(ConversationsTest)
 #include "tst_conversations.moc"

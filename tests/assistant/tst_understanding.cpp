@@ -2,6 +2,7 @@
 // barber and short answers, one phrasing per row, with now pinned on a Monday morning in Panama.
 
 #include "services/bookingapi/assistant/understanding.h"
+#include "tests/testmain.h"
 
 #include "../domain/panamatime.h"
 
@@ -332,5 +333,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(UnderstandingTest)
+VORNA_TEST_GUILESS_MAIN(UnderstandingTest)
 #include "tst_understanding.moc"

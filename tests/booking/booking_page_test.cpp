@@ -4,6 +4,7 @@
 // 30-turn window, the layouts, and a race with the front desk for one quarter hour.
 
 #include "bookingpagetest.h"
+#include "tests/testmain.h"
 
 #include "store/appointmentops.h"
 #include "store/cloud/credentialstore.h"
@@ -637,5 +638,5 @@ void BookingPageTest::raceWithTheFrontDesk()
     qInfo("page won %d, front desk won %d", pageWins, deskWins);
 }
 
-QTEST_MAIN(BookingPageTest)
+VORNA_TEST_MAIN(BookingPageTest)
 #include "booking_page_test.moc"

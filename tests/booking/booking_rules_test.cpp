@@ -3,6 +3,7 @@
 // failure says, and how requests go out and replies are read.
 
 #include "booking/assistantreply.h"
+#include "tests/testmain.h"
 #include "booking/bookingclient.h"
 #include "booking/bookingtexts.h"
 #include "booking/schedule.h"
@@ -407,5 +408,5 @@ void BookingRulesTest::lines()
     QCOMPARE(capitalized(QStringLiteral("lunes 10 de marzo")), QStringLiteral("Lunes 10 de marzo"));
 }
 
-QTEST_GUILESS_MAIN(BookingRulesTest)
+VORNA_TEST_GUILESS_MAIN(BookingRulesTest)
 #include "booking_rules_test.moc"

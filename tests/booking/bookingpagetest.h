@@ -17,6 +17,7 @@
 #include "testsupport/bookingservice.h"
 #include "testsupport/seed.h"
 #include "tests/ui/uitest.h"
+#include "tests/waiting.h"
 #include "ui/elements/field.h"
 #include "ui/elements/formerror.h"
 #include "ui/elements/modaldialog.h"
@@ -36,36 +37,9 @@
 
 namespace vorna::test {
 
-constexpr int kWait = 20000;
-
-inline Instant nowInstant()
-{
-    return Instant::fromMs(QDateTime::currentMSecsSinceEpoch());
-}
-
-inline QString tomorrow()
-{
-    return addDays(todayKey(nowInstant()), 1);
-}
-
-inline bool waitFor(const std::function<bool()> &done, int ms = kWait)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 inline QString missingEmulatorVariable()
 {
-    for (const char *name : {"FIRESTORE_EMULATOR_HOST", "VORNA_PROJECT_ID"}) {
-        if (qEnvironmentVariableIsEmpty(name))
-            return QString::fromLatin1(name);
-    }
-    return QString();
+    return missingEnvironmentVariable({"FIRESTORE_EMULATOR_HOST", "VORNA_PROJECT_ID"});
 }
 
 #define BOOKING_REQUIRE_EMULATORS()                                                                   \

@@ -1,5 +1,6 @@
 #include "domain/availability.h"
 #include "domain/bookableday.h"
+#include "tests/testmain.h"
 #include "domain/businesstime.h"
 
 #include "panamatime.h"
@@ -370,5 +371,5 @@ void AvailabilityTest::freeGaps()
     QCOMPARE(paTexts(vorna::freeGaps(window, busy, now, minimum)), expected);
 }
 
-QTEST_APPLESS_MAIN(AvailabilityTest)
+VORNA_TEST_APPLESS_MAIN(AvailabilityTest)
 #include "tst_availability.moc"

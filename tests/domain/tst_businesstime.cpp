@@ -1,4 +1,5 @@
 #include "domain/businesstime.h"
+#include "tests/testmain.h"
 
 #include "panamatime.h"
 
@@ -537,5 +538,5 @@ void BusinessTimeTest::validateDescription()
     QCOMPARE(check.message, message);
 }
 
-QTEST_APPLESS_MAIN(BusinessTimeTest)
+VORNA_TEST_APPLESS_MAIN(BusinessTimeTest)
 #include "tst_businesstime.moc"

@@ -3,6 +3,7 @@
 
 #include "domain/availability.h"
 #include "domain/bookableday.h"
+#include "tests/testmain.h"
 #include "domain/businesstime.h"
 #include "domain/identity.h"
 
@@ -418,5 +419,5 @@ void DomainPropertiesTest::freeGapsAreTheLongFreeRuns()
     }
 }
 
-QTEST_APPLESS_MAIN(DomainPropertiesTest)
+VORNA_TEST_APPLESS_MAIN(DomainPropertiesTest)
 #include "tst_domainproperties.moc"

@@ -1,4 +1,5 @@
 #include "domain/identity.h"
+#include "tests/testmain.h"
 
 #include <QTest>
 
@@ -310,5 +311,5 @@ void IdentityTest::formatCents()
     QCOMPARE(vorna::formatMoney(cents), u'$' + expected);
 }
 
-QTEST_APPLESS_MAIN(IdentityTest)
+VORNA_TEST_APPLESS_MAIN(IdentityTest)
 #include "tst_identity.moc"

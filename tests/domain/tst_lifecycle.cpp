@@ -1,4 +1,5 @@
 #include "domain/lifecycle.h"
+#include "tests/testmain.h"
 
 #include <QSet>
 #include <QTest>
@@ -168,5 +169,5 @@ void LifecycleTest::cancelReasonLabel()
     QCOMPARE(vorna::cancelReasonLabel(reason), label);
 }
 
-QTEST_APPLESS_MAIN(LifecycleTest)
+VORNA_TEST_APPLESS_MAIN(LifecycleTest)
 #include "tst_lifecycle.moc"

@@ -3,6 +3,7 @@
 
 #include "servicefixture.h"
 #include "storerelay.h"
+#include "tests/testmain.h"
 
 #include "store/customerops.h"
 #include "domain/lifecycle.h"
@@ -756,5 +757,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(BookingServiceTest)
+VORNA_TEST_GUILESS_MAIN(BookingServiceTest)
 #include "test_bookingservice.moc"

@@ -7,6 +7,7 @@
 #include "servicefixture.h"
 
 #include "domain/bookableday.h"
+#include "tests/testmain.h"
 
 #include <QTest>
 
@@ -183,5 +184,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SameFreeTimesTest)
+VORNA_TEST_GUILESS_MAIN(SameFreeTimesTest)
 #include "test_samefreetimes.moc"

@@ -2,6 +2,7 @@
 // a token address on loopback, and kept until shortly before it expires.
 
 #include "services/bookingapi/serviceaccount.h"
+#include "tests/testmain.h"
 #include "store/cloud/storeerror.h"
 
 #include <httplib.h>
@@ -220,5 +221,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ServiceAccountTest)
+VORNA_TEST_GUILESS_MAIN(ServiceAccountTest)
 #include "test_serviceaccount.moc"

@@ -2,6 +2,7 @@
 // waves by a transport that holds every request briefly so reads started together overlap.
 
 #include "opsfixture.h"
+#include "tests/testmain.h"
 
 #include "store/aggregates.h"
 #include "store/businessops.h"
@@ -97,5 +98,5 @@ void AggregatesTest::agendaDayRaisesAfterEveryReadAnswered()
     QCOMPARE(counter->inFlight(), 0);
 }
 
-QTEST_MAIN(AggregatesTest)
+VORNA_TEST_MAIN(AggregatesTest)
 #include "test_aggregates.moc"

@@ -3,6 +3,7 @@
 // resource is ever held by two appointments.
 
 #include "faultyrelay.h"
+#include "tests/testmain.h"
 #include "opsfixture.h"
 
 #include "domain/lifecycle.h"
@@ -819,5 +820,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(AppointmentOpsTest)
+VORNA_TEST_GUILESS_MAIN(AppointmentOpsTest)
 #include "test_appointmentops.moc"

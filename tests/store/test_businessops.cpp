@@ -1,6 +1,7 @@
 // Business, staff and time-off operations against the Firestore emulator (access rules loaded).
 
 #include "opsfixture.h"
+#include "tests/testmain.h"
 
 #include "store/businessops.h"
 
@@ -267,5 +268,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(BusinessOpsTest)
+VORNA_TEST_GUILESS_MAIN(BusinessOpsTest)
 #include "test_businessops.moc"

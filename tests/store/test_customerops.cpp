@@ -1,6 +1,7 @@
 // Customer and record operations against the Firestore emulator, and the customer search.
 
 #include "faultyrelay.h"
+#include "tests/testmain.h"
 #include "opsfixture.h"
 
 #include "store/businessops.h"
@@ -319,5 +320,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(CustomerOpsTest)
+VORNA_TEST_GUILESS_MAIN(CustomerOpsTest)
 #include "test_customerops.moc"

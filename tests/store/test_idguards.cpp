@@ -4,6 +4,7 @@
 // invalid-argument where it has none. A transport that counts requests shows none is made.
 
 #include "store/appointmentops.h"
+#include "tests/testmain.h"
 #include "store/businessops.h"
 #include "store/customerops.h"
 
@@ -225,5 +226,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(IdGuardsTest)
+VORNA_TEST_GUILESS_MAIN(IdGuardsTest)
 #include "test_idguards.moc"

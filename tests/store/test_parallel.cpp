@@ -2,6 +2,7 @@
 // and a failure is raised only after every read has finished, the first in argument order.
 
 #include "store/parallel.h"
+#include "tests/testmain.h"
 
 #include <QTest>
 
@@ -88,5 +89,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ParallelTest)
+VORNA_TEST_GUILESS_MAIN(ParallelTest)
 #include "test_parallel.moc"

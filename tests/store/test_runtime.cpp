@@ -2,6 +2,7 @@
 // network. The interface-thread services are tested in tests/ui/services_test.cpp.
 
 #include "store/cloud/firestore.h"
+#include "tests/testmain.h"
 #include "store/runtime.h"
 
 #include <QTest>
@@ -81,5 +82,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(RuntimeTest)
+VORNA_TEST_GUILESS_MAIN(RuntimeTest)
 #include "test_runtime.moc"

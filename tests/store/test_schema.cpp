@@ -1,6 +1,7 @@
 // Conversions between stored documents and records, slot ids and paths. No network.
 
 #include "domain/businesstime.h"
+#include "tests/testmain.h"
 #include "store/schema.h"
 
 #include <QTest>
@@ -169,5 +170,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SchemaTest)
+VORNA_TEST_GUILESS_MAIN(SchemaTest)
 #include "test_schema.moc"

@@ -2,6 +2,7 @@
 // session follows sign-in and sign-out, and a signed-in owner reaches only their own business.
 
 #include "opsfixture.h"
+#include "tests/testmain.h"
 
 #include "store/businessops.h"
 #include "store/cloud/auth.h"
@@ -70,5 +71,5 @@ private:
     std::shared_ptr<cloud::MemoryCredentialStore> m_credentials = std::make_shared<cloud::MemoryCredentialStore>();
 };
 
-QTEST_GUILESS_MAIN(SessionTest)
+VORNA_TEST_GUILESS_MAIN(SessionTest)
 #include "test_session.moc"

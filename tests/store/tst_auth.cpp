@@ -2,6 +2,7 @@
 // refresh on a pinned clock, and the saved sign-in restored by a new client.
 
 #include "store/cloud/auth.h"
+#include "tests/testmain.h"
 #include "authtestsupport.h"
 
 #include <QDateTime>
@@ -426,5 +427,5 @@ void TestAuth::restore()
     }
 }
 
-QTEST_GUILESS_MAIN(TestAuth)
+VORNA_TEST_GUILESS_MAIN(TestAuth)
 #include "tst_auth.moc"

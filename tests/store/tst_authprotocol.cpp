@@ -2,6 +2,7 @@
 // emulator cannot produce, token expiry arithmetic, state reports and races between threads.
 
 #include "store/cloud/auth.h"
+#include "tests/testmain.h"
 #include "store/cloud/firestore.h"
 #include "store/runtime.h"
 #include "authtestsupport.h"
@@ -558,5 +559,5 @@ void TestAuthProtocol::storeRefusalRenewsTheTokenOnce()
     QCOMPARE(bearers, (QStringList{"Bearer " + f.firstToken, "Bearer " + renewed}));
 }
 
-QTEST_GUILESS_MAIN(TestAuthProtocol)
+VORNA_TEST_GUILESS_MAIN(TestAuthProtocol)
 #include "tst_authprotocol.moc"

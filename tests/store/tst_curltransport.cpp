@@ -2,6 +2,7 @@
 // every fault becomes a StoreError within the request timeout, never a crash or a hang.
 
 #include "store/cloud/firestore.h"
+#include "tests/testmain.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -217,5 +218,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCurlTransport)
+VORNA_TEST_GUILESS_MAIN(TestCurlTransport)
 #include "tst_curltransport.moc"

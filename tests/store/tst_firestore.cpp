@@ -2,6 +2,7 @@
 // transactions under contention. Every test works under its own new owner uid.
 
 #include "cloudtestsupport.h"
+#include "tests/testmain.h"
 
 #include <QtTest>
 
@@ -407,5 +408,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFirestore)
+VORNA_TEST_GUILESS_MAIN(TestFirestore)
 #include "tst_firestore.moc"

@@ -1,6 +1,7 @@
 // Reading and writing Firestore values in their REST form, timestamps, and new document ids.
 
 #include "store/cloud/firestore.h"
+#include "tests/testmain.h"
 
 #include <QJsonDocument>
 #include <QSet>
@@ -156,5 +157,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFirestoreCodec)
+VORNA_TEST_GUILESS_MAIN(TestFirestoreCodec)
 #include "tst_firestorecodec.moc"

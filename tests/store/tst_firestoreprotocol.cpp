@@ -2,6 +2,7 @@
 // becomes, and what a transaction sends and when it runs again.
 
 #include "store/cloud/firestore.h"
+#include "tests/testmain.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -502,5 +503,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFirestoreProtocol)
+VORNA_TEST_GUILESS_MAIN(TestFirestoreProtocol)
 #include "tst_firestoreprotocol.moc"

@@ -4,6 +4,7 @@
 // owner.
 
 #include "cloudtestsupport.h"
+#include "tests/testmain.h"
 
 #include <QtTest>
 
@@ -244,5 +245,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFirestoreRules)
+VORNA_TEST_GUILESS_MAIN(TestFirestoreRules)
 #include "tst_firestorerules.moc"

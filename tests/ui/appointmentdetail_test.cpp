@@ -4,6 +4,7 @@
 // on the default station tomorrow, so the free times are real ones.
 
 #include "domain/businesstime.h"
+#include "tests/testmain.h"
 #include "domain/lifecycle.h"
 #include "host/mainwindow.h"
 #include "host/screens.h"
@@ -423,5 +424,5 @@ void AppointmentDetailTest::notFound()
     QVERIFY(!findByText(window.get(), QStringLiteral("Cita")));
 }
 
-QTEST_MAIN(AppointmentDetailTest)
+VORNA_TEST_MAIN(AppointmentDetailTest)
 #include "appointmentdetail_test.moc"

@@ -2,6 +2,7 @@
 // accents, line breaks and reserved characters percent-encoded as UTF-8.
 
 #include "ui/workspace/appointment/appointmentactions.h"
+#include "tests/testmain.h"
 
 #include <QTest>
 #include <QUrl>
@@ -78,5 +79,5 @@ void AppointmentReminderTest::link()
     }
 }
 
-QTEST_MAIN(AppointmentReminderTest)
+VORNA_TEST_MAIN(AppointmentReminderTest)
 #include "appointmentreminder_test.moc"

@@ -2,6 +2,8 @@
 // out of order, failing, or after the screen that asked is gone.
 
 #include "store/runtime.h"
+#include "tests/testmain.h"
+#include "tests/waiting.h"
 #include "ui/elements/asyncloader.h"
 #include "ui/elements/services.h"
 
@@ -16,6 +18,7 @@
 #include <stdexcept>
 
 using namespace vorna;
+using vorna::test::deliverPostedEvents;
 
 namespace {
 
@@ -90,6 +93,7 @@ private slots:
     void unchangedInputsDoNotRunAndReloadUsesTheNewestLoad();
     void answersAfterTheLoaderIsGoneAreDropped();
     void runAsyncDeliversFailuresOnTheInterfaceThread();
+    void answerOfWorkFinishedBeforeAnyoneListensWaitsForTheEventLoop();
 };
 
 void AsyncLoaderTest::keepsOldDataUntilTheChangeReloadAnswers()
@@ -106,7 +110,7 @@ void AsyncLoaderTest::keepsOldDataUntilTheChangeReloadAnswers()
     notifyChanged();
     QTRY_COMPARE(script.calls(), 2);
     QVERIFY(loader.isRunning());
-    QTest::qWait(20);
+    deliverPostedEvents();
     QCOMPARE(loader.state(), LoadState::Ready);
     QCOMPARE(dataOf(loader), QStringLiteral("primera"));
 
@@ -168,12 +172,11 @@ void AsyncLoaderTest::onlyTheLastInputsAnswerIsShown()
     } else {
         script.answer(QStringLiteral("día 1"));
         script.answer(QStringLiteral("día 2"));
-        QTest::qWait(50);
-        QCOMPARE(loader.state(), LoadState::Loading);
         script.answer(QStringLiteral("día 3"));
     }
+    // Every answer has been handed to the interface thread and taken: only the last one counted.
     ioPool().waitForDone();
-    QTest::qWait(20);
+    deliverPostedEvents();
     QCOMPARE(applied.size(), 1);
     QCOMPARE(dataOf(loader), QStringLiteral("día 3"));
     script.drain();
@@ -187,7 +190,8 @@ void AsyncLoaderTest::unchangedInputsDoNotRunAndReloadUsesTheNewestLoad()
     QTRY_COMPARE(loader.state(), LoadState::Ready);
 
     loader.update(script.load(QStringLiteral("b")), {QStringLiteral("x"), 1});
-    QTest::qWait(20);
+    deliverPostedEvents();
+    QVERIFY(!loader.isRunning());
     QCOMPARE(script.calls(), 1);
 
     loader.reload();
@@ -209,14 +213,15 @@ void AsyncLoaderTest::answersAfterTheLoaderIsGoneAreDropped()
     delete screen;   // the screen closes while its load is still out
     script.answer(QStringLiteral("tarde"));
     ioPool().waitForDone();
-    QTest::qWait(20);
+    deliverPostedEvents();
     QVERIFY(!applied);
 
-    // Its subscription to the broadcast went with it.
+    // Its subscription to the broadcast went with it: after the broadcast and every load it could
+    // have started has finished, the load ran once.
     notifyChanged();
-    QTest::qWait(20);
-    QCOMPARE(script.calls(), 1);
+    deliverPostedEvents();
     script.drain();
+    QCOMPARE(script.calls(), 1);
 }
 
 void AsyncLoaderTest::runAsyncDeliversFailuresOnTheInterfaceThread()
@@ -246,9 +251,22 @@ void AsyncLoaderTest::runAsyncDeliversFailuresOnTheInterfaceThread()
     delete closed;
     go.release();
     ioPool().waitForDone();
-    QTest::qWait(20);
+    deliverPostedEvents();
     QVERIFY(!called);
 }
 
-QTEST_MAIN(AsyncLoaderTest)
+void AsyncLoaderTest::answerOfWorkFinishedBeforeAnyoneListensWaitsForTheEventLoop()
+{
+    // On a busy machine the work can finish before its answer is asked for; the answer still
+    // arrives from the event loop, never inside the call that started it (a screen's
+    // constructor, a loader's run).
+    QObject context;
+    std::optional<int> answered;
+    detail::deliverOnInterfaceThread<int>(QtFuture::makeReadyFuture(AsyncResult<int>::success(7)), &context,
+                                          [&answered](AsyncResult<int> r) { answered = r.ok() ? r.value() : -1; });
+    QVERIFY(!answered);
+    QTRY_COMPARE(answered, std::optional<int>(7));
+}
+
+VORNA_TEST_MAIN(AsyncLoaderTest)
 #include "asyncloader_test.moc"

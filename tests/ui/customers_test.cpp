@@ -3,6 +3,7 @@
 // figures and its file writing alone.
 
 #include "domain/businesstime.h"
+#include "tests/testmain.h"
 #include "domain/lifecycle.h"
 #include "host/mainwindow.h"
 #include "host/screens.h"
@@ -709,5 +710,5 @@ void CustomersTest::shortDescriptionCut()
     QCOMPARE(shortDescription(description), shown);
 }
 
-QTEST_MAIN(CustomersTest)
+VORNA_TEST_MAIN(CustomersTest)
 #include "customers_test.moc"

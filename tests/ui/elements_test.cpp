@@ -3,6 +3,7 @@
 // breakpoint, the focus ring and the theme actually reaching the pixels.
 
 #include "store/runtime.h"
+#include "tests/testmain.h"
 #include "ui/elements/editmenu.h"
 #include "ui/elements/field.h"
 #include "ui/elements/focusring.h"
@@ -533,5 +534,5 @@ void ElementsTest::wrapLabelMeasuresFollowChanges()
     QCOMPARE(label.heightForWidth(width), plain + 20);
 }
 
-QTEST_MAIN(ElementsTest)
+VORNA_TEST_MAIN(ElementsTest)
 #include "elements_test.moc"

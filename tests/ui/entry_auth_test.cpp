@@ -4,6 +4,7 @@
 // the emulator cannot be made to give (throttling, no connection, unknown codes).
 
 #include "entrytest.h"
+#include "tests/testmain.h"
 
 #include "ui/entry/authactions.h"
 #include "ui/entry/authscreen.h"
@@ -358,7 +359,8 @@ void EntryAuthTest::formsAreNotGated()
 
     for (const QString &route : {QStringLiteral("/ingresar/"), QStringLiteral("/registro/")}) {
         m_window = openWindow(route);
-        QTest::qWait(200);
+        // A redirect would be on its way by now: the owner's sign-in has long settled.
+        deliverPostedEvents();
         QCOMPARE(currentRoute(*m_window), route);
         QVERIFY(inputNamed(m_window.get(), QStringLiteral("Correo")));
     }
@@ -448,5 +450,5 @@ void EntryAuthTest::serviceRefusals()
         QVERIFY(!line.contains("clave"));
 }
 
-QTEST_MAIN(EntryAuthTest)
+VORNA_TEST_MAIN(EntryAuthTest)
 #include "entry_auth_test.moc"

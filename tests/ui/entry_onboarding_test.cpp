@@ -3,6 +3,7 @@
 // without a session or without a store.
 
 #include "entrytest.h"
+#include "tests/testmain.h"
 
 #include "ui/entry/newbusiness.h"
 #include "ui/elements/submitbutton.h"
@@ -231,6 +232,6 @@ void EntryOnboardingTest::actionFailures()
         QVERIFY(!getBusiness(*getCloud().db, session->uid));
 }
 
-QTEST_MAIN(EntryOnboardingTest)
+VORNA_TEST_MAIN(EntryOnboardingTest)
 #include "entry_onboarding_test.moc"
 #include "ui/elements/services.h"

@@ -5,6 +5,7 @@
 // the workspace entry and the not-found page.
 
 #include "entrytest.h"
+#include "tests/testmain.h"
 
 #include "store/cloud/credentialstore.h"
 #include "ui/entry/rootscreen.h"
@@ -406,5 +407,5 @@ void EntryRoutingTest::notFoundPage()
     QCOMPARE(m_window->router().history(), (QStringList{QStringLiteral("/404/"), QStringLiteral("/ingresar/")}));
 }
 
-QTEST_MAIN(EntryRoutingTest)
+VORNA_TEST_MAIN(EntryRoutingTest)
 #include "entry_routing_test.moc"

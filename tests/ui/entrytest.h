@@ -15,6 +15,7 @@
 #include "ui/elements/redirect.h"
 #include "ui/elements/field.h"
 #include "ui/elements/formerror.h"
+#include "tests/waiting.h"
 #include "uitest.h"
 
 #include <QAccessible>
@@ -65,11 +66,6 @@ inline bool useEmulators()
 inline QString uniqueEmail(const QString &tag)
 {
     return testsupport::uniqueEmail(tag);
-}
-
-inline Instant nowInstant()
-{
-    return Instant::fromMs(QDateTime::currentMSecsSinceEpoch());
 }
 
 // The program's sign-in as the interface sees it, once it has settled on `status` (and `uid`).

@@ -3,6 +3,7 @@
 // requests that answer no times, and the ended session.
 
 #include "domain/businesstime.h"
+#include "tests/testmain.h"
 #include "store/appointmentops.h"
 #include "ui/elements/slotpicker.h"
 #include "entrytest.h"
@@ -131,5 +132,5 @@ void FreeTimesTest::endedSessionSaysSo()
     QVERIFY(times.times.isEmpty());
 }
 
-QTEST_MAIN(FreeTimesTest)
+VORNA_TEST_MAIN(FreeTimesTest)
 #include "freetimes_test.moc"

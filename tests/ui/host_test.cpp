@@ -3,6 +3,7 @@
 // and the start-up failure of the real executable.
 
 #include "host/appinfo.h"
+#include "tests/testmain.h"
 #include "host/iconfile.h"
 #include "host/mainwindow.h"
 #include "host/navigationbridge.h"
@@ -449,5 +450,5 @@ void HostTest::startFailureIsReportedInSpanish()
     QVERIFY(!vorna.readAllStandardOutput().contains("no se pudo"));
 }
 
-QTEST_MAIN(HostTest)
+VORNA_TEST_MAIN(HostTest)
 #include "host_test.moc"

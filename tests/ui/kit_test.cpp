@@ -5,6 +5,8 @@
 // focus trap, tabs and the search form.
 
 #include "store/runtime.h"
+#include "tests/testmain.h"
+#include "tests/waiting.h"
 #include "ui/elements/checkbox.h"
 #include "ui/elements/datefield.h"
 #include "ui/elements/expander.h"
@@ -43,6 +45,7 @@
 
 using namespace vorna;
 using vorna::test::findByAccessibleName;
+using vorna::test::deliverPostedEvents;
 using vorna::test::findByText;
 
 namespace {
@@ -146,6 +149,16 @@ struct ScriptedTimes {
         call->answer = times;
         call->fails = fails;
         call->gate->release();
+        return true;
+    }
+    // Waits until every answered call has finished on its worker and its answer has been taken
+    // on the interface thread; the calls not answered yet keep their workers.
+    bool settle() const
+    {
+        const qsizetype waiting = calls() - answered;
+        if (!QTest::qWaitFor([waiting] { return ioPool().activeThreadCount() <= waiting; }, 20000))
+            return false;
+        deliverPostedEvents();
         return true;
     }
     ~ScriptedTimes()
@@ -754,7 +767,8 @@ void KitTest::slotPickerLoadsAndChoosesByKeyboard()
 
     // Without a resource nothing is asked.
     picker->setRequest({30, QString(), QStringLiteral("2026-12-14"), QString()});
-    QTest::qWait(20);
+    QVERIFY(loads.settle());
+    QCOMPARE(picker->state(), SlotPicker::State::Idle);
     QCOMPARE(loads.calls(), 0);
 
     picker->setRequest(kMonday);
@@ -828,7 +842,8 @@ void KitTest::slotPickerForgetsTheChoiceOnANewRequestOrReload()
     // taken slot, a successful move).
     QVERIFY(picker->setValue(chosen));
     picker->setRequest(kTuesday);
-    QTest::qWait(20);
+    QVERIFY(loads.settle());
+    QCOMPARE(picker->state(), SlotPicker::State::Ready);
     QCOMPARE(loads.calls(), 2);
     picker->reload();
     QCOMPARE(picker->value(), QString());
@@ -883,7 +898,7 @@ void KitTest::slotPickerDropsAnswersOfOlderRequests()
     QTRY_COMPARE(loads.calls(), 2);
     // Monday's answer arrives after Tuesday was asked: it is never shown.
     QVERIFY(loads.answerNext(times({"8:00 a. m."})));
-    QTest::qWait(50);
+    QVERIFY(loads.settle());
     QCOMPARE(picker->state(), SlotPicker::State::Loading);
     QVERIFY(shownChoices(picker).isEmpty());
     QVERIFY(loads.answerNext(times({"3:00 p. m."})));
@@ -894,7 +909,7 @@ void KitTest::slotPickerDropsAnswersOfOlderRequests()
     picker->setRequest(kMonday);
     picker->setRequest({0, QStringLiteral("r1"), QStringLiteral("2026-12-14"), QString()});
     QVERIFY(loads.answerNext(times({"8:00 a. m."})));
-    QTest::qWait(50);
+    QVERIFY(loads.settle());
     QCOMPARE(picker->state(), SlotPicker::State::Idle);
     QCOMPARE(picker->statusText(), QStringLiteral("Elige la duración y la fecha."));
     QVERIFY(shownChoices(picker).isEmpty());
@@ -1226,5 +1241,5 @@ void KitTest::expanderOpensFromTheKeyboard()
     QVERIFY(!inside->isVisible());
 }
 
-QTEST_MAIN(KitTest)
+VORNA_TEST_MAIN(KitTest)
 #include "kit_test.moc"

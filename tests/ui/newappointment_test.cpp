@@ -4,6 +4,7 @@
 // books on tomorrow, so every quarter hour of the station's day is still ahead.
 
 #include "domain/businesstime.h"
+#include "tests/testmain.h"
 #include "host/mainwindow.h"
 #include "host/screens.h"
 #include "store/appointmentops.h"
@@ -478,6 +479,9 @@ void NewAppointmentTest::durationChoices()
     // A new duration forgets the chosen start and asks again.
     QCOMPARE(form.picker()->value(), QString());
     QTRY_COMPARE(form.picker()->request().durationMinutes, 45);
+    // The picker may fold quick changes into one request: the next choice waits until the
+    // loader has been asked for this one.
+    QTRY_VERIFY(!asked.isEmpty() && asked.constLast().durationMinutes == 45);
 
     // 90 stays in the drop-down, no quick choice lit.
     other->setCurrentIndex(other->findData(QStringLiteral("90")));
@@ -486,6 +490,7 @@ void NewAppointmentTest::durationChoices()
     QCOMPARE(quick->value(), QString());
     QCOMPARE(other->currentText(), QStringLiteral("1 h 30 min"));
     QCOMPARE(form.values().value(QStringLiteral("durationMinutes")).toString(), QStringLiteral("90"));
+    QTRY_VERIFY(!asked.isEmpty() && asked.constLast().durationMinutes == 90);
 
     // Clicking the lit quick choice again keeps it.
     auto *sixty = quick->button(QStringLiteral("60"));
@@ -575,5 +580,5 @@ void NewAppointmentTest::refusalsWhileSaving()
     QVERIFY(!getCustomer(*owner.db, owner.uid, QStringLiteral("8-2-2")));
 }
 
-QTEST_MAIN(NewAppointmentTest)
+VORNA_TEST_MAIN(NewAppointmentTest)
 #include "newappointment_test.moc"

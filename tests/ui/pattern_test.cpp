@@ -3,6 +3,7 @@
 // screen that fails while it draws.
 
 #include "store/cloud/auth.h"
+#include "tests/testmain.h"
 #include "store/cloud/firestore.h"
 #include "store/runtime.h"
 #include "ui/elements/errorboundary.h"
@@ -213,5 +214,5 @@ void PatternTest::loadViewFollowsItsLoader()
         QVERIFY(view->errorView()->isVisibleTo(view));
 }
 
-QTEST_MAIN(PatternTest)
+VORNA_TEST_MAIN(PatternTest)
 #include "pattern_test.moc"

@@ -3,6 +3,7 @@
 // to its very end, the last control whole in view.
 
 #include "ui/elements/expander.h"
+#include "tests/testmain.h"
 #include "ui/elements/loadview.h"
 #include "ui/elements/modaldialog.h"
 #include "ui/elements/pageheader.h"
@@ -176,5 +177,5 @@ void ScrollPageTest::dialogScrollsOnlyWhenItsContentDoesNotFit()
     checkScrolling(scroll, last, scrolls);
 }
 
-QTEST_MAIN(ScrollPageTest)
+VORNA_TEST_MAIN(ScrollPageTest)
 #include "scrollpage_test.moc"

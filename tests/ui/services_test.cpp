@@ -1,6 +1,7 @@
 // The interface-thread services: form text, the change broadcast and navigation. No network.
 
 #include "ui/elements/services.h"
+#include "tests/testmain.h"
 
 #include <QTest>
 
@@ -57,5 +58,5 @@ private slots:
 
 };
 
-QTEST_GUILESS_MAIN(ServicesTest)
+VORNA_TEST_GUILESS_MAIN(ServicesTest)
 #include "services_test.moc"

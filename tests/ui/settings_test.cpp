@@ -4,6 +4,7 @@
 // Every test signs up its own new owner.
 
 #include "domain/businesstime.h"
+#include "tests/testmain.h"
 #include "domain/lifecycle.h"
 #include "host/mainwindow.h"
 #include "host/screens.h"
@@ -433,5 +434,5 @@ void SettingsTest::signOut()
     QVERIFY(!getCloud().auth->currentUser());
 }
 
-QTEST_MAIN(SettingsTest)
+VORNA_TEST_MAIN(SettingsTest)
 #include "settings_test.moc"

@@ -5,6 +5,7 @@
 // store cannot be reached.
 
 #include "domain/businesstime.h"
+#include "tests/testmain.h"
 #include "host/mainwindow.h"
 #include "host/screens.h"
 #include "store/businessops.h"
@@ -471,5 +472,5 @@ void StaffTest::savesWithoutTheStore()
     QCOMPARE(getBusiness(*owner.db, owner.uid)->booking->slug, slug);
 }
 
-QTEST_MAIN(StaffTest)
+VORNA_TEST_MAIN(StaffTest)
 #include "staff_test.moc"

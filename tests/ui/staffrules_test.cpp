@@ -2,6 +2,7 @@
 // order, the stored shape of a barber's week, the suggested address word and the public link.
 
 #include "ui/workspace/bookingsettings/bookingrules.h"
+#include "tests/testmain.h"
 #include "ui/workspace/staff/staffrules.h"
 
 #include <QRegularExpression>
@@ -181,5 +182,5 @@ void StaffRulesTest::serviceIdsAndLink()
              QStringLiteral("https://reservas.example/?n=mi-barberia"));
 }
 
-QTEST_GUILESS_MAIN(StaffRulesTest)
+VORNA_TEST_GUILESS_MAIN(StaffRulesTest)
 #include "staffrules_test.moc"

@@ -4,6 +4,7 @@
 // new owner.
 
 #include "domain/businesstime.h"
+#include "tests/testmain.h"
 #include "domain/lifecycle.h"
 #include "host/mainwindow.h"
 #include "host/screens.h"
@@ -507,5 +508,5 @@ void WorkspaceTest::newBusinessRouteHasNoGate()
     QVERIFY(!findByText(window.get(), QStringLiteral("Crear negocio")));
 }
 
-QTEST_MAIN(WorkspaceTest)
+VORNA_TEST_MAIN(WorkspaceTest)
 #include "workspace_test.moc"

@@ -3,6 +3,7 @@
 // current page.
 
 #include "domain/businesstime.h"
+#include "tests/testmain.h"
 #include "domain/lifecycle.h"
 #include "ui/workspace/agenda/agendarows.h"
 #include "ui/workspace/frame/panelnav.h"
@@ -347,5 +348,5 @@ void WorkspaceRulesTest::navEntryActive()
     QCOMPARE(active.join(QLatin1Char(',')), current);
 }
 
-QTEST_GUILESS_MAIN(WorkspaceRulesTest)
+VORNA_TEST_GUILESS_MAIN(WorkspaceRulesTest)
 #include "workspacerules_test.moc"

@@ -14,6 +14,7 @@
 #include "ui/elements/formerror.h"
 #include "ui/elements/submitbutton.h"
 #include "ui/workspace/workspacescreens.h"
+#include "tests/waiting.h"
 #include "uitest.h"
 
 #include <QCoreApplication>
@@ -27,17 +28,10 @@
 
 namespace vorna::test {
 
-// How long a test waits for the window or the store to settle.
-constexpr int kWait = 20000;
-
 // The first emulator variable scripts/test.sh should have set but did not, or empty.
 inline QString missingEmulatorVariable()
 {
-    for (const char *name : {"FIRESTORE_EMULATOR_HOST", "FIREBASE_AUTH_EMULATOR_HOST", "VORNA_PROJECT_ID"}) {
-        if (qEnvironmentVariableIsEmpty(name))
-            return QString::fromLatin1(name);
-    }
-    return QString();
+    return missingEnvironmentVariable({"FIRESTORE_EMULATOR_HOST", "FIREBASE_AUTH_EMULATOR_HOST", "VORNA_PROJECT_ID"});
 }
 
 #define WORKSPACE_REQUIRE_EMULATORS()                                                                 \
@@ -54,28 +48,6 @@ inline bool useWorkspaceEmulators()
     qputenv("NEXT_PUBLIC_FIREBASE_EMULATOR", "1");
     qputenv("NEXT_PUBLIC_FIREBASE_PROJECT_ID", qgetenv("VORNA_PROJECT_ID"));
     return useCredentialStore(std::make_shared<cloud::MemoryCredentialStore>());
-}
-
-inline Instant nowInstant()
-{
-    return Instant::fromMs(QDateTime::currentMSecsSinceEpoch());
-}
-
-inline QString tomorrow()
-{
-    return addDays(todayKey(nowInstant()), 1);
-}
-
-// Runs the event loop until `done` holds; false when it still does not after `ms`.
-inline bool waitFor(const std::function<bool()> &done, int ms = kWait)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 // A new owner (tag.<id>@example.com) signed up on the program's own client, once the interface

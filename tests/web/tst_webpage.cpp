@@ -1,6 +1,7 @@
 // The booking page as the service compiles it in: what the shop's values become in the page's
 // head, the static files and their headers, and the page's weight.
 #include "services/bookingapi/web/webpage.h"
+#include "tests/testmain.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -185,5 +186,5 @@ void WebPageTest::pageStaysLight()
     QVERIFY(bytes < 60 * 1024);
 }
 
-QTEST_GUILESS_MAIN(WebPageTest)
+VORNA_TEST_GUILESS_MAIN(WebPageTest)
 #include "tst_webpage.moc"

@@ -1,5 +1,7 @@
 #include "ui/elements/async.h"
 
+#include <QCoreApplication>
+
 namespace vorna {
 
 QThreadPool &ioPool()
@@ -20,7 +22,12 @@ QObject *continuationAnchor()
 {
     // Created by the first request, which comes from the interface thread, and deliberately
     // kept until the process ends so that no late answer is ever posted to a dead object.
-    static QObject *anchor = new QObject;
+    static QObject *anchor = [] {
+        auto *object = new QObject;
+        if (QCoreApplication *app = QCoreApplication::instance())
+            object->moveToThread(app->thread());
+        return object;
+    }();
     return anchor;
 }
 

@@ -11,6 +11,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -75,26 +76,44 @@ AsyncResult<WorkValue<F>> runCaught(F &work)
 }
 } // namespace detail
 
-// Runs `work` on ioPool() and then calls `done(AsyncResult<...>)` on the interface thread,
-// unless `context` was destroyed in the meantime. `context` must live on the interface thread.
-// Work returning void answers std::monostate.
+namespace detail {
+// Hands the answer of `future` to `done` on the interface thread, unless `guard`'s object is gone
+// by then. The answer is always posted, never delivered in place: a future that has already
+// finished when the continuation is attached (fast work on a busy machine) would otherwise run
+// `done` inside the very call that asked for it, before that call has finished setting up.
+template <typename Value, typename Done>
+QFuture<void> deliverOnInterfaceThread(QFuture<AsyncResult<Value>> future, QPointer<QObject> guard, Done done)
+{
+    QObject *anchor = continuationAnchor();
+    return future.then([anchor, guard, done = std::move(done)](AsyncResult<Value> result) mutable {
+        auto answer = std::make_shared<std::pair<Done, AsyncResult<Value>>>(std::move(done), std::move(result));
+        QMetaObject::invokeMethod(
+            anchor,
+            [guard, answer] {
+                if (guard)
+                    answer->first(std::move(answer->second));
+            },
+            Qt::QueuedConnection);
+    });
+}
+} // namespace detail
+
+// Runs `work` on ioPool() and then calls `done(AsyncResult<...>)` on the interface thread, always
+// from the event loop and never before runAsync has returned, unless `context` was destroyed in
+// the meantime. `context` must live on the interface thread. Work returning void answers
+// std::monostate.
 //
-// The continuation is attached to a never-destroyed object on the interface thread as its
-// QFuture::then context and checks the caller's context through a QPointer there. Attaching it
-// to the caller's own context would make Qt assert (in builds with assertions) when that context
-// is destroyed before the work ends, which is exactly what happens when a screen closes
-// mid-request.
+// The answer goes to a never-destroyed object on the interface thread, which checks the caller's
+// context through a QPointer there. Attaching the continuation to the caller's own context would
+// make Qt assert (in builds with assertions) when that context is destroyed before the work
+// ends, which is exactly what happens when a screen closes mid-request.
 template <typename Work, typename Done>
 QFuture<void> runAsync(QObject *context, Work work, Done done)
 {
     using Value = detail::WorkValue<Work>;
-    QPointer<QObject> guard(context);
-    return QtConcurrent::run(&ioPool(), [work = std::move(work)]() mutable { return detail::runCaught(work); })
-        .then(detail::continuationAnchor(),
-              [guard, done = std::move(done)](AsyncResult<Value> result) mutable {
-                  if (guard)
-                      done(std::move(result));
-              });
+    return detail::deliverOnInterfaceThread<Value>(
+        QtConcurrent::run(&ioPool(), [work = std::move(work)]() mutable { return detail::runCaught(work); }),
+        QPointer<QObject>(context), std::move(done));
 }
 
 } // namespace vorna
