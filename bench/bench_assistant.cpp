@@ -37,10 +37,10 @@ DayLoader loader(const Shop &s, bool full)
         QList<BarberDay> days;
         const Instant open = localTime(day, QStringLiteral("09:00"));
         for (const Barber &b : s.barbers) {
-            BarberDay d{b.id, {{open, open.plusMinutes(600)}}, {}};
+            QList<Interval> busy;
             for (int k = 0; full && k < 40; ++k)
-                d.busy.append({open.plusMinutes(15 * k), open.plusMinutes(15 * k + 15)});
-            days.append(d);
+                busy.append({open.plusMinutes(15 * k), open.plusMinutes(15 * k + 15)});
+            days.append({b.id, BookableDay::fromIntervals({{open, open.plusMinutes(600)}}, busy)});
         }
         return days;
     };

@@ -1,8 +1,10 @@
 // The booking service on loopback against the Firestore emulator. Prints: store requests and
 // waves per day request (goal: the slug read, then one wave of parallel reads), day-request
 // latency, day requests per second with 50 concurrent clients and the service's CPU time per
-// request (goal: at least 500 per second on 2 cores), a booking's latency, and a 20-way race
-// for one cell (exactly one booked). Prints figures; never fails on speed.
+// request (goal: at least 500 per second on 2 cores), a burst of 200 new connections asking one
+// cached day each (goal: p99 under 1 s), day requests while 200 clients send theirs a byte at a
+// time, a booking's latency, and a 20-way race for one cell (exactly one booked). Prints
+// figures; never fails on speed.
 //
 //   . <emulator env> && build/bench/bench_bookingapi
 
@@ -25,8 +27,13 @@
 #include <QJsonObject>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace vorna;
@@ -201,6 +208,92 @@ int main()
                     median(all), percentile(all, 0.95));
         std::printf("%-44s %7.3f ms CPU per request  (%.2f s in all)\n", "service CPU time, day requests",
                     ok > 0 ? cpu * 1000 / double(ok) : 0.0, cpu);
+    }
+
+    // 3b. A burst of phones: 200 clients each open a new connection at the same moment and ask
+    //     for one day (already cached).
+    {
+        const QString day = addDays(today, 1);
+        {
+            httplib::Client warm("127.0.0.1", service.port());
+            get(warm, dayPath(shop, day));
+        }
+        constexpr int clients = 200;
+        std::vector<double> ms(clients, 0);
+        std::atomic<int> failed{0};
+        std::atomic<int> ready{0};
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        for (int c = 0; c < clients; ++c) {
+            threads.emplace_back([&, c] {
+                ++ready;
+                while (!go)
+                    std::this_thread::yield();
+                QElapsedTimer t;
+                t.start();
+                httplib::Client client("127.0.0.1", service.port());
+                client.set_connection_timeout(30, 0);
+                client.set_read_timeout(30, 0);
+                int status = 0;
+                get(client, dayPath(shop, day), &status);
+                ms[size_t(c)] = double(t.nsecsElapsed()) / 1e6;
+                if (status != 200)
+                    ++failed;
+            });
+        }
+        while (ready < clients)
+            std::this_thread::yield();
+        go = true;
+        for (auto &t : threads)
+            t.join();
+        const QList<double> all(ms.begin(), ms.end());
+        std::printf("booking service: 200 new connections, one day each: p99 %.0f ms\n", percentile(all, 0.99));
+        std::printf("%-44s median %7.2f ms  (%d failed)\n", "  the same burst", median(all), int(failed));
+    }
+
+    // 3c. Two hundred clients that send their requests a byte at a time while others ask for
+    //     days as usual.
+    {
+        const QByteArray request = "POST /api/reservar HTTP/1.1\r\nHost: x\r\nContent-Length: 500\r\n\r\n{\"n\":";
+        std::vector<int> slow;
+        for (int i = 0; i < 200; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(quint16(service.port()));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
+                slow.push_back(fd);
+            else
+                ::close(fd);
+        }
+        std::atomic<bool> trickling{true};
+        std::thread trickle([&] {
+            for (int at = 0; trickling; at = (at + 1) % int(request.size())) {
+                for (const int fd : slow)
+                    ::send(fd, request.constData() + at, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+        });
+        QList<double> ms;
+        int failed = 0;
+        for (int i = 0; i < 100; ++i) {
+            httplib::Client client("127.0.0.1", service.port());
+            client.set_read_timeout(30, 0);
+            QElapsedTimer t;
+            t.start();
+            int status = 0;
+            get(client, dayPath(shop, addDays(today, 1 + i % 7)), &status);
+            ms.append(double(t.nsecsElapsed()) / 1e6);
+            failed += status != 200;
+        }
+        trickling = false;
+        trickle.join();
+        for (const int fd : slow)
+            ::close(fd);
+        std::printf("booking service: with 200 slow clients, day request p95 %.0f ms\n", percentile(ms, 0.95));
+        std::printf("%-44s median %7.2f ms  (%d slow clients, %d failed)\n", "  the same requests", median(ms),
+                    int(slow.size()), failed);
     }
 
     const QString barber = shop.seeded.staff.value(QStringLiteral("Pedro")).id;

@@ -2,6 +2,7 @@
 // the new-appointment form's 31 bookable days, and a crowded agenda day.
 
 #include "domain/availability.h"
+#include "domain/bookableday.h"
 #include "domain/businesstime.h"
 
 #include <benchmark/benchmark.h>
@@ -43,23 +44,26 @@ QList<Interval> randomAppointments(int count, int days, unsigned seed)
     return intervals;
 }
 
-void BM_computeSlots31Days(benchmark::State &state)
+void BM_bookableDays31(benchmark::State &state)
 {
     const QList<WeeklyHours> hours = fourEntriesEveryDay();
     const QList<Interval> all = randomAppointments(300, 31, 1);
-    const QList<Interval> timeOff = all.mid(0, 20);
+    const QList<Interval> closures = all.mid(0, 20);
     const QList<Interval> busy = all.mid(20);
     const Instant from = dayStart(firstDay);
-    const Instant to = dayStart(addDays(firstDay, 31));
     qsizetype starts = 0;
     for (auto _ : state) {
-        const QList<Instant> result = computeSlots(hours, timeOff, busy, 30, from, to, from);
-        starts = result.size();
-        benchmark::DoNotOptimize(result.constData());
+        starts = 0;
+        for (int d = 0; d < 31; ++d) {
+            const QList<Instant> result =
+                BookableDay::fromHours(addDays(firstDay, d), hours, closures, busy).freeStarts(30, from);
+            starts += result.size();
+            benchmark::DoNotOptimize(result.constData());
+        }
     }
     state.counters["starts"] = double(starts);
 }
-BENCHMARK(BM_computeSlots31Days)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_bookableDays31)->Unit(benchmark::kMicrosecond);
 
 void BM_freeGaps500Busy(benchmark::State &state)
 {

@@ -168,8 +168,8 @@ std::optional<ShopDay> readShopDay(const QJsonObject &reply)
     for (const QJsonValue &item : reply.value(QLatin1String("barbers")).toArray()) {
         const QJsonObject object = item.toObject();
         day.barbers.append({object.value(QLatin1String("id")).toString(), object.value(QLatin1String("name")).toString(),
-                            readIntervals(object.value(QLatin1String("open"))),
-                            readIntervals(object.value(QLatin1String("busy")))});
+                            BookableDay::fromIntervals(readIntervals(object.value(QLatin1String("open"))),
+                                                       readIntervals(object.value(QLatin1String("busy"))))});
     }
     for (const QJsonValue &item : reply.value(QLatin1String("services")).toArray()) {
         const QJsonObject object = item.toObject();

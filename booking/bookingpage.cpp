@@ -58,14 +58,19 @@ QString BookingPage::loadFailedText()
 void BookingPage::requestDay(const QString &day)
 {
     ++m_pendingDays;
-    m_client.send(this, dayPath(m_slug, day), std::nullopt, [this](const BookingAnswer &answer) {
+    const quint64 ticket = ++m_dayTicket;
+    if (m_schedule && !day.isEmpty())
+        m_schedule->setAskedDay(day);
+    m_client.send(this, dayPath(m_slug, day), std::nullopt, [this, ticket](const BookingAnswer &answer) {
         --m_pendingDays;
-        dayAnswered(answer);
+        dayAnswered(ticket, answer);
     });
 }
 
-void BookingPage::dayAnswered(const BookingAnswer &answer)
+void BookingPage::dayAnswered(quint64 ticket, const BookingAnswer &answer)
 {
+    if (ticket != m_dayTicket)
+        return;
     if (!answer.ok) {
         if (answer.error == QStringLiteral("not_found"))
             showMessage(State::NotFound, notFoundText());

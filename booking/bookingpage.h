@@ -2,7 +2,8 @@
 // The public booking page, /reservar/?n=<slug>: no sign-in, everything through the booking
 // service. It loads the business's day, then shows its header, the success banner after a
 // booking, the chat and the schedule (tabs on narrow windows, side by side on wide ones) and
-// the footer. Day requests are never cancelled: every reply replaces what is shown.
+// the footer. Only the answer to the day asked last is drawn: answers to days asked before it,
+// however late they come, are dropped.
 
 #include "booking/bookingclient.h"
 
@@ -48,13 +49,13 @@ public:
     static QString notFoundText();
     static QString loadFailedText();
 
-    // Asks for a day (empty: the service chooses it); the shown data stay until the reply.
+    // Asks for a day (empty: the service chooses it); the shown data stay until its reply.
     void requestDay(const QString &day);
     // Shows the banner of a booking and moves the schedule to its day.
     void showBooked(const BookingResult &result);
 
 private:
-    void dayAnswered(const BookingAnswer &answer);
+    void dayAnswered(quint64 ticket, const BookingAnswer &answer);
     void showMessage(State state, const QString &text);
     void buildReady(const ShopDay &day);
     void applyWidth(bool wide);
@@ -65,6 +66,7 @@ private:
     State m_state = State::Loading;
     std::optional<ShopDay> m_day;
     int m_pendingDays = 0;
+    quint64 m_dayTicket = 0;           // of the day asked last
     bool m_wide = true;
     std::optional<Instant> m_booked;   // the start of the booking just made, until its day is shown
 

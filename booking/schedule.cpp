@@ -1,5 +1,7 @@
 #include "booking/schedule.h"
 
+#include "domain/businesstime.h"
+
 namespace vorna::booking {
 
 namespace {
@@ -26,10 +28,7 @@ bool insideOne(const QList<Interval> &intervals, Instant start, Instant end)
 
 bool fitsAt(const BarberDay &barber, Instant start, qint64 minutes, Instant now)
 {
-    if (!start.isValid() || start < now)
-        return false;
-    const Instant end = start.plusMinutes(minutes);
-    return insideOne(barber.open, start, end) && !overlapsAny(barber.busy, start, end);
+    return minutes <= maxDurationMinutes && barber.day.fits(start, int(minutes), now);
 }
 
 CellState cellState(const BarberDay &barber, Instant start, Instant now)
@@ -37,9 +36,9 @@ CellState cellState(const BarberDay &barber, Instant start, Instant now)
     const Instant end = start.plusMs(kRowMs);
     if (fitsAt(barber, start, kRowMs / 60000, now))
         return CellState::Free;
-    if (overlapsAny(barber.busy, start, end))
+    if (overlapsAny(barber.day.busy(), start, end))
         return CellState::Busy;
-    if (insideOne(barber.open, start, end))
+    if (insideOne(barber.day.open(), start, end))
         return CellState::Past;
     return CellState::Closed;
 }
@@ -66,7 +65,7 @@ ScheduleGrid buildScheduleGrid(const ShopDay &day)
     Instant last;
     bool any = false;
     for (const BarberDay &barber : day.barbers) {
-        for (const Interval &open : barber.open) {
+        for (const Interval &open : barber.day.open()) {
             if (!open.start.isValid() || !open.end.isValid())
                 continue;
             if (!any || open.start < first)

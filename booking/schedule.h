@@ -3,8 +3,9 @@
 // it: one column per barber, one row per 30 minutes from the earliest opening of the day, each
 // cell free, taken, gone by or outside working time. Pure: "now" comes with the day's data.
 
+#include "domain/bookableday.h"
 #include "domain/instant.h"
-#include "store/schema.h"
+#include "store/records.h"
 
 #include <QList>
 #include <QString>
@@ -17,8 +18,7 @@ inline constexpr qint64 kRowMs = 30 * 60 * 1000;
 struct BarberDay {
     QString id;              // sent back as the booking's resourceId
     QString name;
-    QList<Interval> open;    // when the barber works that day
-    QList<Interval> busy;    // already taken
+    BookableDay day;         // when the barber works that day and what is already taken
 };
 
 struct ShopDay {
@@ -30,8 +30,7 @@ struct ShopDay {
     QList<ServiceItem> services;
 };
 
-// Whether the barber can take `minutes` starting at `start`: not before `now`, inside one open
-// interval, overlapping no busy one.
+// Whether the barber can take `minutes` starting at `start` (the bookable day's fits).
 bool fitsAt(const BarberDay &barber, Instant start, qint64 minutes, Instant now);
 
 enum class CellState { Free, Busy, Past, Closed };

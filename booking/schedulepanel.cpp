@@ -104,11 +104,17 @@ SchedulePanel::SchedulePanel(QWidget *parent)
     connect(m_next, &QPushButton::clicked, this, [this] { emit dayRequested(addDays(m_day, 1)); });
 }
 
+void SchedulePanel::setAskedDay(const QString &day)
+{
+    m_day = day;
+    m_previous->setEnabled(!m_today.isEmpty() && day > m_today);
+}
+
 void SchedulePanel::showDay(const ShopDay &day)
 {
-    m_day = day.day;
+    m_today = dayKeyOf(day.now);
+    setAskedDay(day.day);
     m_heading->setText(capitalized(dayLabel(day.day)));
-    m_previous->setEnabled(day.day > dayKeyOf(day.now));
 
     const ScheduleGrid grid = buildScheduleGrid(day);
     QWidget *old = m_scroll->takeWidget();

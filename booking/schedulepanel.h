@@ -22,6 +22,8 @@ public:
 
     // Draws the day's grid; the navigation follows its day and present.
     void showDay(const ShopDay &day);
+    // A day asked for and not shown yet: "‹" and "›" step from it, so quick taps each move a day.
+    void setAskedDay(const QString &day);
     // Scrolls the grid so that the row holding `instant` is in view (a booking just made).
     void bringIntoView(Instant instant);
 
@@ -41,7 +43,8 @@ private:
     QWidget *buildGrid(const ShopDay &day, const ScheduleGrid &grid);
     void placeNames();
 
-    QString m_day;
+    QString m_day;      // the day last asked for (or shown)
+    QString m_today;    // the service's today, from the day last shown
     QPushButton *m_previous;
     QPushButton *m_next;
     QLabel *m_heading;

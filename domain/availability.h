@@ -1,6 +1,7 @@
 #pragma once
-// Free time of one resource: the start times at which an appointment can be booked, and the free
-// stretches of a day between busy intervals. Both work in the business time zone.
+// Free time of the business: the stored form of opening hours, the day window of the agenda, and
+// the free stretches of a window between busy intervals. Which starts of a resource are bookable
+// is the bookable day's to say (bookableday.h).
 
 #include "instant.h"
 
@@ -24,17 +25,8 @@ inline constexpr QLatin1String dayWindowStart{"07:00"};
 inline constexpr QLatin1String dayWindowEnd{"21:00"};
 // Shorter free stretches are not worth a row.
 inline constexpr int minGapMinutes = 30;
-// Free stretches start on the quarter hour; it is also the default step between start times.
+// Slot locks, offered starts and free stretches all lie on the quarter hour.
 inline constexpr int slotMinutes = 15;
-
-// Ascending start instants in [from, to), not before now, at which durationMinutes fit inside a
-// weekly-hours entry without overlapping any time-off or busy interval. The candidates step by
-// stepMinutes from each entry's opening time; overlapping entries give repeated starts, which
-// are kept. Empty for a non-positive step or duration, an invalid or empty period, or no hours.
-// Raises TimeTextError when a weekly-hours time is malformed.
-QList<Instant> computeSlots(const QList<WeeklyHours> &weeklyHours, const QList<Interval> &timeOff,
-                            const QList<Interval> &busy, int durationMinutes, Instant from, Instant to,
-                            Instant now, int stepMinutes = slotMinutes);
 
 // Ascending, disjoint free intervals of the window that last at least minimumMinutes, starting no
 // earlier than now rounded up to the quarter hour. Busy intervals may come in any order and

@@ -19,21 +19,28 @@ AgendaDay loadAgendaDay(const std::shared_ptr<cloud::Firestore> &db, const QStri
     const Resource station = ensureAgendaResource(*db, uid, now);
     const DayRange range = dayRange(day);
 
-    auto [items, timeOff, people] = readInParallel(
+    auto [items, closures, people] = readInParallel(
         [db, uid, range] { return listAppointments(*db, uid, range); },
-        [db, uid, range, id = station.id] { return listTimeOff(*db, uid, range, id); },
+        [db, uid, range] { return listTimeOff(*db, uid, range); },
         [db, uid] { return listStaff(*db, uid); });
     AgendaDay data;
     data.day = day;
     data.items = std::move(items);
-    data.timeOff = std::move(timeOff);
 
-    qsizetype persons = 0;
+    QList<Resource> persons;
     for (const Resource &r : people) {
         if (r.kind == QLatin1String("person"))
-            ++persons;
+            persons.append(r);
     }
-    data.byBarber = persons > 1;
+    data.byBarber = persons.size() > 1;
+    if (!data.byBarber)
+        data.bookable = !persons.isEmpty() && persons.first().active ? persons.first() : station;
+    for (TimeOff &t : closures) {
+        if (t.resourceId == station.id)
+            data.timeOff.append(std::move(t));
+        else if (data.bookable && t.resourceId == data.bookable->id)
+            data.bookableTimeOff.append(std::move(t));
+    }
     return data;
 }
 

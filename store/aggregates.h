@@ -22,14 +22,18 @@ class Firestore;
 struct AgendaDay {
     QString day;                    // the day key the data belong to
     QList<Appointment> items;       // every resource, cancelled ones left out, in the store's order
-    QList<TimeOff> timeOff;         // closures of the default station
+    QList<TimeOff> timeOff;         // closures of the default station: the business's
     bool byBarber = false;          // more than one member of staff, active or not
+    // With at most one member of staff, the one resource the free rows are the free time of:
+    // the active member of staff, else the default station; and its own closures.
+    std::optional<Resource> bookable = std::nullopt;
+    QList<TimeOff> bookableTimeOff = {};
 };
 
 // The agenda of `day` (a day key, business time zone): makes sure the default station exists
-// (created with `now` when it has to be written), then reads the day's appointments, the
-// station's closures and the staff at the same time: two request waves when the station
-// exists. Blocks; raises the first StoreError.
+// (created with `now` when it has to be written), then reads the day's appointments, closures
+// and the staff at the same time: two request waves when the station exists. Blocks; raises
+// the first StoreError.
 AgendaDay loadAgendaDay(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, const QString &day,
                         Instant now);
 

@@ -1,13 +1,13 @@
 #include "appointmentops.h"
 
 #include "businessops.h"
-#include "domain/availability.h"
 #include "domain/businesstime.h"
 #include "domain/identity.h"
 #include "domain/lifecycle.h"
 #include "parallel.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
@@ -24,6 +24,9 @@ namespace {
 
 const QString kAppointments = QStringLiteral("appointments");
 const QString kSlots = QStringLiteral("slots");
+const QString kBookingGuards = QStringLiteral("bookingGuards");
+const QString kCustomers = QStringLiteral("customers");
+const QString kPhones = QStringLiteral("phones");
 
 QString appointmentPath(const QString &uid, const QString &id)
 {
@@ -130,6 +133,27 @@ QStringList without(const QStringList &list, const QStringList &removed)
     return kept;
 }
 
+// A new confirmed appointment holding the locks `slotIds`.
+Fields confirmedAppointmentFields(const Customer &customer, const Resource &resource, Instant startsAt, Instant endsAt,
+                                  const QString &description, const std::optional<Deposit> &deposit,
+                                  const QStringList &slotIds, Instant now)
+{
+    return Fields{
+        {QStringLiteral("customerId"), Value::fromString(customer.nationalId)},
+        {QStringLiteral("customerName"), Value::fromString(customer.name)},
+        {QStringLiteral("resourceId"), Value::fromString(resource.id)},
+        {QStringLiteral("resourceName"), Value::fromString(resource.name)},
+        {QStringLiteral("description"), Value::fromString(description)},
+        {QStringLiteral("startsAt"), Value::fromInstant(startsAt)},
+        {QStringLiteral("endsAt"), Value::fromInstant(endsAt)},
+        {QStringLiteral("status"), Value::fromString(QString(AppointmentStatus::Confirmed))},
+        {QStringLiteral("cancelReason"), Value::null()},
+        {QStringLiteral("deposit"), toValue(deposit)},
+        {QStringLiteral("slotIds"), toValue(slotIds)},
+        {QStringLiteral("createdAt"), Value::fromInstant(now)},
+    };
+}
+
 QList<Appointment> sortedByStartDescending(QList<Appointment> list)
 {
     std::stable_sort(list.begin(), list.end(),
@@ -202,6 +226,23 @@ bool holdsItsTime(const Appointment &appointment)
     return appointment.status == AppointmentStatus::Confirmed || !appointment.slotIds.isEmpty();
 }
 
+BookableDay bookableDayOf(const Resource &resource, const QString &dayKey, const QList<TimeOff> &timeOff,
+                          const QList<Appointment> &appointments, const std::optional<QString> &excludeAppointmentId)
+{
+    const QLatin1String business(agendaResourceId);
+    QList<Interval> closures;
+    for (const TimeOff &t : timeOff) {
+        if (t.resourceId == resource.id || t.resourceId == business)
+            closures.append({t.startsAt, t.endsAt});
+    }
+    QList<Interval> busy;
+    for (const Appointment &a : appointments) {
+        if (a.resourceId == resource.id && holdsItsTime(a) && (!excludeAppointmentId || a.id != *excludeAppointmentId))
+            busy.append({a.startsAt, a.endsAt});
+    }
+    return BookableDay::fromHours(dayKey, resource.weeklyHours, closures, busy);
+}
+
 QList<Instant> availableSlots(cloud::Firestore &db, const QString &uid, const QString &resourceId,
                               const QString &dayKey, int durationMinutes, Instant now,
                               const std::optional<QString> &excludeAppointmentId)
@@ -217,23 +258,16 @@ QList<Instant> availableSlots(cloud::Firestore &db, const QString &uid, const QS
         return {};
     const DayRange range = dayRange(dayKey);
     // The resource and its day's two listings are independent: one wave of reads. The listings
-    // of a resource that turns out to be missing or inactive are simply not used.
+    // of a resource that turns out to be missing or inactive are simply not used. Closures are
+    // read for every resource: the business's own close this one too.
     const auto [timeOff, appointments, resource] =
-        readInParallel([&] { return listTimeOff(db, uid, range, resourceId); },
+        readInParallel([&] { return listTimeOff(db, uid, range); },
                        [&] { return listAppointments(db, uid, range, resourceId); },
                        [&] { return getResource(db, uid, resourceId); });
     if (!resource || !resource->active)
         return {};
-
-    QList<Interval> blocked;
-    for (const TimeOff &t : timeOff)
-        blocked.append(Interval{t.startsAt, t.endsAt});
-    QList<Interval> busy;
-    for (const Appointment &a : appointments) {
-        if (holdsItsTime(a) && (!excludeAppointmentId || a.id != *excludeAppointmentId))
-            busy.append(Interval{a.startsAt, a.endsAt});
-    }
-    return computeSlots(resource->weeklyHours, blocked, busy, durationMinutes, range.start, range.end, now);
+    return bookableDayOf(*resource, dayKey, timeOff, appointments, excludeAppointmentId)
+        .freeStarts(durationMinutes, now);
 }
 
 CreateAppointmentResult createAppointment(cloud::Firestore &db, const QString &uid, const Customer &customer,
@@ -253,20 +287,7 @@ CreateAppointmentResult createAppointment(cloud::Firestore &db, const QString &u
     std::optional<Deposit> deposit;
     if (depositCents)
         deposit = Deposit{*depositCents, QString(DepositStatus::Paid), now};
-    const Fields fields{
-        {QStringLiteral("customerId"), Value::fromString(customer.nationalId)},
-        {QStringLiteral("customerName"), Value::fromString(customer.name)},
-        {QStringLiteral("resourceId"), Value::fromString(resource.id)},
-        {QStringLiteral("resourceName"), Value::fromString(resource.name)},
-        {QStringLiteral("description"), Value::fromString(description)},
-        {QStringLiteral("startsAt"), Value::fromInstant(startsAt)},
-        {QStringLiteral("endsAt"), Value::fromInstant(endsAt)},
-        {QStringLiteral("status"), Value::fromString(QString(AppointmentStatus::Confirmed))},
-        {QStringLiteral("cancelReason"), Value::null()},
-        {QStringLiteral("deposit"), toValue(deposit)},
-        {QStringLiteral("slotIds"), toValue(slotIds)},
-        {QStringLiteral("createdAt"), Value::fromInstant(now)},
-    };
+    const Fields fields = confirmedAppointmentFields(customer, resource, startsAt, endsAt, description, deposit, slotIds, now);
 
     // One commit, no reads: every lock is written only if it does not exist yet, so a held
     // quarter hour refuses the whole commit and nothing is stored.
@@ -285,6 +306,97 @@ CreateAppointmentResult createAppointment(cloud::Firestore &db, const QString &u
             return {false, Reason::SlotTaken, {}};
         }
         return {true, Reason::None, id};
+    });
+}
+
+OnlineBookingResult bookOnline(cloud::Firestore &db, const QString &uid, const OnlineBooking &booking,
+                               int maxUpcoming, Instant now)
+{
+    const Customer &customer = booking.customer;
+    requireValidId(isValidDocumentId(booking.resource.id), "resource", booking.resource.id);
+    requireValidId(isValidCustomerId(customer.nationalId), "customer", customer.nationalId);
+    const Instant endsAt = booking.startsAt.plusMinutes(booking.durationMinutes);
+    const QStringList slotIds = slotIdsFor(booking.resource.id, booking.startsAt, endsAt);
+    // Chosen once, so every attempt writes the same appointment and its locks name it.
+    const QString id = cloud::Firestore::newId();
+    const QString path = appointmentPath(uid, id);
+    const QString guardPath = paths::document(uid, kBookingGuards, customer.nationalId);
+    const QString customerPath = paths::document(uid, kCustomers, customer.nationalId);
+    const QString phonePath = paths::document(uid, kPhones, customer.phone);
+    const auto refused = [](OnlineRefusal why) { return OnlineBookingResult{why, {}}; };
+    const OnlineBookingResult booked{std::nullopt, id};
+
+    return db.runTransaction([&](Transaction &tx) -> OnlineBookingResult {
+        // One wave of reads: the guard, the customer and the phone entry (after a lost commit
+        // reply also the appointment, which nobody else knows the id of), and beside them the
+        // customer's appointments, so those booked at the front desk count too.
+        QStringList reads{guardPath, customerPath, phonePath};
+        if (tx.followsUnknownOutcome())
+            reads.append(path);
+        auto [appointments, docs] = readInParallel(
+            [&] { return listCustomerAppointments(db, uid, customer.nationalId); },
+            [&] { return tx.getAll(reads); });
+        if (tx.followsUnknownOutcome() && docs[3])
+            return booked;
+        // The mobile may belong only to this cédula.
+        if (docs[2] && docs[2]->fields.value(QStringLiteral("nationalId")).toString() != customer.nationalId)
+            return refused(OnlineRefusal::PhoneTaken);
+
+        // Upcoming appointments that hold their time, as the customer's appointments show them
+        // now, and the online bookings the guard names that the list does not show yet: the
+        // guard's version is what the commit is decided on, so a booking of the same person
+        // committed meanwhile is either counted here or makes this commit fail and run again.
+        const auto counts = [now](const Appointment &a) { return holdsItsTime(a) && now < a.endsAt; };
+        QHash<QString, bool> listed;   // by id: whether it counts
+        int upcoming = 0;
+        for (const Appointment &a : appointments) {
+            listed.insert(a.id, counts(a));
+            if (counts(a))
+                ++upcoming;
+        }
+        // The guard keeps the online bookings that may still count.
+        QList<BookingGuard::Held> held;
+        if (docs[0]) {
+            for (const BookingGuard::Held &h : bookingGuardFrom(*docs[0]).held) {
+                const auto seen = listed.constFind(h.appointmentId);
+                if (!(now < h.endsAt) || (seen != listed.constEnd() && !*seen))
+                    continue;
+                held.append(h);
+                if (seen == listed.constEnd())
+                    ++upcoming;
+            }
+        }
+        if (upcoming >= maxUpcoming)
+            return refused(OnlineRefusal::TooMany);
+        held.append({id, endsAt});
+
+        // A known customer is booked under the name stored for them.
+        const Customer bookedFor = docs[1] ? customerFrom(*docs[1]) : customer;
+        tx.create(path, confirmedAppointmentFields(bookedFor, booking.resource, booking.startsAt, endsAt,
+                                                   booking.description, std::nullopt, slotIds, now));
+        takeLocks(tx, uid, slotIds, id);
+        tx.set(guardPath, bookingGuardFields({held}));
+        if (!docs[1]) {
+            tx.set(customerPath, customerFields(customer, now));
+            if (!docs[2])
+                tx.set(phonePath, phoneIndexFields(customer.nationalId));
+        }
+        try {
+            tx.commitNow();
+        } catch (const cloud::StoreError &error) {
+            if (!isRefusedCreate(error))
+                throw;
+            // Refused for a document that exists: a quarter hour held by another appointment,
+            // or the guard, customer or phone entry written meanwhile by another booking of the
+            // same person, which a fresh attempt reads. One read tells them apart.
+            const auto locks = db.batchGet(slotPaths(uid, slotIds) + QStringList{path});
+            if (tx.followsUnknownOutcome() && locks.last())
+                return booked;
+            if (std::any_of(locks.begin(), locks.end() - 1, [](const auto &lock) { return lock.has_value(); }))
+                return refused(OnlineRefusal::SlotTaken);
+            throw;
+        }
+        return booked;
     });
 }
 

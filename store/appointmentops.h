@@ -3,6 +3,7 @@
 // transaction that reads what it changes first; the slot locks make sure no quarter hour of a
 // resource is ever held by two appointments, whoever writes.
 
+#include "domain/bookableday.h"
 #include "results.h"
 #include "schema.h"
 
@@ -51,8 +52,16 @@ std::optional<Appointment> getAppointment(cloud::Firestore &db, const QString &u
 // still holds slot locks (an online booking waiting for its deposit).
 bool holdsItsTime(const Appointment &appointment);
 
-// Bookable starts of `durationMinutes` on the resource's day: inside its hours, outside its time
-// off and the appointments that hold their time (except excludeAppointmentId), not before now;
+// The bookable day of `resource` on `dayKey` from what was read of that day: its weekly hours,
+// closed by its own closures and the business's (the default station's, which close every
+// resource), busy with its own appointments that hold their time, excludeAppointmentId left
+// out. The one rule by which the front desk, the agenda and the booking service offer time.
+// Raises TimeTextError for malformed stored hours.
+BookableDay bookableDayOf(const Resource &resource, const QString &dayKey, const QList<TimeOff> &timeOff,
+                          const QList<Appointment> &appointments,
+                          const std::optional<QString> &excludeAppointmentId = std::nullopt);
+
+// Bookable starts of `durationMinutes` on the resource's day (bookableDayOf), not before now;
 // empty for a bad day, a day outside today..today+30, a duration outside 1..480, an inactive
 // resource or a malformed id.
 QList<Instant> availableSlots(cloud::Firestore &db, const QString &uid, const QString &resourceId,
@@ -67,6 +76,34 @@ CreateAppointmentResult createAppointment(cloud::Firestore &db, const QString &u
                                           const Resource &resource, Instant startsAt, int durationMinutes,
                                           const QString &description, std::optional<qint64> depositCents,
                                           Instant now);
+
+// A customer's own booking through the booking service.
+struct OnlineBooking {
+    Customer customer;          // canonical national id and mobile; the name used when new
+    Resource resource;
+    Instant startsAt;
+    int durationMinutes = 0;
+    QString description;
+};
+
+enum class OnlineRefusal { SlotTaken, TooMany, PhoneTaken };
+
+struct OnlineBookingResult {
+    std::optional<OnlineRefusal> refusal;   // none when booked
+    QString id;                             // the new appointment's id, when booked
+};
+
+// Books a confirmed appointment holding every quarter hour of its interval, creating the
+// customer with their phone entry when new, in one wave of reads and one commit. The customer's
+// booking guard (bookingGuards/{nationalId}) is read and rewritten in the same commit, so online
+// bookings of one customer made at the same moment are decided one after the other: at most
+// `maxUpcoming` appointments of the customer (the front desk's included, read beside the guard)
+// that end after now and still hold their time. PhoneTaken when the mobile belongs to another
+// national id, TooMany at the limit, SlotTaken when a quarter hour is held; a refusal writes
+// nothing. The hours, closures and whether the resource is active are the caller's to check
+// first.
+OnlineBookingResult bookOnline(cloud::Firestore &db, const QString &uid, const OnlineBooking &booking,
+                               int maxUpcoming, Instant now);
 
 // Moves a confirmed appointment to a start on an active resource, keeping its duration; only the
 // quarter hours that change are released and taken. NotFound, NotMovable, SlotTaken.

@@ -127,6 +127,22 @@ OpResult saveBooking(cloud::Firestore &db, const QString &uid, const BookingSett
     }
 }
 
+std::optional<QString> slugOwner(cloud::Firestore &db, const QString &slug)
+{
+    const auto claim = db.get(paths::slug(slug));
+    if (!claim)
+        return std::nullopt;
+    const QString uid = claim->fields.value(QStringLiteral("uid")).toString();
+    if (!isValidDocumentId(uid))
+        return std::nullopt;
+    return uid;
+}
+
+bool publishesUnder(const Business &business, const QString &slug)
+{
+    return business.booking && business.booking->enabled && business.booking->slug == slug;
+}
+
 Resource ensureAgendaResource(cloud::Firestore &db, const QString &uid, Instant now)
 {
     if (auto stored = getResource(db, uid, QString::fromLatin1(agendaResourceId)))

@@ -30,6 +30,15 @@ void updateBusinessSettings(cloud::Firestore &db, const QString &uid, const QStr
 OpResult saveBooking(cloud::Firestore &db, const QString &uid, const BookingSettings &booking,
                      const std::optional<QString> &previousSlug);
 
+// The owner whose booking address `slug` is: the uid its claim holds, in one read; nullopt when
+// nobody claims it (or the claim holds no valid uid). Claims are read with administrator rights
+// only (the booking service); owners may not read them.
+std::optional<QString> slugOwner(cloud::Firestore &db, const QString &slug);
+
+// Whether the business's booking page is switched on under `slug`: a claim left behind by an
+// owner who moved to another address names nobody.
+bool publishesUnder(const Business &business, const QString &slug);
+
 // The default station as stored, recreating it with default values when missing.
 Resource ensureAgendaResource(cloud::Firestore &db, const QString &uid, Instant now);
 

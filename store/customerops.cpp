@@ -242,13 +242,8 @@ CreateCustomerResult createCustomer(cloud::Firestore &db, const QString &uid, co
 
     const QString customerPath = paths::document(uid, kCustomers, *id);
     const QString phonePath = paths::document(uid, kPhones, *phone);
-    const Fields customer{
-        {QStringLiteral("name"), Value::fromString(name)},
-        {QStringLiteral("phone"), Value::fromString(*phone)},
-        {QStringLiteral("notes"), Value::null()},
-        {QStringLiteral("createdAt"), Value::fromInstant(now)},
-    };
-    const Fields phoneEntry{{QStringLiteral("nationalId"), Value::fromString(*id)}};
+    const Fields customer = customerFields(Customer{*id, name, *phone, std::nullopt}, now);
+    const Fields phoneEntry = phoneIndexFields(*id);
     return db.runTransaction([&](cloud::Transaction &tx) -> CreateCustomerResult {
         const auto docs = tx.getAll({customerPath, phonePath});
         // After a lost commit reply, the customer and the phone entry exactly as this call meant

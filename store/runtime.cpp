@@ -183,7 +183,9 @@ std::function<void(const QByteArray &)> &sinkSlot()
     return sink;
 }
 
-void writeLine(const QByteArray &line)
+} // namespace
+
+void writeLogLine(const QByteArray &line)
 {
     QMutexLocker lock(&sinkMutex);
     if (sinkSlot()) {
@@ -195,8 +197,6 @@ void writeLine(const QByteArray &line)
     std::fflush(stderr);
 }
 
-} // namespace
-
 void logErrorCode(std::optional<QString> code, const QString &op)
 {
     // Built by hand so the members keep their order: level, op, code.
@@ -207,7 +207,7 @@ void logErrorCode(std::optional<QString> code, const QString &op)
         line += QJsonDocument(QJsonArray{*code}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
     }
     line += '}';
-    writeLine(line);
+    writeLogLine(line);
 }
 
 void logErrorCode(long long numericCode, const QString &op)

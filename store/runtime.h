@@ -84,5 +84,8 @@ void logErrorCode(std::optional<QString> code, const QString &op);
 void logErrorCode(long long numericCode, const QString &op);
 // Where log lines go (standard error by default); tests capture them here.
 void setErrorSink(std::function<void(const QByteArray &line)> sink);
+// Writes one log line (a JSON object) where the error lines go: the one log of the program and of
+// the booking service.
+void writeLogLine(const QByteArray &line);
 
 } // namespace vorna

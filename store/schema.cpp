@@ -306,6 +306,44 @@ Customer customerFrom(const Document &doc)
     return c;
 }
 
+Fields customerFields(const Customer &customer, Instant createdAt)
+{
+    return Fields{
+        {QStringLiteral("name"), Value::fromString(customer.name)},
+        {QStringLiteral("phone"), Value::fromString(customer.phone)},
+        {QStringLiteral("notes"), toValue(customer.notes)},
+        {QStringLiteral("createdAt"), Value::fromInstant(createdAt)},
+    };
+}
+
+Fields phoneIndexFields(const QString &nationalId)
+{
+    return Fields{{QStringLiteral("nationalId"), Value::fromString(nationalId)}};
+}
+
+BookingGuard bookingGuardFrom(const Document &doc)
+{
+    BookingGuard guard;
+    const Value *held = find(doc.fields, QStringLiteral("held"));
+    if (!held)
+        return guard;
+    for (const Value &entry : held->toArray()) {
+        const Fields f = entry.toMap();
+        guard.held.append({requiredString(f, QStringLiteral("appointmentId"), doc.path),
+                           readInstant(f, QStringLiteral("endsAt"))});
+    }
+    return guard;
+}
+
+Fields bookingGuardFields(const BookingGuard &guard)
+{
+    QList<Value> held;
+    for (const BookingGuard::Held &h : guard.held)
+        held.append(Value::fromMap({{QStringLiteral("appointmentId"), Value::fromString(h.appointmentId)},
+                                    {QStringLiteral("endsAt"), Value::fromInstant(h.endsAt)}}));
+    return Fields{{QStringLiteral("held"), Value::fromArray(held)}};
+}
+
 CustomerRecord customerRecordFrom(const Document &doc)
 {
     const Fields &f = doc.fields;

@@ -1,11 +1,10 @@
 #pragma once
-// The document tree of a business, its records, and their conversion to and from Firestore
-// documents. Every document of a business lives under businesses/{owner uid}; the slug index
-// is the only collection outside that tree.
+// The document tree of a business and the conversion of its records (records.h) to and from
+// Firestore documents. Every document of a business lives under businesses/{owner uid}; the
+// slug index is the only collection outside that tree.
 
 #include "cloud/firestore.h"
-#include "domain/availability.h"
-#include "domain/instant.h"
+#include "records.h"
 
 #include <QList>
 #include <QString>
@@ -15,97 +14,7 @@
 
 namespace vorna {
 
-// --- records --------------------------------------------------------------------------------
-
-struct ServiceItem {
-    QString id;
-    QString name;
-    qint64 minutes = 0;
-    qint64 priceCents = 0;
-};
-
-struct BookingSettings {
-    bool enabled = false;
-    QString slug;
-    QList<ServiceItem> services;
-};
-
-struct Business {
-    QString name;
-    std::optional<QString> phone;
-    std::optional<QString> address;
-    std::optional<BookingSettings> booking;
-};
-
-struct Resource {
-    QString id;
-    QString name;
-    QString kind;            // "person" or "station"
-    bool active = true;
-    QList<WeeklyHours> weeklyHours;
-    Instant createdAt;       // read only to order the staff list
-};
-
-struct TimeOff {
-    QString id;
-    QString resourceId;
-    Instant startsAt;
-    Instant endsAt;
-    std::optional<QString> reason;
-};
-
-struct Customer {
-    QString nationalId;      // the document id, canonical
-    QString name;
-    QString phone;           // "+507" and 8 digits
-    std::optional<QString> notes;
-};
-
-struct PhoneIndexEntry {
-    QString nationalId;
-};
-
-struct CustomerRecord {
-    QString id;
-    QString customerId;
-    std::optional<QString> appointmentId;
-    QString title;
-    std::optional<QString> body;
-    Instant createdAt;
-};
-
-struct Deposit {
-    qint64 amountCents = 0;
-    QString status;          // "paid", "refund_due", "refunded"
-    Instant paidAt;
-};
-
-struct Appointment {
-    QString id;
-    QString customerId;
-    QString customerName;
-    QString resourceId;
-    QString resourceName;
-    QString description;
-    Instant startsAt;
-    Instant endsAt;
-    QString status;
-    std::optional<QString> cancelReason;
-    std::optional<Deposit> deposit;
-    QStringList slotIds;
-};
-
-struct SlotLock {
-    QString appointmentId;
-};
-
-struct SlugClaim {
-    QString uid;
-};
-
-// --- constants and paths ------------------------------------------------------------------------
-
-inline constexpr auto agendaResourceId = "agenda";
+// --- paths ------------------------------------------------------------------------------------------
 
 namespace paths {
 QString business(const QString &uid);                                   // businesses/{uid}
@@ -148,6 +57,10 @@ cloud::Fields resourceFields(const Resource &resource);                 // witho
 cloud::Value toValue(const QList<WeeklyHours> &hours);
 TimeOff timeOffFrom(const cloud::Document &doc);
 Customer customerFrom(const cloud::Document &doc);
+cloud::Fields customerFields(const Customer &customer, Instant createdAt);   // without the id
+cloud::Fields phoneIndexFields(const QString &nationalId);
+BookingGuard bookingGuardFrom(const cloud::Document &doc);
+cloud::Fields bookingGuardFields(const BookingGuard &guard);
 CustomerRecord customerRecordFrom(const cloud::Document &doc);
 Appointment appointmentFrom(const cloud::Document &doc);
 cloud::Value toValue(const std::optional<Deposit> &deposit);

@@ -59,6 +59,7 @@ int main(int argc, char *argv[])
     std::thread stopper([&server, stopSignals] {
         int signal = 0;
         sigwait(&stopSignals, &signal);
+        std::fprintf(stderr, "vorna-booking: stopping\n");
         server.stop();
     });
     stopper.detach();

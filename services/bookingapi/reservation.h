@@ -2,12 +2,13 @@
 // A customer's booking from the public page: checked in full, then written as a confirmed
 // appointment holding its slot locks, exactly as the front desk books. A refusal writes nothing.
 
+#include "assistant/assistant.h"
+#include "failure.h"
 #include "shopdays.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 
 namespace vorna::bookingapi {
 
@@ -22,12 +23,7 @@ struct ReservationRequest {
     QString phone;             // as typed
 };
 
-// The codes the page knows, plus not_found for a page that is missing or switched off.
-enum class Refusal { Invalid, NotFound, NotFree, TooMany, PhoneTaken };
-QString refusalCode(Refusal refusal);
-
 struct Reservation {
-    std::optional<Refusal> refusal;   // empty when booked
     Instant startsAt;
     QString resourceName;
     QString description;
@@ -37,13 +33,15 @@ struct Reservation {
 // Upcoming appointments holding their time that one customer may have at once.
 inline constexpr int maxUpcomingPerCustomer = 3;
 inline constexpr int maxNameLength = 60;
-inline constexpr int maxDetailsLength = 300;
+inline constexpr int maxDetailsLength = assistant::maxDetailsLength;
 
 
 // The appointment's description: the services' names, then the customer's details.
 QString describe(const QStringList &serviceNames, const QString &details);
 
-// Books the request at `now`. Raises cloud::StoreError when the store fails.
-Reservation reserve(ShopDays &shops, const ReservationRequest &request, Instant now);
+// Books the request at `now`: Invalid for anything malformed, NotFound for a page that is missing
+// or switched off, NotFree, TooMany or PhoneTaken as the bookable day and the store decide.
+// Raises cloud::StoreError when the store fails.
+Outcome<Reservation> reserve(ShopDays &shops, const ReservationRequest &request, Instant now);
 
 } // namespace vorna::bookingapi

@@ -1,12 +1,12 @@
 #include "server.h"
 
-#include "assistant/assistant.h"
+#include "chat.h"
 #include "domain/businesstime.h"
 #include "reservation.h"
 #include "store/cloud/storeerror.h"
+#include "store/runtime.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,32 +24,47 @@ const char *kJson = "application/json; charset=utf-8";
 // the routes saw it.
 thread_local std::chrono::steady_clock::time_point t_started{};
 
-void reply(httplib::Response &res, int status, const QJsonObject &body)
+void reply(httplib::Response &res, const QJsonObject &body)
 {
-    res.status = status;
+    res.status = 200;
     res.set_content(QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), kJson);
 }
 
-void fail(httplib::Response &res, int status, const char *code)
+void fail(httplib::Response &res, Failure failure, FailureShape shape)
 {
-    reply(res, status, QJsonObject{{"error", QLatin1String(code)}});
+    res.status = failureStatus(failure);
+    res.set_content(failureBody(failure, shape).toStdString(), kJson);
 }
 
-void refuse(httplib::Response &res, int status, const QString &reason)
+// Runs a handler that answers a JSON object or a failure and writes either. A store failure
+// reads as the service being unavailable, anything else thrown as a fault of its own; both are
+// logged.
+template <class Handler>
+httplib::Server::Handler endpoint(FailureShape shape, Handler handler)
 {
-    reply(res, status, QJsonObject{{"ok", false}, {"reason", reason}});
-}
-
-QJsonObject intervalJson(const Interval &i)
-{
-    return QJsonObject{{"start", i.start.toIsoString()}, {"end", i.end.toIsoString()}};
+    return [shape, handler](const httplib::Request &req, httplib::Response &res) {
+        Outcome<QJsonObject> out = Failure::Server;
+        try {
+            out = handler(req);
+        } catch (const cloud::StoreError &error) {
+            logError(error, QStringLiteral("store"));
+            out = Failure::Unavailable;
+        } catch (const std::exception &error) {
+            logError(error, QStringLiteral("request"));
+            out = Failure::Server;
+        }
+        if (const QJsonObject *body = std::get_if<QJsonObject>(&out))
+            reply(res, *body);
+        else
+            fail(res, std::get<Failure>(out), shape);
+    };
 }
 
 QJsonArray intervalsJson(const QList<Interval> &list)
 {
     QJsonArray out;
     for (const Interval &i : list)
-        out.append(intervalJson(i));
+        out.append(QJsonObject{{"start", i.start.toIsoString()}, {"end", i.end.toIsoString()}});
     return out;
 }
 
@@ -59,21 +74,6 @@ QJsonArray servicesJson(const QList<ServiceItem> &services)
     for (const ServiceItem &s : services)
         out.append(QJsonObject{{"id", s.id}, {"name", s.name}, {"minutes", s.minutes}, {"priceCents", s.priceCents}});
     return out;
-}
-
-// The default code of a reply that has no body of its own (unknown path, unreadable request).
-const char *codeForStatus(int status)
-{
-    switch (status) {
-    case 400: return "bad_request";
-    case 404: return "not_found";
-    case 405: return "method_not_allowed";
-    case 408: return "timeout";
-    case 413: return "too_large";
-    case 414: return "uri_too_long";
-    case 429: return "rate_limited";
-    default: return status >= 500 ? "server" : "bad_request";
-    }
 }
 
 // The routes of this service and the fixed paths registered with it; anything else is logged
@@ -88,46 +88,14 @@ QString loggedPath(const std::string &path, const QStringList &alsoKnown)
     return QStringLiteral("-");
 }
 
-// Days shown with open time: today up to the last bookable day.
-bool bookable(const QString &dayKey, Instant now)
+// One request line of the log, its members in this order.
+void logRequest(const QString &method, const QString &path, int status, double ms)
 {
-    const QString today = todayKey(now);
-    return today <= dayKey && dayKey <= addDays(today, bookingHorizonDays);
-}
-
-QList<BarberDay> shownDay(const ShopData &data, const QString &dayKey, Instant now)
-{
-    QList<BarberDay> day = barberDays(data, dayKey);
-    if (dayKey > addDays(todayKey(now), bookingHorizonDays))
-        for (BarberDay &b : day)
-            b.open.clear();
-    return day;
-}
-
-// The shortest booking the page offers, for deciding whether a day still has room.
-int shortestService(const ShopData &data)
-{
-    int shortest = 0;
-    for (const ServiceItem &s : data.services)
-        if (s.minutes > 0 && (shortest == 0 || s.minutes < shortest))
-            shortest = int(s.minutes);
-    return shortest > 0 ? std::min(shortest, maxDurationMinutes) : 30;
-}
-
-template <class Handler>
-httplib::Server::Handler guarded(Handler handler)
-{
-    return [handler](const httplib::Request &req, httplib::Response &res) {
-        try {
-            handler(req, res);
-        } catch (const cloud::StoreError &error) {
-            std::fprintf(stderr, "{\"level\":\"error\",\"op\":\"store\",\"code\":\"%s\"}\n", qPrintable(error.code()));
-            fail(res, 503, "unavailable");
-        } catch (const std::exception &) {
-            std::fprintf(stderr, "{\"level\":\"error\",\"op\":\"request\"}\n");
-            fail(res, 500, "server");
-        }
-    };
+    writeLogLine(QStringLiteral("{\"method\":\"%1\",\"path\":\"%2\",\"status\":%3,\"ms\":%4}")
+                     .arg(method, path)
+                     .arg(status)
+                     .arg(ms, 0, 'f', 1)
+                     .toUtf8());
 }
 
 // A member that must be text when present: nullopt for any other kind.
@@ -150,6 +118,134 @@ std::optional<QJsonObject> jsonObjectBody(const httplib::Request &req)
     return doc.object();
 }
 
+// --- what the requests ask for --------------------------------------------------------------
+
+struct DayRequest {
+    QString slug;
+    std::optional<QString> day;
+};
+
+Outcome<DayRequest> readDayRequest(const httplib::Request &req)
+{
+    DayRequest request{QString::fromStdString(req.get_param_value("n")), std::nullopt};
+    if (req.has_param("dia")) {
+        request.day = validDayKey(QString::fromStdString(req.get_param_value("dia")));
+        if (!request.day)
+            return Failure::Invalid;
+    }
+    return request;
+}
+
+struct ChatRequest {
+    QString slug;
+    QList<assistant::Turn> turns;   // the last ones the service reads, each cut to its length
+};
+
+Outcome<ChatRequest> readChatRequest(const httplib::Request &req)
+{
+    const auto body = jsonObjectBody(req);
+    if (!body)
+        return Failure::Invalid;
+    const auto slug = textMember(*body, "n");
+    const QJsonValue turnsValue = body->value(QLatin1String("turns"));
+    if (!slug || !turnsValue.isArray())
+        return Failure::Invalid;
+    ChatRequest request{*slug, {}};
+    for (const QJsonValue &v : turnsValue.toArray()) {
+        const QJsonObject o = v.toObject();
+        const auto role = textMember(o, "role");
+        const auto text = textMember(o, "text");
+        if (!v.isObject() || !role || !text || (*role != QLatin1String("user") && *role != QLatin1String("model")))
+            return Failure::Invalid;
+        request.turns.append({*role, text->left(maxChatTextLength)});
+    }
+    if (request.turns.isEmpty())
+        return Failure::Invalid;
+    request.turns = request.turns.mid(std::max<qsizetype>(0, request.turns.size() - maxChatTurns));
+    return request;
+}
+
+Outcome<ReservationRequest> readReservationRequest(const httplib::Request &req)
+{
+    const auto body = jsonObjectBody(req);
+    if (!body)
+        return Failure::Invalid;
+    const auto slug = textMember(*body, "n");
+    const auto resourceId = textMember(*body, "resourceId");
+    const auto startsAt = textMember(*body, "startsAt");
+    const auto details = textMember(*body, "details", false);
+    const auto name = textMember(*body, "name");
+    const auto cedula = textMember(*body, "cedula");
+    const auto phone = textMember(*body, "phone");
+    const QJsonValue services = body->value(QLatin1String("serviceIds"));
+    if (!slug || !resourceId || !startsAt || !details || !name || !cedula || !phone || !services.isArray())
+        return Failure::Invalid;
+    ReservationRequest request{*slug, *resourceId, *startsAt, {}, *details, *name, *cedula, *phone};
+    for (const QJsonValue &v : services.toArray()) {
+        if (!v.isString())
+            return Failure::Invalid;
+        request.serviceIds.append(v.toString());
+    }
+    return request;
+}
+
+// --- what the answers hold ------------------------------------------------------------------
+
+QJsonObject dayJson(const PageDay &page, Instant now)
+{
+    QJsonArray barbers;
+    for (const BarberDay &b : page.barbers)
+        barbers.append(QJsonObject{
+            {"id", b.id}, {"name", b.name}, {"open", intervalsJson(b.day.open())}, {"busy", intervalsJson(b.day.busy())}});
+    const Business &business = page.shop->business;
+    QJsonObject body{{"name", business.name},
+                     {"now", now.toIsoString()},
+                     {"day", page.day},
+                     {"barbers", barbers},
+                     {"services", servicesJson(page.shop->services)}};
+    if (business.address && !business.address->isEmpty())
+        body.insert(QStringLiteral("address"), *business.address);
+    return body;
+}
+
+QJsonObject chatJson(const assistant::Answer &answer)
+{
+    QJsonObject out{{"text", answer.text}};
+    if (const auto &p = answer.proposal) {
+        out.insert(QStringLiteral("proposal"),
+                   QJsonObject{{"description", p->description},
+                               {"startsAt", p->startsAt.toIsoString()},
+                               {"resourceId", p->resourceId},
+                               {"resourceName", p->resourceName},
+                               {"minutes", p->minutes},
+                               {"totalCents", p->totalCents},
+                               {"serviceIds", QJsonArray::fromStringList(p->serviceIds)},
+                               {"details", p->details}});
+    }
+    return out;
+}
+
+QJsonObject reservationJson(const Reservation &r)
+{
+    return QJsonObject{{"ok", true},
+                       {"startsAt", r.startsAt.toIsoString()},
+                       {"resourceName", r.resourceName},
+                       {"description", r.description},
+                       {"totalCents", r.totalCents}};
+}
+
+// The answer to a request read into `Request`, from an operation on it.
+template <class Request, class Result, class Operation, class Answer>
+Outcome<QJsonObject> answered(const Outcome<Request> &request, Operation operation, Answer answer)
+{
+    if (const Failure *failure = std::get_if<Failure>(&request))
+        return *failure;
+    const Outcome<Result> result = operation(std::get<Request>(request));
+    if (const Failure *failure = std::get_if<Failure>(&result))
+        return *failure;
+    return answer(std::get<Result>(result));
+}
+
 } // namespace
 
 BookingServer::BookingServer(ServiceConfig config, std::shared_ptr<cloud::Firestore> db, std::function<qint64()> clockMs)
@@ -158,12 +254,8 @@ BookingServer::BookingServer(ServiceConfig config, std::shared_ptr<cloud::Firest
     , m_clockMs(clockMs ? std::move(clockMs) : [] { return QDateTime::currentMSecsSinceEpoch(); })
     , m_bookingLimit(maxBookingsPerMinute, 60000)
     , m_chatLimit(maxChatMessagesPerMinute, 60000)
+    , m_http(ConnectionLimits{.workers = m_config.workers})
 {
-    const int workers = m_config.workers;
-    m_http.new_task_queue = [workers] { return new httplib::ThreadPool(size_t(workers)); };
-    // A slow or stalled client holds one worker for a few seconds at most.
-    m_http.set_read_timeout(5, 0);
-    m_http.set_write_timeout(5, 0);
     m_http.set_keep_alive_timeout(3);
     m_http.set_keep_alive_max_count(1000);
     m_http.set_payload_max_length(maxBodyBytes);
@@ -197,12 +289,14 @@ void BookingServer::routes()
     m_http.set_error_handler(httplib::Server::HandlerWithResponse(
         [](const httplib::Request &, httplib::Response &res) {
             if (res.body.empty())
-                fail(res, res.status, codeForStatus(res.status));
+                fail(res, failureOfStatus(res.status), FailureShape::Error);
             return httplib::Server::HandlerResponse::Handled;
         }));
     m_http.set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
-        fail(res, 500, "server");
+        fail(res, Failure::Server, FailureShape::Error);
     });
+    m_http.onRequestTimeout(failureBody(Failure::Timeout, FailureShape::Error).toStdString(),
+                            [](int ms) { logRequest(QStringLiteral("-"), QStringLiteral("-"), 408, ms); });
     m_http.set_logger([this](const httplib::Request &req, const httplib::Response &res) {
         double ms = 0;
         if (t_started != std::chrono::steady_clock::time_point{})
@@ -212,19 +306,35 @@ void BookingServer::routes()
         for (const QChar c : method)
             if (!(c >= u'A' && c <= u'Z'))
                 method = QStringLiteral("-");
-        std::fprintf(stderr, "{\"method\":\"%s\",\"path\":\"%s\",\"status\":%d,\"ms\":%.1f}\n", qPrintable(method),
-                     qPrintable(loggedPath(req.path, m_loggedPaths)), res.status, ms);
+        logRequest(method, loggedPath(req.path, m_loggedPaths), res.status, ms);
     });
 
-    m_http.Get("/healthz", [](const httplib::Request &, httplib::Response &res) {
-        reply(res, 200, QJsonObject{{"ok", true}});
-    });
-    m_http.Get("/api/negocio", guarded([this](const auto &req, auto &res) { negocio(req, res); }));
-    m_http.Post("/api/chat", guarded([this](const auto &req, auto &res) { chat(req, res); }));
-    m_http.Post("/api/reservar", guarded([this](const auto &req, auto &res) { reservar(req, res); }));
+    m_http.Get("/healthz", [](const httplib::Request &, httplib::Response &res) { reply(res, QJsonObject{{"ok", true}}); });
+    m_http.Get("/api/negocio", endpoint(FailureShape::Error, [this](const httplib::Request &req) {
+                   const Instant now = this->now();
+                   return answered<DayRequest, PageDay>(
+                       readDayRequest(req), [&](const DayRequest &r) { return pageDay(m_shops, r.slug, r.day, now); },
+                       [&](const PageDay &page) { return dayJson(page, now); });
+               }));
+    m_http.Post("/api/chat", endpoint(FailureShape::Error, [this](const httplib::Request &req) -> Outcome<QJsonObject> {
+                    if (!m_chatLimit.allow(clientOf(req), m_clockMs()))
+                        return Failure::RateLimited;
+                    return answered<ChatRequest, assistant::Answer>(
+                        readChatRequest(req),
+                        [&](const ChatRequest &r) { return chatAnswer(m_shops, r.slug, r.turns, now()); }, chatJson);
+                }));
+    m_http.Post("/api/reservar", endpoint(FailureShape::Refusal, [this](const httplib::Request &req) -> Outcome<QJsonObject> {
+                    if (!m_bookingLimit.allow(clientOf(req), m_clockMs()))
+                        return Failure::RateLimited;
+                    return answered<ReservationRequest, Reservation>(
+                        readReservationRequest(req),
+                        [&](const ReservationRequest &r) { return reserve(m_shops, r, now()); }, reservationJson);
+                }));
 
     // Known paths asked with another method.
-    const auto wrongMethod = [](const httplib::Request &, httplib::Response &res) { fail(res, 405, "method_not_allowed"); };
+    const auto wrongMethod = [](const httplib::Request &, httplib::Response &res) {
+        fail(res, Failure::MethodNotAllowed, FailureShape::Error);
+    };
     for (const char *path : {"/healthz", "/api/negocio"}) {
         m_http.Post(path, wrongMethod);
         m_http.Put(path, wrongMethod);
@@ -242,187 +352,8 @@ void BookingServer::routes()
         res.set_header("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
         res.set_header("Access-Control-Allow-Headers", "content-type");
         res.set_header("Access-Control-Max-Age", "600");
-        reply(res, 200, QJsonObject{{"ok", true}});
+        reply(res, QJsonObject{{"ok", true}});
     });
-}
-
-void BookingServer::negocio(const httplib::Request &req, httplib::Response &res)
-{
-    const QString slug = QString::fromStdString(req.get_param_value("n"));
-    const bool dayAsked = req.has_param("dia");
-    const QString asked = QString::fromStdString(req.get_param_value("dia"));
-    if (dayAsked && !validDayKey(asked))
-        return fail(res, 400, "invalid");
-    if (!isPlausibleSlug(slug))
-        return fail(res, 404, "not_found");
-
-    const Instant now = this->now();
-    const QString today = todayKey(now);
-    std::shared_ptr<const ShopData> data;
-    QString day = asked;
-    if (dayAsked) {
-        data = m_shops.load(slug, asked, 1);
-    } else {
-        // The first load shows the first day from today with room for the shortest service:
-        // the coming week in one read, and the rest of the horizon only when that week is full.
-        data = m_shops.load(slug, today, 7);
-        day = today;
-        if (data) {
-            const int minutes = shortestService(*data);
-            bool found = false;
-            for (int i = 0; i < 7 && !found; ++i) {
-                const QString key = addDays(today, i);
-                if (hasFreeTime(barberDays(*data, key), minutes, now)) {
-                    day = key;
-                    found = true;
-                }
-            }
-            if (!found) {
-                const auto later = m_shops.load(slug, addDays(today, 7), bookingHorizonDays - 6);
-                for (int i = 7; later && i <= bookingHorizonDays && !found; ++i) {
-                    const QString key = addDays(today, i);
-                    if (hasFreeTime(barberDays(*later, key), minutes, now)) {
-                        day = key;
-                        data = later;
-                        found = true;
-                    }
-                }
-            }
-        }
-    }
-    if (!data)
-        return fail(res, 404, "not_found");
-
-    QJsonArray barbers;
-    for (const BarberDay &b : shownDay(*data, day, now))
-        barbers.append(QJsonObject{
-            {"id", b.id}, {"name", b.name}, {"open", intervalsJson(b.open)}, {"busy", intervalsJson(b.busy)}});
-    QJsonObject body{{"name", data->business.name},
-                     {"now", now.toIsoString()},
-                     {"day", day},
-                     {"barbers", barbers},
-                     {"services", servicesJson(data->services)}};
-    if (data->business.address && !data->business.address->isEmpty())
-        body.insert(QStringLiteral("address"), *data->business.address);
-    reply(res, 200, body);
-}
-
-void BookingServer::chat(const httplib::Request &req, httplib::Response &res)
-{
-    if (!m_chatLimit.allow(clientOf(req), m_clockMs()))
-        return fail(res, 429, "rate_limited");
-    const auto body = jsonObjectBody(req);
-    if (!body)
-        return fail(res, 400, "invalid");
-    const auto slug = textMember(*body, "n");
-    const QJsonValue turnsValue = body->value(QLatin1String("turns"));
-    if (!slug || !turnsValue.isArray())
-        return fail(res, 400, "invalid");
-    QList<assistant::Turn> turns;
-    for (const QJsonValue &v : turnsValue.toArray()) {
-        const QJsonObject o = v.toObject();
-        const auto role = textMember(o, "role");
-        const auto text = textMember(o, "text");
-        if (!v.isObject() || !role || !text || (*role != QLatin1String("user") && *role != QLatin1String("model")))
-            return fail(res, 400, "invalid");
-        turns.append({*role, text->left(maxChatTextLength)});
-    }
-    if (turns.isEmpty())
-        return fail(res, 400, "invalid");
-    turns = turns.mid(std::max<qsizetype>(0, turns.size() - maxChatTurns));
-
-    const Instant now = this->now();
-    const QString today = todayKey(now);
-    const auto data = m_shops.load(*slug, today, 1);
-    if (!data)
-        return fail(res, 404, "not_found");
-
-    assistant::Shop shop;
-    shop.name = data->business.name;
-    shop.services = data->services;
-    shop.now = now;
-    for (const Resource &r : data->barbers)
-        shop.barbers.append({r.id, r.name});
-    // The assistant may look at several days; each is read once per message.
-    QHash<QString, QList<assistant::BarberDay>> seen;
-    const auto loadDay = [&](const QString &dayKey) -> QList<assistant::BarberDay> {
-        if (const auto it = seen.constFind(dayKey); it != seen.constEnd())
-            return *it;
-        QList<assistant::BarberDay> days;
-        if (validDayKey(dayKey) && bookable(dayKey, now)) {
-            const auto loaded = dayKey == today ? data : m_shops.load(*slug, dayKey, 1);
-            if (loaded)
-                for (const BarberDay &b : barberDays(*loaded, dayKey))
-                    days.append({b.id, b.open, b.busy});
-        }
-        seen.insert(dayKey, days);
-        return days;
-    };
-    const assistant::Answer answer = assistant::answer(shop, turns, loadDay);
-    QJsonObject out{{"text", answer.text}};
-    if (const auto &p = answer.proposal) {
-        out.insert(QStringLiteral("proposal"),
-                   QJsonObject{{"description", p->description},
-                               {"startsAt", p->startsAt.toIsoString()},
-                               {"resourceId", p->resourceId},
-                               {"resourceName", p->resourceName},
-                               {"minutes", p->minutes},
-                               {"totalCents", p->totalCents},
-                               {"serviceIds", QJsonArray::fromStringList(p->serviceIds)},
-                               {"details", p->details}});
-    }
-    reply(res, 200, out);
-}
-
-void BookingServer::reservar(const httplib::Request &req, httplib::Response &res)
-{
-    if (!m_bookingLimit.allow(clientOf(req), m_clockMs()))
-        return refuse(res, 429, QStringLiteral("rate_limited"));
-    const auto body = jsonObjectBody(req);
-    if (!body)
-        return refuse(res, 400, QStringLiteral("invalid"));
-    ReservationRequest request;
-    const auto slug = textMember(*body, "n");
-    const auto resourceId = textMember(*body, "resourceId");
-    const auto startsAt = textMember(*body, "startsAt");
-    const auto details = textMember(*body, "details", false);
-    const auto name = textMember(*body, "name");
-    const auto cedula = textMember(*body, "cedula");
-    const auto phone = textMember(*body, "phone");
-    const QJsonValue services = body->value(QLatin1String("serviceIds"));
-    if (!slug || !resourceId || !startsAt || !details || !name || !cedula || !phone || !services.isArray())
-        return refuse(res, 400, QStringLiteral("invalid"));
-    for (const QJsonValue &v : services.toArray()) {
-        if (!v.isString())
-            return refuse(res, 400, QStringLiteral("invalid"));
-        request.serviceIds.append(v.toString());
-    }
-    request.slug = *slug;
-    request.resourceId = *resourceId;
-    request.startsAt = *startsAt;
-    request.details = *details;
-    request.name = *name;
-    request.cedula = *cedula;
-    request.phone = *phone;
-
-    const Reservation r = reserve(m_shops, request, now());
-    if (r.refusal) {
-        int status = 409;
-        switch (*r.refusal) {
-        case Refusal::Invalid: status = 400; break;
-        case Refusal::NotFound: status = 404; break;
-        case Refusal::NotFree:
-        case Refusal::TooMany:
-        case Refusal::PhoneTaken: status = 409; break;
-        }
-        return refuse(res, status, refusalCode(*r.refusal));
-    }
-    reply(res, 200,
-          QJsonObject{{"ok", true},
-                      {"startsAt", r.startsAt.toIsoString()},
-                      {"resourceName", r.resourceName},
-                      {"description", r.description},
-                      {"totalCents", r.totalCents}});
 }
 
 void BookingServer::logPathsByName(const QStringList &paths)
@@ -432,15 +363,12 @@ void BookingServer::logPathsByName(const QStringList &paths)
 
 int BookingServer::bind()
 {
-    const std::string host = m_config.host.toStdString();
-    if (m_config.port == 0)
-        return m_http.bind_to_any_port(host);
-    return m_http.bind_to_port(host, m_config.port) ? m_config.port : -1;
+    return m_http.bindAndListen(m_config.host.toStdString(), m_config.port);
 }
 
 bool BookingServer::run()
 {
-    return m_http.listen_after_bind();
+    return m_http.serve();
 }
 
 void BookingServer::stop()

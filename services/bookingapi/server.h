@@ -1,13 +1,13 @@
 #pragma once
 // The HTTP side of the booking service: the day, chat and booking requests of the public page,
 // the health check, limits per client address, one log line per request, and a JSON object as
-// the reply to anything sent, malformed or not.
+// the reply to anything sent, malformed or not. Each route reads its request, calls one operation
+// (pageDay, chatAnswer, reserve) and writes its result or its Failure.
 
 #include "config.h"
+#include "connections.h"
 #include "ratelimit.h"
 #include "shopdays.h"
-
-#include <httplib.h>
 
 #include <QStringList>
 
@@ -35,7 +35,7 @@ public:
 
     // Binds the configured address; the port bound (the free one chosen for port 0), or -1.
     int bind();
-    // Serves until stop(); the requests in flight are answered before it returns.
+    // Serves until stop(); every request received before the stop is answered before it returns.
     bool run();
     // Stops accepting connections. Safe from any thread.
     void stop();
@@ -44,9 +44,6 @@ private:
     void routes();
     QString clientOf(const httplib::Request &req) const;
     Instant now() const;
-    void negocio(const httplib::Request &req, httplib::Response &res);
-    void chat(const httplib::Request &req, httplib::Response &res);
-    void reservar(const httplib::Request &req, httplib::Response &res);
 
     ServiceConfig m_config;
     ShopDays m_shops;
@@ -54,7 +51,7 @@ private:
     RateLimiter m_bookingLimit;
     RateLimiter m_chatLimit;
     QStringList m_loggedPaths;
-    httplib::Server m_http;
+    ConnectionServer m_http;
 };
 
 } // namespace vorna::bookingapi

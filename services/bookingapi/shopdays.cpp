@@ -14,70 +14,9 @@ namespace vorna::bookingapi {
 
 namespace {
 
-constexpr qint64 kQuarterMs = 15 * 60000;
-
 qint64 clockMs()
 {
     return QDateTime::currentMSecsSinceEpoch();
-}
-
-// Sorts and joins touching or overlapping intervals.
-QList<Interval> merged(QList<Interval> list)
-{
-    std::sort(list.begin(), list.end(), [](const Interval &a, const Interval &b) { return a.start < b.start; });
-    QList<Interval> out;
-    for (const Interval &i : list) {
-        if (!out.isEmpty() && !(out.last().end < i.start))
-            out.last().end = std::max(out.last().end, i.end);
-        else
-            out.append(i);
-    }
-    return out;
-}
-
-// The parts of `open` (ascending, disjoint) that no interval of `cut` covers.
-QList<Interval> without(const QList<Interval> &open, const QList<Interval> &cut)
-{
-    QList<Interval> result = open;
-    for (const Interval &c : cut) {
-        QList<Interval> next;
-        for (const Interval &o : result) {
-            if (!overlaps(o, c)) {
-                next.append(o);
-                continue;
-            }
-            if (o.start < c.start)
-                next.append({o.start, c.start});
-            if (c.end < o.end)
-                next.append({c.end, o.end});
-        }
-        result = next;
-    }
-    return result;
-}
-
-QList<Interval> openHours(const Resource &resource, const QString &dayKey)
-{
-    const int weekday = localDateOf(dayStart(dayKey)).weekday;
-    QList<Interval> hours;
-    for (const WeeklyHours &h : resource.weeklyHours) {
-        if (h.weekday != weekday)
-            continue;
-        try {
-            const Interval i{localTime(dayKey, h.start), localTime(dayKey, h.end)};
-            if (i.start < i.end)
-                hours.append(i);
-        } catch (const TimeTextError &) {
-            // A malformed stored time opens nothing rather than failing the whole page.
-        }
-    }
-    return merged(hours);
-}
-
-Instant nextQuarter(Instant t)
-{
-    const qint64 rest = t.ms() % kQuarterMs;
-    return rest == 0 ? t : t.plusMs(kQuarterMs - rest);
 }
 
 } // namespace
@@ -98,52 +37,36 @@ const Resource *ShopData::barber(const QString &id) const
 QList<BarberDay> barberDays(const ShopData &data, const QString &dayKey)
 {
     const DayRange range = dayRange(dayKey);
+    // The loaded run of days holds more than this day: only what touches it goes in.
+    QList<TimeOff> closures;
+    for (const TimeOff &t : data.timeOff) {
+        if (overlaps({t.startsAt, t.endsAt}, range))
+            closures.append(t);
+    }
+    QList<Appointment> appointments;
+    for (const Appointment &a : data.appointments) {
+        if (overlaps({a.startsAt, a.endsAt}, range))
+            appointments.append(a);
+    }
     QList<BarberDay> out;
     for (const Resource &r : data.barbers) {
-        BarberDay day{r.id, r.name, openHours(r, dayKey), {}};
-        QList<Interval> closed;
-        for (const TimeOff &t : data.timeOff) {
-            // A closure of the station closes the whole shop.
-            if ((t.resourceId == r.id || t.resourceId == data.station.id) && t.startsAt.isValid() && t.endsAt.isValid()
-                && overlaps({t.startsAt, t.endsAt}, range))
-                closed.append({t.startsAt, t.endsAt});
+        BarberDay day{r.id, r.name, {}};
+        try {
+            day.day = bookableDayOf(r, dayKey, closures, appointments);
+        } catch (const TimeTextError &) {
+            Resource closed = r;
+            closed.weeklyHours.clear();
+            day.day = bookableDayOf(closed, dayKey, closures, appointments);
         }
-        day.open = without(day.open, closed);
-        for (const Appointment &a : data.appointments) {
-            if (a.resourceId == r.id && holdsItsTime(a) && a.startsAt.isValid() && a.endsAt.isValid()
-                && overlaps({a.startsAt, a.endsAt}, range))
-                day.busy.append({a.startsAt, a.endsAt});
-        }
-        std::sort(day.busy.begin(), day.busy.end(), [](const Interval &a, const Interval &b) { return a.start < b.start; });
         out.append(std::move(day));
     }
     return out;
 }
 
-bool fits(const BarberDay &day, Instant start, int minutes, Instant now)
-{
-    if (!start.isValid() || start < now || minutes <= 0)
-        return false;
-    const Interval span{start, start.plusMinutes(minutes)};
-    const bool inside = std::any_of(day.open.begin(), day.open.end(), [&span](const Interval &o) {
-        return !(span.start < o.start) && !(o.end < span.end);
-    });
-    return inside
-        && std::none_of(day.busy.begin(), day.busy.end(), [&span](const Interval &b) { return overlaps(b, span); });
-}
-
 bool hasFreeTime(const QList<BarberDay> &day, int minutes, Instant now)
 {
-    for (const BarberDay &b : day) {
-        for (const Interval &o : b.open) {
-            for (Instant t = nextQuarter(std::max(o.start, now)); !(o.end < t.plusMinutes(minutes));
-                 t = t.plusMs(kQuarterMs)) {
-                if (fits(b, t, minutes, now))
-                    return true;
-            }
-        }
-    }
-    return false;
+    return std::any_of(day.begin(), day.end(),
+                       [&](const BarberDay &b) { return !b.day.freeStarts(minutes, now).isEmpty(); });
 }
 
 bool isPlausibleSlug(const QString &slug)
@@ -161,12 +84,10 @@ ShopDays::ShopDays(std::shared_ptr<cloud::Firestore> db, int cacheMs)
 ShopDays::Loaded ShopDays::read(const QString &slug, const QString &firstDay, int days)
 {
     cloud::Firestore &db = *m_db;
-    const auto claim = db.get(paths::slug(slug));
-    if (!claim)
+    const std::optional<QString> owner = slugOwner(db, slug);
+    if (!owner)
         return nullptr;
-    const QString uid = claim->fields.value(QStringLiteral("uid")).toString();
-    if (!isValidDocumentId(uid))
-        return nullptr;
+    const QString uid = *owner;
     const DayRange range{dayStart(firstDay), dayStart(addDays(firstDay, days))};
     // Everything else depends only on the owner: one wave of reads.
     auto [business, staff, station, timeOff, appointments] =
@@ -174,7 +95,7 @@ ShopDays::Loaded ShopDays::read(const QString &slug, const QString &firstDay, in
                        [&] { return getResource(db, uid, QString::fromLatin1(agendaResourceId)); },
                        [&] { return listTimeOff(db, uid, range); }, [&] { return listAppointments(db, uid, range); });
     // The claim and the settings must agree: a slug the owner has moved away from is not theirs.
-    if (!business || !business->booking || !business->booking->enabled || business->booking->slug != slug)
+    if (!business || !publishesUnder(*business, slug))
         return nullptr;
     auto data = std::make_shared<ShopData>();
     data->slug = slug;
@@ -241,6 +162,58 @@ void ShopDays::forget(const QString &slug)
     QMutexLocker lock(&m_mutex);
     for (auto e = m_entries.begin(); e != m_entries.end();)
         e = e.key().startsWith(prefix) ? m_entries.erase(e) : std::next(e);
+}
+
+namespace {
+
+// The shortest booking the page offers, for deciding whether a day still has room.
+int shortestService(const ShopData &data)
+{
+    int shortest = 0;
+    for (const ServiceItem &s : data.services)
+        if (s.minutes > 0 && (shortest == 0 || s.minutes < shortest))
+            shortest = int(s.minutes);
+    return shortest > 0 ? std::min(shortest, maxDurationMinutes) : 30;
+}
+
+} // namespace
+
+Outcome<PageDay> pageDay(ShopDays &shops, const QString &slug, const std::optional<QString> &asked, Instant now)
+{
+    if (!isPlausibleSlug(slug))
+        return Failure::NotFound;
+    const QString today = todayKey(now);
+    std::shared_ptr<const ShopData> data;
+    QString day = asked.value_or(today);
+    if (asked) {
+        data = shops.load(slug, *asked, 1);
+    } else if ((data = shops.load(slug, today, 7))) {
+        const int minutes = shortestService(*data);
+        const auto firstWithRoom = [&](const ShopData &loaded, int from, int to) -> std::optional<QString> {
+            for (int i = from; i <= to; ++i) {
+                const QString key = addDays(today, i);
+                if (hasFreeTime(barberDays(loaded, key), minutes, now))
+                    return key;
+            }
+            return std::nullopt;
+        };
+        if (const auto found = firstWithRoom(*data, 0, 6)) {
+            day = *found;
+        } else if (const auto later = shops.load(slug, addDays(today, 7), bookingHorizonDays - 6)) {
+            if (const auto laterFound = firstWithRoom(*later, 7, bookingHorizonDays)) {
+                day = *laterFound;
+                data = later;
+            }
+        }
+    }
+    if (!data)
+        return Failure::NotFound;
+    PageDay page{data, day, barberDays(*data, day)};
+    // Days past the horizon are shown, with nobody working.
+    if (day > addDays(today, bookingHorizonDays))
+        for (BarberDay &b : page.barbers)
+            b.day = BookableDay::fromIntervals({}, b.day.busy());
+    return page;
 }
 
 } // namespace vorna::bookingapi

@@ -1,8 +1,10 @@
 #pragma once
 // What a shop's public page shows of its days: the shop behind a slug, the bookable barbers, and
-// for each day their open time (weekly hours minus closures) and their busy time (appointments
-// holding their time). Busy time is bare intervals: nothing about the customers leaves here.
+// for each day their bookable day (weekly hours less closures, and the time appointments hold).
+// Busy time is bare intervals: nothing about the customers leaves here.
 
+#include "domain/bookableday.h"
+#include "failure.h"
 #include "store/cloud/firestore.h"
 #include "store/schema.h"
 
@@ -37,18 +39,14 @@ struct ShopData {
 struct BarberDay {
     QString id;
     QString name;
-    QList<Interval> open;          // ascending, disjoint
-    QList<Interval> busy;          // ascending by start
+    BookableDay day;
 };
 
-// The barbers' open and busy time on one day that `data` covers, in page order.
+// The barbers' bookable days on one day that `data` covers, in page order. A barber whose stored
+// hours are malformed works nothing that day rather than failing the whole page.
 QList<BarberDay> barberDays(const ShopData &data, const QString &dayKey);
 
-// Whether an appointment of `minutes` fits the barber at `start`: not before now, inside one open
-// interval, overlapping no busy one.
-bool fits(const BarberDay &day, Instant start, int minutes, Instant now);
-
-// Whether some barber fits `minutes` at some quarter hour of the day.
+// Whether some barber fits `minutes` at some start of the day.
 bool hasFreeTime(const QList<BarberDay> &day, int minutes, Instant now);
 
 // A slug as the booking settings accept it: lower-case letters and digits in groups joined by
@@ -85,5 +83,17 @@ private:
     QMutex m_mutex;
     QHash<QString, Entry> m_entries;
 };
+
+// The day the public page shows, and the shop it belongs to.
+struct PageDay {
+    std::shared_ptr<const ShopData> shop;
+    QString day;
+    QList<BarberDay> barbers;      // nobody works on a day past the booking horizon
+};
+
+// The day `asked` of the page `slug`, or, with none asked, the first day from today with room for
+// the shop's shortest service: the coming week in one read, the rest of the horizon only when
+// that week is full. NotFound for a page that is missing or switched off.
+Outcome<PageDay> pageDay(ShopDays &shops, const QString &slug, const std::optional<QString> &asked, Instant now);
 
 } // namespace vorna::bookingapi

@@ -76,12 +76,13 @@ struct FixedShop {
             QList<BarberDay> days;
             if (localDateOf(dayStart(day)).weekday == 0)
                 return days;
-            days.append({QStringLiteral("b1"), {span(day, "09:00", "18:00")}, {}});
-            days.append({QStringLiteral("b2"), {span(day, "09:00", "18:00")}, {}});
-            if (day == u"2027-01-05") {
-                days[0].busy.append(span(day, "15:00", "16:00"));
-                days[1].busy.append(span(day, "14:30", "16:30"));
-            }
+            const bool tuesday = day == u"2027-01-05";
+            days.append({QStringLiteral("b1"), BookableDay::fromIntervals({span(day, "09:00", "18:00")},
+                                                                          tuesday ? QList<Interval>{span(day, "15:00", "16:00")}
+                                                                                  : QList<Interval>{})});
+            days.append({QStringLiteral("b2"), BookableDay::fromIntervals({span(day, "09:00", "18:00")},
+                                                                          tuesday ? QList<Interval>{span(day, "14:30", "16:30")}
+                                                                                  : QList<Interval>{})});
             return days;
         };
     }
@@ -121,9 +122,9 @@ QString whyNotBookable(const Proposal &p, const Shop &shop, const DayLoader &loa
     for (const BarberDay &d : load(day)) {
         if (d.id != p.resourceId)
             continue;
-        for (const Interval &o : d.open)
+        for (const Interval &o : d.day.open())
             inside = inside || (o.start.isValid() && o.end.isValid() && o.start <= p.startsAt && end <= o.end);
-        for (const Interval &b : d.busy) {
+        for (const Interval &b : d.day.busy()) {
             if (b.start < end && p.startsAt < b.end)
                 return QStringLiteral("taken at %1 with %2").arg(paText(p.startsAt), p.resourceId);
         }
@@ -156,6 +157,12 @@ private slots:
 
         // asking for what is missing: the service first, then the day, then the time
         row("greeting", {"Hola"}, "", "", services, "¡Hola! ¿Qué te quieres hacer?");
+        row("who attends, by name", {"corte, ¿con quién puede ser?"}, "", "", {"Luis", "Ana", "Cualquiera"},
+            "Te pueden atender Luis y Ana.");
+        row("a name tapped", {"corte, ¿con quién puede ser?", "m: …", "Ana"}, "", "", days, "Corte con Ana, perfecto.");
+        row("sin barba", {"corte y barba el viernes a las 3", "m: …", "mejor sin barba"}, "2027-01-08 15:00", "b1", {},
+            "Corte · 30 min · $8.00");
+        row("en dos días", {"corte en dos días a las 10"}, "2027-01-06 10:00", "b1", {}, "el miércoles 6 de enero");
         row("not understood", {"xyzzy"}, "", "", services, "Disculpa, no te entendí.");
         row("empty message", {""}, "", "", services, "¿Qué te quieres hacer?");
         row("a bare no before anything", {"no"}, "", "", services, "¿Qué te quieres hacer? Dime el servicio");
@@ -250,7 +257,8 @@ private slots:
         QCOMPARE(a.proposal->minutes, 75);
         QCOMPARE(a.proposal->totalCents, 2900);
         QCOMPARE(a.proposal->resourceName, QStringLiteral("Luis"));
-        QVERIFY(a.proposal->details.isEmpty());
+        // The customer's own words go with it.
+        QCOMPARE(a.proposal->details, QStringLiteral("barba y tinte el viernes a las 10"));
     }
 
     // Nobody works: the whole horizon is looked at once per day, and the customer is told so.
@@ -339,26 +347,27 @@ private slots:
                 for (const Barber &b : shop.barbers) {
                     if (dayRng.bounded(6) == 0)
                         continue; // not working that day
-                    BarberDay d{b.id, {}, {}};
+                    QList<Interval> open;
+                    QList<Interval> busy;
                     int minute = 7 * 60 + dayRng.bounded(180);
                     for (int k = 0, n = 1 + dayRng.bounded(2); k < n && minute < 22 * 60; ++k) {
                         const int end = minute + 60 + dayRng.bounded(420);
-                        d.open.append({at(minute), at(end)});
+                        open.append({at(minute), at(end)});
                         minute = end + dayRng.bounded(120);
                     }
                     for (int k = 0, n = dayRng.bounded(7); k < n; ++k) {
                         const int start = 6 * 60 + dayRng.bounded(16 * 60);
-                        d.busy.append({at(start), at(start + 5 + dayRng.bounded(120))});
+                        busy.append({at(start), at(start + 5 + dayRng.bounded(120))});
                     }
-                    days.append(d);
+                    days.append({b.id, BookableDay::fromIntervals(open, busy)});
                     // Now and then the same barber comes twice, the second time only busy.
                     if (dayRng.bounded(12) == 0) {
                         const int start = 8 * 60 + dayRng.bounded(10 * 60);
-                        days.append({b.id, {}, {{at(start), at(start + 60)}}});
+                        days.append({b.id, BookableDay::fromIntervals({}, {{at(start), at(start + 60)}})});
                     }
                 }
                 if (dayRng.bounded(10) == 0)
-                    days.append({QStringLiteral("someone else"), {{at(0), at(24 * 60)}}, {}});
+                    days.append({QStringLiteral("someone else"), BookableDay::fromIntervals({{at(0), at(24 * 60)}}, {})});
                 return days;
             };
 

@@ -97,12 +97,17 @@ private slots:
         row("nothing known", "quiero algo bonito", none, "");
         row("a verb for the service", "quiero cortarme el pelo", {"s1"}, "");
         row("a verb for a longer name", "tenirme las canas", {"s5"}, "");
+        row("sin takes a service out", "corte con todo sin barba", {"s1"}, "");
+        row("sin la", "corte y cejas, sin la barba", {"s1", "s3"}, "");
 
         // days
         row("hoy", "hoy", none, "2027-01-04");
         row("mañana", "mañana", none, "2027-01-05");
         row("manana without tilde", "Manana", none, "2027-01-05");
         row("pasado mañana", "pasado mañana", none, "2027-01-06");
+        row("en dos días", "en dos días", none, "2027-01-06");
+        row("dentro de 3 dias", "dentro de 3 dias", none, "2027-01-07");
+        row("en un día", "en un día a las 4", none, "2027-01-05", at(16));
         row("weekday ahead", "el viernes", none, "2027-01-08");
         row("weekday with accent", "el miércoles", none, "2027-01-06");
         row("sábado", "sabado", none, "2027-01-09");
@@ -231,6 +236,7 @@ private slots:
             TimeWindow::Afternoon);
         row("new services replace", {"u: corte", "m: …", "u: no, barba"}, {"s2"}, "", -1);
         row("también adds", {"u: corte", "m: …", "u: también barba"}, {"s1", "s2"}, "", -1);
+        row("sin barba takes it out", {"u: corte y barba", "m: …", "u: mejor sin barba"}, {"s1"}, "", -1);
         row("cualquiera replaces a barber", {"u: corte con Luis", "m: …", "u: cualquiera"}, {"s1"}, "", -1,
             TimeWindow::None, anyone);
         row("a barber replaces cualquiera", {"u: corte con cualquiera", "m: …", "u: José"}, {"s1"}, "", -1,
@@ -278,6 +284,37 @@ private slots:
         QCOMPARE(r.window, window);
         QCOMPARE(barberOf(r), barber);
         QCOMPARE(r.reply, reply);
+    }
+
+    void asksWhoAttends_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("con quién") << "¿Con quién puede ser?" << true;
+        QTest::newRow("qué barberos hay") << "que barberos hay" << true;
+        QTest::newRow("quién atiende") << "quién atiende mañana" << true;
+        QTest::newRow("con quien sea is anyone") << "con quien sea" << false;
+        QTest::newRow("a name is an answer") << "con Luis" << false;
+        QTest::newRow("nothing about barbers") << "corte mañana" << false;
+    }
+
+    void asksWhoAttends()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, asks);
+        QCOMPARE(understand(shop(), {{QStringLiteral("user"), text}}).asksForBarbers, asks);
+    }
+
+    void customerWordsKeepWhatWasWritten()
+    {
+        // Greetings, bare replies and the quick replies just offered are left out.
+        const QList<Turn> turns = conversation({"u: Hola", "m: ¡Hola! ¿Qué te quieres hacer?\nOPCIONES: Corte | Barba",
+                                                "u: Corte", "m: …", "u: bajito a los lados, solo tijera\u0007",
+                                                "m: ¿Te aparto…?\nOPCIONES: Sí | No", "u: sí"});
+        QCOMPARE(customerWords(turns, 300), QStringLiteral("bajito a los lados, solo tijera"));
+        // Cut between words, within the length.
+        const QList<Turn> long_ = conversation({"u: " + QString(40, u'x') + " " + QString(40, u'y')});
+        QCOMPARE(customerWords(long_, 60), QString(40, u'x'));
     }
 
     // Only the last 30 turns and the first 1000 characters of each are read, so a hostile

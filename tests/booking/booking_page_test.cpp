@@ -12,9 +12,13 @@
 #include "ui/elements/tabbar.h"
 
 #include <QAccessible>
+#include <QLabel>
 #include <QPushButton>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <condition_variable>
+#include <mutex>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -63,6 +67,45 @@ QList<QWidget *> bubblesWithText(QWidget *root, const QString &text)
     return out;
 }
 
+// The page's way to the service, holding the requests whose address holds a given text (the
+// day requests for one day: "dia=2025-03-11") until the test lets them through.
+class DayHoldingTransport : public cloud::HttpTransport {
+public:
+    void hold(const QString &addressPart)
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = addressPart;
+        m_released = false;
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_changed.notify_all();
+    }
+
+    cloud::HttpResponse send(const cloud::HttpRequest &request) override
+    {
+        {
+            std::unique_lock lock(m_mutex);
+            if (!m_held.isEmpty() && request.url.contains(m_held)) {
+                m_changed.wait(lock, [this] { return m_released; });
+                m_held.clear();
+            }
+        }
+        return m_inner->send(request);
+    }
+
+private:
+    std::shared_ptr<cloud::HttpTransport> m_inner = cloud::makeCurlTransport();
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    QString m_held;
+    bool m_released = false;
+};
+
 } // namespace
 
 class BookingPageTest : public QObject {
@@ -79,6 +122,7 @@ private slots:
     void servicesThatDoNotFit();
     void refusalsInTheForm();
     void dayNobodyWorks();
+    void followsTheDayAskedLast();
     void quickReplies();
     void bookFromAChatProposal();
     void chatKeepsTheLastThirtyTurns();
@@ -118,11 +162,22 @@ void BookingPageTest::cleanup()
 void BookingPageTest::missingOrSwitchedOffPage()
 {
     const Shop off = openShop({{QStringLiteral("Ana"), allWeek()}}, {}, false);
+    // Until the first answer the page says it is loading.
+    {
+        auto transport = std::make_shared<DayHoldingTransport>();
+        transport->hold(QStringLiteral("/api/negocio"));
+        BookingPage page(off.slug, booking::BookingClient(base(), transport));
+        page.show();
+        QCOMPARE(messageOf(&page), QStringLiteral("Cargando…"));
+        QCOMPARE(page.state(), BookingPage::State::Loading);
+        transport->release();
+        QVERIFY(settled(&page));
+        QCOMPARE(page.state(), BookingPage::State::NotFound);
+    }
     for (const QString &slug : {QStringLiteral("nadie-tiene-este-nombre"), QString(), off.slug}) {
         auto window = openPage(base(), slug);
         BookingPage *page = pageOf(window.get());
         QVERIFY(page);
-        QCOMPARE(messageOf(page), QStringLiteral("Cargando…"));
         QVERIFY(settled(page));
         QVERIFY2(page->state() == BookingPage::State::NotFound,
                  qPrintable(QStringLiteral("n=%1: %2").arg(slug, messageOf(page))));
@@ -341,6 +396,42 @@ void BookingPageTest::dayNobodyWorks()
     QCOMPARE(page->shown()->day, addDays(day, 1));
     QVERIFY(findByText(page, QStringLiteral("Ese día no se atiende.")));
     QVERIFY(!page->schedule()->grid());
+}
+
+void BookingPageTest::followsTheDayAskedLast()
+{
+    const Shop shop = openShop({{QStringLiteral("Ana"), allWeek()}});
+    auto transport = std::make_shared<DayHoldingTransport>();
+    BookingPage page(shop.slug, booking::BookingClient(base(), transport));
+    page.resize(1280, 820);
+    page.show();
+    QVERIFY(settled(&page));
+    showDay(&page, tomorrow());
+    const auto day = [](int n) { return addDays(tomorrow(), n); };
+    const auto headingShows = [&page](const QString &key) {
+        return page.schedule()->heading()->text() == booking::capitalized(dayLabel(key));
+    };
+
+    // Two quick taps of "›" while the first day's answer is held move two days, and the late
+    // answer, once it comes, is not drawn.
+    transport->hold(QStringLiteral("dia=") + day(1));
+    click(page.schedule()->nextButton());
+    click(page.schedule()->nextButton());
+    QVERIFY(waitFor([&] { return page.shown()->day == day(2); }));
+    transport->release();
+    QVERIFY(settled(&page));
+    QCOMPARE(page.shown()->day, day(2));
+    QVERIFY(headingShows(day(2)));
+
+    // "›" then "‹" with the later day's answer held: the day asked last stays.
+    transport->hold(QStringLiteral("dia=") + day(3));
+    click(page.schedule()->nextButton());
+    click(page.schedule()->previousButton());
+    QVERIFY(waitFor([&] { return page.pendingDays() == 1; }));
+    transport->release();
+    QVERIFY(settled(&page));
+    QCOMPARE(page.shown()->day, day(2));
+    QVERIFY(headingShows(day(2)));
 }
 
 void BookingPageTest::quickReplies()

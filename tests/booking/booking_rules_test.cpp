@@ -34,7 +34,7 @@ Interval span(const char *from, const char *to)
 // A barber written as "open 09:00-12:00 busy 10:00-10:45" pieces.
 BarberDay barber(const QString &name, QList<Interval> open, QList<Interval> busy = {})
 {
-    return {name.toLower(), name, std::move(open), std::move(busy)};
+    return {name.toLower(), name, BookableDay::fromIntervals(open, busy)};
 }
 
 // A column as text: "L" for every free row, then "O3" / "P2" / "C1" for a joined cell of that
@@ -236,11 +236,12 @@ void BookingRulesTest::fits_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<int>("minutes");
     QTest::addColumn<bool>("fits");
-    // Open 9:00-10:00 and 10:00-12:00 (a break in the record, not in time), taken 11:00-11:30;
+    // Open 8:30-10:00 and 10:00-12:00 (a break in the record, not in time), taken 11:00-11:30;
     // now is 8:50.
     QTest::newRow("free half hour") << QStringLiteral("09:00") << 30 << true;
     QTest::newRow("up to the end of an interval") << QStringLiteral("09:15") << 45 << true;
-    QTest::newRow("across two intervals") << QStringLiteral("09:30") << 45 << false;
+    QTest::newRow("across two touching intervals: one stretch") << QStringLiteral("09:30") << 45 << true;
+    QTest::newRow("off the quarter hour") << QStringLiteral("09:10") << 30 << false;
     QTest::newRow("45 minutes into a taken row") << QStringLiteral("10:30") << 45 << false;
     QTest::newRow("ends where the taken time starts") << QStringLiteral("10:30") << 30 << true;
     QTest::newRow("starts where the taken time ends") << QStringLiteral("11:30") << 30 << true;
@@ -374,17 +375,17 @@ void BookingRulesTest::readsDay()
         "name": "Barbería Central", "now": "2025-03-10T13:40:00.000Z", "day": "2025-03-10",
         "barbers": [{"id": "r1", "name": "Ana",
                      "open": [{"start": "2025-03-10T14:00:00.000Z", "end": "2025-03-10T22:00:00.000Z"}],
-                     "busy": [{"start": "2025-03-10T15:00:00.000-05:00", "end": "2025-03-10T15:45:00Z"}]}],
+                     "busy": [{"start": "2025-03-10T10:00:00.000-05:00", "end": "2025-03-10T15:45:00Z"}]}],
         "services": [{"id": "s1", "name": "Corte", "minutes": 30, "priceCents": 700}]})").object();
     const std::optional<ShopDay> day = readShopDay(object);
     QVERIFY(day);
     QCOMPARE(day->address, QString());
     QCOMPARE(day->now, at("08:40"));
     QCOMPARE(day->barbers.size(), 1);
-    QCOMPARE(day->barbers[0].open[0].start, at("09:00"));
+    QCOMPARE(day->barbers[0].day.open()[0].start, at("09:00"));
     // An offset other than Z names the same instant.
-    QCOMPARE(day->barbers[0].busy[0].start, at("15:00"));
-    QCOMPARE(day->barbers[0].busy[0].end, at("10:45"));
+    QCOMPARE(day->barbers[0].day.busy()[0].start, at("10:00"));
+    QCOMPARE(day->barbers[0].day.busy()[0].end, at("10:45"));
     QCOMPARE(day->services[0].priceCents, 700);
 
     QJsonObject noDay = object;

@@ -1,14 +1,20 @@
 #include "domain/availability.h"
+#include "domain/bookableday.h"
 #include "tests/testmain.h"
 #include "domain/businesstime.h"
 
 #include "panamatime.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 using namespace vorna;
 using testsupport::every;
 using testsupport::pa;
+using testsupport::paText;
 using testsupport::paTexts;
 
 namespace {
@@ -33,160 +39,166 @@ QStringList without(QStringList texts, const QStringList &removed)
 }
 
 const QList<WeeklyHours> mondaySevenToNine = {{1, QStringLiteral("07:00"), QStringLiteral("21:00")}};
-const QList<WeeklyHours> everyDaySevenToNine = [] {
-    QList<WeeklyHours> hours;
-    for (int d = 0; d < 7; ++d)
-        hours.append({d, QStringLiteral("07:00"), QStringLiteral("21:00")});
-    return hours;
-}();
+
+// The cases shared with the phone page's script: a day's working and busy time as the booking
+// service sends them, and what fits and which starts are free. Times are "HH:MM" on the case's
+// day in Panama; "24:00" is the next midnight.
+struct SharedCase {
+    QString name;
+    QString day;
+    QJsonObject json;
+
+    Instant time(const QJsonValue &value) const
+    {
+        const QString text = value.toString();
+        const int minutes = parseTimeOfDay(text.left(5));
+        Instant t = dayStart(day).plusMinutes(minutes);
+        // "HH:MM:SS.mmm" for a now between minutes.
+        if (text.size() > 5)
+            t = t.plusMs(qint64(QStringView(text).mid(6, 2).toInt()) * 1000 + QStringView(text).mid(9, 3).toInt());
+        return t;
+    }
+    QList<Interval> intervals(const char *member) const
+    {
+        QList<Interval> out;
+        for (const QJsonValue &pair : json.value(QLatin1String(member)).toArray())
+            out.append({time(pair[0]), time(pair[1])});
+        return out;
+    }
+    QString hhmm(Instant t) const { return paText(t).mid(day == paText(t).left(10) ? 11 : 0); }
+};
+
+QList<SharedCase> sharedCases()
+{
+    QFile file(QStringLiteral(BOOKABLE_DAY_CASES));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", BOOKABLE_DAY_CASES);
+    QList<SharedCase> cases;
+    for (const QJsonValue &c : QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("cases")).toArray())
+        cases.append({c[QLatin1String("name")].toString(), c[QLatin1String("day")].toString(), c.toObject()});
+    return cases;
+}
 
 } // namespace
+
+Q_DECLARE_METATYPE(SharedCase)
 
 class AvailabilityTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void computeSlots_data();
-    void computeSlots();
-    void computeSlotsRefusesMalformedHours_data();
-    void computeSlotsRefusesMalformedHours();
+    void freeStarts_data();
+    void freeStarts();
+    void malformedHoursRaise_data();
+    void malformedHoursRaise();
+    void sharedCases_data();
+    void sharedCases();
+    void nearestStarts();
+    void freeStretches_data();
+    void freeStretches();
 
     void freeGaps_data();
     void freeGaps();
 };
 
-void AvailabilityTest::computeSlots_data()
+void AvailabilityTest::freeStarts_data()
 {
     QTest::addColumn<QList<WeeklyHours>>("hours");
-    QTest::addColumn<QList<Interval>>("timeOff");
+    QTest::addColumn<QList<Interval>>("closures");
     QTest::addColumn<QList<Interval>>("busy");
     QTest::addColumn<int>("duration");
-    QTest::addColumn<Instant>("from");
-    QTest::addColumn<Instant>("to");
     QTest::addColumn<Instant>("now");
-    QTest::addColumn<int>("step");
     QTest::addColumn<QStringList>("expected");
 
-    const Instant dayFrom = at("00:00");
-    const Instant dayTo = pa("2025-03-11 00:00");
     const Instant nowBefore = pa("2025-03-09 08:00");
     const QList<Interval> none;
     const QStringList allDay = every(monday, "07:00", "20:30");
+    const auto hours = [](const char *start, const char *end) {
+        return QList<WeeklyHours>{{1, QString::fromLatin1(start), QString::fromLatin1(end)}};
+    };
 
-    QTest::newRow("open day, nothing blocked: 55 starts")
-        << mondaySevenToNine << none << none << 30 << dayFrom << dayTo << nowBefore << 15 << allDay;
+    QTest::newRow("open day, nothing blocked: 55 starts") << mondaySevenToNine << none << none << 30 << nowBefore << allDay;
     QTest::newRow("confirmed appointment 10:00-10:45")
-        << mondaySevenToNine << none << QList<Interval>{span("10:00", "10:45")} << 30 << dayFrom << dayTo << nowBefore
-        << 15 << without(allDay, every(monday, "09:45", "10:30"));
-    QTest::newRow("time off and busy both block")
-        << mondaySevenToNine << QList<Interval>{span("12:00", "13:00")} << QList<Interval>{span("10:00", "10:45")}
-        << 30 << dayFrom << dayTo << nowBefore << 15
-        << without(allDay, every(monday, "09:45", "10:30") + every(monday, "11:45", "12:45"));
-    QTest::newRow("blocked intervals in any order")
-        << mondaySevenToNine << none
-        << QList<Interval>{span("18:00", "19:00"), span("07:00", "08:00"), span("12:00", "13:00")} << 60 << dayFrom
-        << dayTo << nowBefore << 15
-        << every(monday, "08:00", "11:00") + every(monday, "13:00", "17:00") + every(monday, "19:00", "20:00");
-    QTest::newRow("eight-hour appointment")
-        << mondaySevenToNine << none << none << 480 << dayFrom << dayTo << nowBefore << 15
-        << every(monday, "07:00", "13:00");
-    QTest::newRow("now at 09:07 starts at 09:15")
-        << mondaySevenToNine << none << none << 30 << dayFrom << dayTo << at("09:07") << 15
-        << every(monday, "09:15", "20:30");
-    QTest::newRow("a start equal to now is kept")
-        << mondaySevenToNine << none << none << 30 << dayFrom << dayTo << at("09:15") << 15
-        << every(monday, "09:15", "20:30");
+        << mondaySevenToNine << none << QList<Interval>{span("10:00", "10:45")} << 30 << nowBefore
+        << without(allDay, every(monday, "09:45", "10:30"));
+    QTest::newRow("closures and busy time both block")
+        << mondaySevenToNine << QList<Interval>{span("12:00", "13:00")} << QList<Interval>{span("10:00", "10:45")} << 30
+        << nowBefore << without(allDay, every(monday, "09:45", "10:30") + every(monday, "11:45", "12:45"));
+    QTest::newRow("busy time in any order")
+        << mondaySevenToNine << none << QList<Interval>{span("18:00", "19:00"), span("07:00", "08:00"), span("12:00", "13:00")}
+        << 60 << nowBefore << every(monday, "08:00", "11:00") + every(monday, "13:00", "17:00") + every(monday, "19:00", "20:00");
+    QTest::newRow("eight-hour appointment") << mondaySevenToNine << none << none << 480 << nowBefore
+                                            << every(monday, "07:00", "13:00");
+    QTest::newRow("now at 09:07 starts at 09:15") << mondaySevenToNine << none << none << 30 << at("09:07")
+                                                  << every(monday, "09:15", "20:30");
+    QTest::newRow("a start equal to now is kept") << mondaySevenToNine << none << none << 30 << at("09:15")
+                                                  << every(monday, "09:15", "20:30");
     QTest::newRow("a start a millisecond before now is dropped")
-        << mondaySevenToNine << none << none << 30 << dayFrom << dayTo << pa("2025-03-10 09:15:00.001") << 15
-        << every(monday, "09:30", "20:30");
-    QTest::newRow("now after closing")
-        << mondaySevenToNine << none << none << 30 << dayFrom << dayTo << at("21:00") << 15 << QStringList();
-    QTest::newRow("time off covering the whole day")
-        << mondaySevenToNine << QList<Interval>{Interval{dayFrom, dayTo}} << none << 30 << dayFrom << dayTo
-        << nowBefore << 15 << QStringList();
-    QTest::newRow("no hours on that weekday")
-        << QList<WeeklyHours>{{2, "07:00", "21:00"}} << none << none << 30 << dayFrom << dayTo << nowBefore << 15
+        << mondaySevenToNine << none << none << 30 << pa("2025-03-10 09:15:00.001") << every(monday, "09:30", "20:30");
+    QTest::newRow("now after closing") << mondaySevenToNine << none << none << 30 << at("21:00") << QStringList();
+    QTest::newRow("closure covering the whole day")
+        << mondaySevenToNine << QList<Interval>{Interval{at("00:00"), pa("2025-03-11 00:00")}} << none << 30 << nowBefore
         << QStringList();
-    QTest::newRow("grid anchored at the opening time")
-        << QList<WeeklyHours>{{1, "09:10", "10:10"}} << none << none << 15 << dayFrom << dayTo << nowBefore << 15
-        << QStringList{"2025-03-10 09:10", "2025-03-10 09:25", "2025-03-10 09:40", "2025-03-10 09:55"};
-    QTest::newRow("now between grid points keeps the grid")
-        << QList<WeeklyHours>{{1, "09:10", "10:10"}} << none << none << 15 << dayFrom << dayTo << at("09:30") << 15
-        << QStringList{"2025-03-10 09:40", "2025-03-10 09:55"};
-    QTest::newRow("overlapping entries repeat a start")
-        << QList<WeeklyHours>{{1, "09:00", "10:00"}, {1, "09:30", "10:30"}} << none << none << 30 << dayFrom << dayTo
-        << nowBefore << 15
-        << QStringList{"2025-03-10 09:00", "2025-03-10 09:15", "2025-03-10 09:30", "2025-03-10 09:30",
-                       "2025-03-10 09:45", "2025-03-10 10:00"};
+    QTest::newRow("no hours on that weekday") << QList<WeeklyHours>{{2, "07:00", "21:00"}} << none << none << 30
+                                              << nowBefore << QStringList();
+    QTest::newRow("opening and closing off the quarter hour: 08:10-12:50")
+        << hours("08:10", "12:50") << none << none << 30 << nowBefore << every(monday, "08:15", "12:15");
+    QTest::newRow("a booking 08:10-08:40 holds the quarter hours up to 08:45")
+        << hours("08:00", "10:00") << none << QList<Interval>{span("08:10", "08:40")} << 30 << nowBefore
+        << every(monday, "08:45", "09:30");
+    QTest::newRow("a closure off the quarter hour closes the quarter hours it touches")
+        << hours("09:00", "11:00") << QList<Interval>{span("09:50", "10:05")} << none << 15 << nowBefore
+        << QStringList{"2025-03-10 09:00", "2025-03-10 09:15", "2025-03-10 09:30", "2025-03-10 10:15",
+                       "2025-03-10 10:30", "2025-03-10 10:45"};
+    QTest::newRow("touching entries are one stretch: 09:00-12:00 and 12:00-15:00")
+        << QList<WeeklyHours>{{1, "09:00", "12:00"}, {1, "12:00", "15:00"}} << none << none << 30 << nowBefore
+        << every(monday, "09:00", "14:30");
+    QTest::newRow("entries joined first, then cut to the quarter hour")
+        << QList<WeeklyHours>{{1, "09:00", "10:05"}, {1, "10:05", "10:35"}} << none << none << 30 << nowBefore
+        << every(monday, "09:00", "10:00");
+    QTest::newRow("overlapping entries give each start once")
+        << QList<WeeklyHours>{{1, "09:00", "10:00"}, {1, "09:30", "10:30"}} << none << none << 30 << nowBefore
+        << every(monday, "09:00", "10:00");
     QTest::newRow("entries out of order give ascending starts")
-        << QList<WeeklyHours>{{1, "15:00", "16:00"}, {1, "09:00", "10:00"}} << none << none << 60 << dayFrom << dayTo
-        << nowBefore << 15 << QStringList{"2025-03-10 09:00", "2025-03-10 15:00"};
+        << QList<WeeklyHours>{{1, "15:00", "16:00"}, {1, "09:00", "10:00"}} << none << none << 60 << nowBefore
+        << QStringList{"2025-03-10 09:00", "2025-03-10 15:00"};
+    QTest::newRow("00:00-24:00: every quarter hour of the day")
+        << hours("00:00", "24:00") << none << none << 30 << nowBefore << every(monday, "00:00", "23:30");
     QTest::newRow("24:00 lets the last appointment end at midnight")
-        << QList<WeeklyHours>{{1, "23:00", "24:00"}} << none << none << 60 << dayFrom << pa("2025-03-12 00:00")
-        << nowBefore << 15 << QStringList{"2025-03-10 23:00"};
-    QTest::newRow("hours ending before they start")
-        << QList<WeeklyHours>{{1, "18:00", "09:00"}} << none << none << 30 << dayFrom << dayTo << nowBefore << 15
-        << QStringList();
-    QTest::newRow("a start just before `to` is kept though it ends after")
-        << mondaySevenToNine << none << none << 30 << at("10:00") << at("11:00") << nowBefore << 15
-        << every(monday, "10:00", "10:45");
-    QTest::newRow("`from` inside the day keeps the grid")
-        << mondaySevenToNine << none << none << 30 << at("12:05") << dayTo << nowBefore << 15
-        << every(monday, "12:15", "20:30");
+        << hours("23:00", "24:00") << none << none << 60 << nowBefore << QStringList{"2025-03-10 23:00"};
+    QTest::newRow("hours ending before they start") << hours("18:00", "09:00") << none << none << 30 << nowBefore
+                                                    << QStringList();
+    QTest::newRow("a length off the quarter hour needs its last quarter hour free")
+        << hours("09:00", "10:00") << none << QList<Interval>{span("09:45", "10:00")} << 20 << nowBefore
+        << QStringList{"2025-03-10 09:00", "2025-03-10 09:15"};
     QTest::newRow("weekday taken in business time, not UTC")
-        << QList<WeeklyHours>{{0, "20:00", "24:00"}} << none << none << 30 << pa("2025-03-09 00:00") << dayTo
-        << pa("2025-03-08 08:00") << 15 << every("2025-03-09", "20:00", "23:30");
-    QTest::newRow("several days, each with its own hours")
-        << QList<WeeklyHours>{{2, "14:00", "15:00"}, {1, "09:00", "10:00"}} << none << none << 60 << dayFrom
-        << pa("2025-03-12 00:00") << nowBefore << 15 << QStringList{"2025-03-10 09:00", "2025-03-11 14:00"};
-    QTest::newRow("`to` in the middle of the next day")
-        << everyDaySevenToNine << none << none << 30 << at("07:00") << pa("2025-03-11 08:00") << nowBefore << 15
-        << allDay + every("2025-03-11", "07:00", "07:45");
-    QTest::newRow("`from` late on a closed evening")
-        << mondaySevenToNine << none << none << 60 << pa("2025-03-09 23:00") << at("12:00") << nowBefore << 15
-        << every(monday, "07:00", "11:45");
-    QTest::newRow("step of 30 minutes")
-        << mondaySevenToNine << none << none << 60 << dayFrom << dayTo << nowBefore << 30
-        << every(monday, "07:00", "20:00", 30);
-    QTest::newRow("invalid now restricts nothing")
-        << mondaySevenToNine << none << none << 30 << dayFrom << dayTo << Instant::invalid() << 15 << allDay;
-    QTest::newRow("blocked interval with an invalid end blocks nothing")
-        << mondaySevenToNine << none << QList<Interval>{Interval{at("10:00"), Instant::invalid()}} << 30 << dayFrom
-        << dayTo << nowBefore << 15 << allDay;
-
-    QTest::newRow("step zero") << mondaySevenToNine << none << none << 30 << dayFrom << dayTo << nowBefore << 0
-                               << QStringList();
-    QTest::newRow("negative step") << mondaySevenToNine << none << none << 30 << dayFrom << dayTo << nowBefore << -15
-                                   << QStringList();
-    QTest::newRow("duration zero") << mondaySevenToNine << none << none << 0 << dayFrom << dayTo << nowBefore << 15
-                                   << QStringList();
-    QTest::newRow("empty period") << mondaySevenToNine << none << none << 30 << dayFrom << dayFrom << nowBefore << 15
-                                  << QStringList();
-    QTest::newRow("period backwards") << mondaySevenToNine << none << none << 30 << dayTo << dayFrom << nowBefore << 15
-                                      << QStringList();
-    QTest::newRow("invalid from") << mondaySevenToNine << none << none << 30 << Instant::invalid() << dayTo << nowBefore
-                                  << 15 << QStringList();
-    QTest::newRow("invalid to") << mondaySevenToNine << none << none << 30 << dayFrom << Instant::invalid() << nowBefore
-                                << 15 << QStringList();
-    QTest::newRow("no weekly hours") << QList<WeeklyHours>() << none << none << 30 << dayFrom << dayTo << nowBefore
-                                     << 15 << QStringList();
+        << QList<WeeklyHours>{{1, "20:00", "24:00"}} << none << none << 30 << nowBefore << every(monday, "20:00", "23:30");
+    QTest::newRow("invalid now restricts nothing") << mondaySevenToNine << none << none << 30 << Instant::invalid()
+                                                   << allDay;
+    QTest::newRow("busy time with an invalid end blocks nothing")
+        << mondaySevenToNine << none << QList<Interval>{Interval{at("10:00"), Instant::invalid()}} << 30 << nowBefore
+        << allDay;
+    QTest::newRow("duration zero") << mondaySevenToNine << none << none << 0 << nowBefore << QStringList();
+    QTest::newRow("no weekly hours") << QList<WeeklyHours>() << none << none << 30 << nowBefore << QStringList();
 }
 
-void AvailabilityTest::computeSlots()
+void AvailabilityTest::freeStarts()
 {
     QFETCH(QList<WeeklyHours>, hours);
-    QFETCH(QList<Interval>, timeOff);
+    QFETCH(QList<Interval>, closures);
     QFETCH(QList<Interval>, busy);
     QFETCH(int, duration);
-    QFETCH(Instant, from);
-    QFETCH(Instant, to);
     QFETCH(Instant, now);
-    QFETCH(int, step);
     QFETCH(QStringList, expected);
-    QCOMPARE(paTexts(vorna::computeSlots(hours, timeOff, busy, duration, from, to, now, step)), expected);
+    const BookableDay day = BookableDay::fromHours(monday, hours, closures, busy);
+    const QList<Instant> starts = day.freeStarts(duration, now);
+    QCOMPARE(paTexts(starts), expected);
+    // Every start offered fits, and nothing between or beside them does.
+    for (Instant t = at("00:00"); t < pa("2025-03-11 00:00"); t = t.plusMinutes(5))
+        QVERIFY2(day.fits(t, duration, now) == starts.contains(t), qPrintable(paText(t)));
 }
 
-void AvailabilityTest::computeSlotsRefusesMalformedHours_data()
+void AvailabilityTest::malformedHoursRaise_data()
 {
     QTest::addColumn<QList<WeeklyHours>>("hours");
     QTest::addColumn<QString>("message");
@@ -197,16 +209,88 @@ void AvailabilityTest::computeSlotsRefusesMalformedHours_data()
     QTest::newRow("empty start") << QList<WeeklyHours>{{1, "", "21:00"}} << "Hora inválida: ";
 }
 
-void AvailabilityTest::computeSlotsRefusesMalformedHours()
+void AvailabilityTest::malformedHoursRaise()
 {
     QFETCH(QList<WeeklyHours>, hours);
     QFETCH(QString, message);
     try {
-        vorna::computeSlots(hours, {}, {}, 30, at("00:00"), pa("2025-03-11 00:00"), pa("2025-03-09 08:00"));
+        BookableDay::fromHours(monday, hours, {}, {});
         QFAIL("malformed hours were accepted");
     } catch (const TimeTextError &error) {
         QCOMPARE(error.message(), message);
     }
+}
+
+void AvailabilityTest::sharedCases_data()
+{
+    QTest::addColumn<SharedCase>("shared");
+    for (const SharedCase &c : ::sharedCases())
+        QTest::newRow(qPrintable(c.name)) << c;
+}
+
+void AvailabilityTest::sharedCases()
+{
+    QFETCH(SharedCase, shared);
+    const BookableDay day = BookableDay::fromIntervals(shared.intervals("open"), shared.intervals("busy"));
+    const Instant now = shared.time(shared.json.value(QLatin1String("now")));
+    for (const QJsonValue &check : shared.json.value(QLatin1String("fits")).toArray()) {
+        const QString at = check[0].toString();
+        QVERIFY2(day.fits(shared.time(at), check[1].toInt(), now) == check[2].toBool(),
+                 qPrintable(QStringLiteral("%1 for %2 min").arg(at).arg(check[1].toInt())));
+    }
+    const QJsonObject starts = shared.json.value(QLatin1String("freeStarts")).toObject();
+    for (auto it = starts.begin(); it != starts.end(); ++it) {
+        QStringList actual;
+        for (Instant t : day.freeStarts(it.key().toInt(), now))
+            actual << shared.hhmm(t);
+        QStringList expected;
+        for (const QJsonValue &t : it.value().toArray())
+            expected << t.toString();
+        QCOMPARE(actual, expected);
+    }
+}
+
+void AvailabilityTest::nearestStarts()
+{
+    const QList<Instant> starts{at("09:00"), at("09:30"), at("10:00"), at("10:30"), at("11:00")};
+    // 10:15 lies between 10:00 and 10:30: the later one is taken first.
+    QCOMPARE(paTexts(vorna::nearestStarts(starts, at("10:15"), 1)), QStringList{"2025-03-10 10:30"});
+    QCOMPARE(paTexts(vorna::nearestStarts(starts, at("10:15"), 3)),
+             (QStringList{"2025-03-10 10:00", "2025-03-10 10:30", "2025-03-10 11:00"}));
+    QCOMPARE(paTexts(vorna::nearestStarts(starts, at("08:00"), 2)), (QStringList{"2025-03-10 09:00", "2025-03-10 09:30"}));
+    QVERIFY(vorna::nearestStarts(starts, at("10:15"), 0).isEmpty());
+}
+
+void AvailabilityTest::freeStretches_data()
+{
+    QTest::addColumn<QList<WeeklyHours>>("hours");
+    QTest::addColumn<QList<Interval>>("closures");
+    QTest::addColumn<QList<Interval>>("busy");
+    QTest::addColumn<Instant>("now");
+    QTest::addColumn<QStringList>("expected");
+
+    const Instant nowBefore = pa("2025-03-09 08:00");
+    QTest::newRow("working hours, less closures and held quarter hours")
+        << QList<WeeklyHours>{{1, "08:10", "18:00"}} << QList<Interval>{span("12:00", "13:00")}
+        << QList<Interval>{span("10:05", "10:35")} << nowBefore
+        << QStringList{"2025-03-10 08:15 - 10:00", "2025-03-10 10:45 - 12:00", "2025-03-10 13:00 - 18:00"};
+    QTest::newRow("nothing outside the window, nothing short")
+        << QList<WeeklyHours>{{1, "06:00", "23:00"}} << QList<Interval>() << QList<Interval>{span("07:20", "20:40")}
+        << nowBefore << QStringList();
+    QTest::newRow("from now on") << QList<WeeklyHours>{{1, "08:00", "18:00"}} << QList<Interval>() << QList<Interval>()
+                                 << at("15:05") << QStringList{"2025-03-10 15:15 - 18:00"};
+}
+
+void AvailabilityTest::freeStretches()
+{
+    QFETCH(QList<WeeklyHours>, hours);
+    QFETCH(QList<Interval>, closures);
+    QFETCH(QList<Interval>, busy);
+    QFETCH(Instant, now);
+    QFETCH(QStringList, expected);
+    const Interval window{localTime(monday, dayWindowStart), localTime(monday, dayWindowEnd)};
+    QCOMPARE(paTexts(BookableDay::fromHours(monday, hours, closures, busy).freeStretches(now, minGapMinutes, window)),
+             expected);
 }
 
 void AvailabilityTest::freeGaps_data()

@@ -2,6 +2,7 @@
 // availability computations agree with plain, independent models of what they must give.
 
 #include "domain/availability.h"
+#include "domain/bookableday.h"
 #include "tests/testmain.h"
 #include "domain/businesstime.h"
 #include "domain/identity.h"
@@ -179,43 +180,50 @@ QString nearlyValidText(QRandomGenerator &rng)
     return text;
 }
 
-// computeSlots as its rule reads, with dates and midnights taken from Qt's zone data and every
-// candidate tested against every blocked interval.
-QList<qint64> referenceSlots(const QList<WeeklyHours> &hours, const QList<Interval> &timeOff,
-                             const QList<Interval> &busy, int duration, Instant from, Instant to, Instant now,
-                             int step)
+// The free starts of a day as the quarter-hour rule reads, with the midnight taken from Qt's zone
+// data and every quarter hour tested on its own: a quarter hour is working time when the day's
+// entries together cover all of it, and free when no closure or busy interval touches it; a start
+// on a quarter hour, not before now, is free when every quarter hour it needs is working and free.
+QList<qint64> referenceStarts(const QString &dayKey, const QList<WeeklyHours> &hours, const QList<Interval> &closures,
+                              const QList<Interval> &busy, int duration, Instant now)
 {
     QList<qint64> starts;
-    if (step <= 0 || duration <= 0 || !from.isValid() || !to.isValid() || !(from < to) || hours.isEmpty())
+    if (duration <= 0)
         return starts;
-    const QList<Interval> blocked = timeOff + busy;
-    const QTimeZone zone = panamaZone();
-    const QDate firstDay = QDateTime::fromMSecsSinceEpoch(from.ms(), zone).date();
-    for (int k = 0;; ++k) {
-        const QDate day = firstDay.addDays(k);
-        const QDateTime midnight(day, QTime(0, 0), zone);
-        if (midnight.toMSecsSinceEpoch() >= to.ms())
-            break;
-        const int weekday = day.dayOfWeek() % 7;
-        for (const WeeklyHours &entry : hours) {
-            if (entry.weekday != weekday)
-                continue;
-            const qint64 open = midnight.addSecs(60 * parseTimeOfDay(entry.start)).toMSecsSinceEpoch();
-            const qint64 close = midnight.addSecs(60 * parseTimeOfDay(entry.end)).toMSecsSinceEpoch();
-            for (qint64 c = open; c + duration * 60000LL <= close; c += step * 60000LL) {
-                if (c < from.ms() || c >= to.ms() || (now.isValid() && c < now.ms()))
-                    continue;
-                const Interval candidate{Instant::fromMs(c), Instant::fromMs(c + duration * 60000LL)};
-                const bool isBlocked = std::any_of(blocked.begin(), blocked.end(), [&](const Interval &b) {
-                    return b.start.isValid() && b.end.isValid() && b.start.ms() < candidate.end.ms()
-                           && candidate.start.ms() < b.end.ms();
-                });
-                if (!isBlocked)
-                    starts.append(c);
-            }
-        }
+    const QDate date = QDate::fromString(dayKey, Qt::ISODate);
+    const qint64 midnight = QDateTime(date, QTime(0, 0), panamaZone()).toMSecsSinceEpoch();
+    const int weekday = date.dayOfWeek() % 7;
+    QList<bool> covered(1440, false);
+    for (const WeeklyHours &entry : hours) {
+        if (entry.weekday != weekday)
+            continue;
+        for (int m = parseTimeOfDay(entry.start); m < parseTimeOfDay(entry.end); ++m)
+            covered[m] = true;
     }
-    std::sort(starts.begin(), starts.end());
+    const auto touches = [](const QList<Interval> &list, qint64 from, qint64 to) {
+        return std::any_of(list.begin(), list.end(), [&](const Interval &i) {
+            return i.start.isValid() && i.end.isValid() && i.start < i.end && i.start.ms() < to && from < i.end.ms();
+        });
+    };
+    const auto usable = [&](int quarter) {
+        if (quarter >= 96)
+            return false;
+        const qint64 from = midnight + qint64(quarter) * 15 * 60000;
+        const bool working = std::all_of(covered.begin() + quarter * 15, covered.begin() + quarter * 15 + 15,
+                                         [](bool c) { return c; });
+        return working && !touches(closures, from, from + 15 * 60000) && !touches(busy, from, from + 15 * 60000);
+    };
+    const int needed = (duration + 14) / 15;
+    for (int q = 0; q < 96; ++q) {
+        const qint64 start = midnight + qint64(q) * 15 * 60000;
+        if (now.isValid() && start < now.ms())
+            continue;
+        bool free = true;
+        for (int k = 0; k < needed && free; ++k)
+            free = usable(q + k);
+        if (free)
+            starts.append(start);
+    }
     return starts;
 }
 
@@ -241,7 +249,7 @@ private slots:
     void normalisersKeepCanonicalForms();
     void typedFormsOfCanonicalValuesNormaliseBack();
     void addDaysAgreesWithTheCalendar();
-    void computeSlotsMatchesReference();
+    void bookableDayMatchesReference();
     void freeGapsAreTheLongFreeRuns();
 };
 
@@ -317,12 +325,12 @@ void DomainPropertiesTest::addDaysAgreesWithTheCalendar()
     }
 }
 
-void DomainPropertiesTest::computeSlotsMatchesReference()
+void DomainPropertiesTest::bookableDayMatchesReference()
 {
     QRandomGenerator rng(seed + 3);
-    const qint64 firstDay = QDateTime(QDate(2024, 1, 1), QTime(0, 0), panamaZone()).toMSecsSinceEpoch();
     for (int i = 0; i < randomSchedules; ++i) {
-        const qint64 base = firstDay + qint64(rng.bounded(3 * 365)) * 86400000LL;
+        const QString day = QDate(2024, 1, 1).addDays(rng.bounded(3 * 365)).toString(Qt::ISODate);
+        const qint64 base = dayStart(day).ms();
 
         QList<WeeklyHours> hours;
         const int entries = rng.bounded(1, 12);
@@ -336,32 +344,32 @@ void DomainPropertiesTest::computeSlotsMatchesReference()
             hours.append({rng.bounded(20) == 0 ? 7 : rng.bounded(7), hhmm(start), hhmm(end)});
         }
 
-        QList<Interval> timeOff;
+        QList<Interval> closures;
         QList<Interval> busy;
         const int blockedCount = rng.bounded(30);
         for (int b = 0; b < blockedCount; ++b) {
-            // Starts on the minute or anywhere to the millisecond; lengths may be zero or
-            // negative, and a few instants are invalid.
-            qint64 start = base + qint64(rng.bounded(-1440, 6 * 1440)) * 60000LL;
+            // Starts on the minute or anywhere to the millisecond, from the day before to the day
+            // after; lengths may be zero or negative, and a few instants are invalid.
+            qint64 start = base + qint64(rng.bounded(-1440, 2 * 1440)) * 60000LL;
             if (rng.bounded(4) == 0)
                 start += rng.bounded(60000);
             const qint64 length = qint64(rng.bounded(-30, 180)) * 60000LL;
             const Interval interval{randomlyInvalid(rng, Instant::fromMs(start), 3),
                                     randomlyInvalid(rng, Instant::fromMs(start + length), 3)};
-            (rng.bounded(2) ? timeOff : busy).append(interval);
+            (rng.bounded(2) ? closures : busy).append(interval);
         }
 
         const int duration = rng.bounded(20) == 0 ? rng.bounded(-5, 1) : rng.bounded(1, 150);
-        const int step = rng.bounded(20) == 0 ? rng.bounded(-5, 1) : rng.bounded(1, 60);
-        const Instant from = Instant::fromMs(base + qint64(rng.bounded(2 * 1440)) * 60000LL + rng.bounded(2) * rng.bounded(60000));
-        const Instant to = from.plusMinutes(rng.bounded(-60, 5 * 1440));
         const Instant now = randomlyInvalid(
-            rng, from.plusMs(qint64(rng.bounded(-1440, 2 * 1440)) * 60000LL + rng.bounded(60000)), 20);
+            rng, Instant::fromMs(base + qint64(rng.bounded(-1440, 2 * 1440)) * 60000LL + rng.bounded(60000)), 20);
 
-        const QList<qint64> expected = referenceSlots(hours, timeOff, busy, duration, from, to, now, step);
-        const QList<qint64> actual = msList(computeSlots(hours, timeOff, busy, duration, from, to, now, step));
+        const QList<qint64> expected = referenceStarts(day, hours, closures, busy, duration, now);
+        const BookableDay bookable = BookableDay::fromHours(day, hours, closures, busy);
+        const QList<qint64> actual = msList(bookable.freeStarts(duration, now));
         QVERIFY2(actual == expected, qPrintable(QStringLiteral("case %1: %2 starts, expected %3")
                                                     .arg(i).arg(actual.size()).arg(expected.size())));
+        // The same day as the service sends it gives the same starts.
+        QCOMPARE(msList(BookableDay::fromIntervals(bookable.open(), bookable.busy()).freeStarts(duration, now)), actual);
     }
 }
 

@@ -2,9 +2,10 @@
 # Checks the direction of dependencies between the source folders:
 #   host -> ui/workspace, ui/entry, booking -> ui/elements -> store -> domain
 # that store/ and domain/ neither include a widget header, in any spelling, nor link Qt Widgets,
-# and that the shared kit (ui/elements) includes no store operation header (store/*ops.h, the
-# screen aggregates): its widgets take their loads from the screens. Prints every violation as
-# "file:line: why" and exits 1 when there is one.
+# that the shared kit (ui/elements) includes no store operation header (store/*ops.h, the screen
+# aggregates): its widgets take their loads from the screens, and that domain/ and the booking
+# service's assistant never reach the cloud client. Prints every violation as "file:line: why"
+# and exits 1 when there is one.
 #
 # usage: check_layout.sh SOURCE_ROOT QTWIDGETS_INCLUDE_DIR
 set -uo pipefail
@@ -100,6 +101,60 @@ check_folder ui/elements 0 1 ui/entry ui/workspace booking host services tour te
 check_folder ui/entry 0 0 host tour testsupport
 check_folder ui/workspace 0 0 host tour testsupport
 check_folder booking 0 0 host tour testsupport
+
+# The pure rules never reach the cloud client: no file under domain/ or the booking service's
+# assistant includes a header of store/cloud/, directly or through any header of the tree.
+declare -A cloud_chain=()   # file -> the include chain by which it reaches store/cloud/, or ""
+RESOLVED=""
+resolve_include() {
+  local file=$1 target=$2 quoted=$3
+  local dir=${file%/*} resolved
+  if [[ $target == *../* || $target == ./* ]]; then
+    resolved=$(realpath -m "$dir/$target")
+  elif [ "$quoted" = 1 ] && [ -e "$dir/$target" ]; then
+    resolved=$dir/$target
+  else
+    resolved=$root/$target
+  fi
+  RESOLVED=""
+  [[ $resolved == "$root"/* ]] && [ -f "$resolved" ] && RESOLVED=$resolved
+  return 0
+}
+cloud_reach() {
+  local file=$1 rel=${1#"$root"/}
+  if [ -n "${cloud_chain[$file]+x}" ]; then
+    REPLY=${cloud_chain[$file]}
+    return
+  fi
+  cloud_chain[$file]=""   # an include cycle ends here
+  if [[ $rel == store/cloud/* ]]; then
+    cloud_chain[$file]=$rel
+    REPLY=$rel
+    return
+  fi
+  local line quoted
+  while IFS= read -r line || [ -n "$line" ]; do
+    [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*([\<\"])([^\>\"]+)[\>\"] ]] || continue
+    quoted=0
+    [ "${BASH_REMATCH[1]}" = '"' ] && quoted=1
+    resolve_include "$file" "${BASH_REMATCH[2]}" "$quoted"
+    [ -n "$RESOLVED" ] || continue
+    cloud_reach "$RESOLVED"
+    if [ -n "$REPLY" ]; then
+      cloud_chain[$file]="$rel -> $REPLY"
+      REPLY=${cloud_chain[$file]}
+      return
+    fi
+  done < "$file"
+  REPLY=""
+}
+for folder in domain services/bookingapi/assistant; do
+  [ -d "$root/$folder" ] || continue
+  while IFS= read -r file; do
+    cloud_reach "$file"
+    [ -n "$REPLY" ] && fail "${file#"$root"/}: $folder reaches the cloud client ($REPLY)"
+  done < <(find "$root/$folder" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' \) | sort)
+done
 
 # Linking: the build files of store/ and domain/ never name Qt Widgets (comments aside).
 for folder in store domain; do

@@ -2,6 +2,7 @@
 // through its JSON requests.
 
 #include "servicefixture.h"
+#include "storerelay.h"
 #include "tests/testmain.h"
 
 #include "store/customerops.h"
@@ -13,11 +14,19 @@
 #include <QProcess>
 #include <QTemporaryFile>
 
+#include <atomic>
+#include <chrono>
+#include <fstream>
+
 #include <arpa/inet.h>
+#include <csignal>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <memory>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <atomic>
 #include <thread>
 #include <unistd.h>
 
@@ -53,6 +62,88 @@ void storePendingDeposit(const Shop &shop, const QString &resourceId, const QStr
         writes.append(cloud::Write::set(paths::document(shop.uid(), QStringLiteral("slots"), slot),
                                         cloud::Fields{{"appointmentId", cloud::Value::fromString(id)}}));
     adminStore()->commit(writes);
+}
+
+// A connection to the service on loopback; -1 when it cannot be made.
+int connectTo(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    // A reply that does not come fails the read instead of hanging the test.
+    const timeval bound{30, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    return fd;
+}
+
+// Whether a connection to the port is taken (and closed again at once).
+bool listening(int port)
+{
+    const int fd = connectTo(port);
+    if (fd >= 0)
+        ::close(fd);
+    return fd >= 0;
+}
+
+bool sendAll(int fd, const QByteArray &bytes)
+{
+    return ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+}
+
+// Everything the service sends on the connection until it closes it (or the read bound passes).
+QByteArray readToEnd(int fd)
+{
+    QByteArray all;
+    char buffer[8192];
+    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+        all.append(buffer, n);
+    return all;
+}
+
+// The listening queue of the TCP socket listening on 127.0.0.1:port, as the kernel reports it
+// (sock_diag); -1 when none is found.
+int listenQueueOf(int port)
+{
+    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM, NETLINK_SOCK_DIAG);
+    if (fd < 0)
+        return -1;
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } message{};
+    message.header.nlmsg_len = sizeof message;
+    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    message.request.sdiag_family = AF_INET;
+    message.request.sdiag_protocol = IPPROTO_TCP;
+    message.request.idiag_states = 1 << TCP_LISTEN;
+    int backlog = -1;
+    if (::send(fd, &message, sizeof message, 0) == sizeof message) {
+        char buffer[32768];
+        for (bool done = false; !done;) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            unsigned int left = unsigned(n);
+            for (auto *h = reinterpret_cast<nlmsghdr *>(buffer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+                if (h->nlmsg_type == NLMSG_DONE || h->nlmsg_type == NLMSG_ERROR) {
+                    done = true;
+                    break;
+                }
+                const auto *socket = static_cast<const inet_diag_msg *>(NLMSG_DATA(h));
+                if (ntohs(socket->id.idiag_sport) == port)
+                    backlog = int(socket->idiag_wqueue);   // for a listening socket: its queue's size
+            }
+        }
+    }
+    ::close(fd);
+    return backlog;
 }
 
 } // namespace
@@ -123,28 +214,59 @@ private slots:
         QCOMPARE(Client(*m_service).get("/healthz").body.value(QLatin1String("ok")).toBool(), true);
     }
 
-    void stalledClientsDoNotHoldUpOthers()
+    void slowClientsHoldNoWorkerAndAreCutAtTheDeadline()
     {
-        // Fifty connections that send half a request and then nothing.
-        std::vector<int> stalled;
-        for (int i = 0; i < 50; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(quint16(m_service->port()));
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            QCOMPARE(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-            const char partial[] = "POST /api/reservar HTTP/1.1\r\nContent-Length: 500\r\n\r\n{\"n\":";
-            QVERIFY(::send(fd, partial, sizeof partial - 1, 0) > 0);
-            stalled.push_back(fd);
+        // Two workers, and two hundred clients each sending a request a byte at a time, more
+        // slowly than any read would wait for but never stopping.
+        testsupport::BookingService service({{QStringLiteral("VORNA_WORKERS"), QStringLiteral("2")}});
+        const QByteArray request = "POST /api/reservar HTTP/1.1\r\nHost: x\r\nContent-Length: 500\r\n\r\n{\"n\":";
+        // Two hundred connections sending a request a byte at a time until the test ends.
+        struct Trickle {
+            std::vector<int> sockets;
+            std::atomic<bool> on{true};
+            std::thread thread;
+            ~Trickle()
+            {
+                on = false;
+                if (thread.joinable())
+                    thread.join();
+                for (const int fd : sockets)
+                    ::close(fd);
+            }
+        } slow;
+        for (int i = 0; i < 200; ++i) {
+            const int fd = connectTo(service.port());
+            QVERIFY(fd >= 0);
+            slow.sockets.push_back(fd);
         }
-        QElapsedTimer timer;
-        timer.start();
-        const Reply r = Client(*m_service).get("/healthz");
-        QCOMPARE(r.status, 200);
-        QVERIFY2(timer.elapsed() < 2000, "a healthy client waited for stalled ones");
-        for (const int fd : stalled)
-            ::close(fd);
+        slow.thread = std::thread([&slow, request] {
+            for (int at = 0; slow.on; at = (at + 1) % int(request.size())) {
+                for (const int fd : slow.sockets)
+                    ::send(fd, request.constData() + at, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                for (int i = 0; i < 10 && slow.on; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+        // A normal client is answered while they all trickle on.
+        const Reply healthy = Client(service).get("/healthz");
+        QCOMPARE(healthy.status, 200);
+        // Each slow request, never whole, is answered 408 and its connection closed.
+        int cut = 0;
+        for (const int fd : slow.sockets) {
+            const QByteArray reply = readToEnd(fd);
+            cut += reply.startsWith("HTTP/1.1 408") && reply.contains(R"({"error":"timeout"})");
+        }
+        QCOMPARE(cut, 200);
+        QCOMPARE(Client(service).get("/healthz").status, 200);
+    }
+
+    void listensWithTheSystemsLargestQueue()
+    {
+        std::ifstream file("/proc/sys/net/core/somaxconn");
+        int largest = 0;
+        file >> largest;
+        QVERIFY(largest > 0);
+        QCOMPARE(listenQueueOf(m_service->port()), largest);
     }
 
     void missingOrSwitchedOffPagesAreNotFound_data()
@@ -382,6 +504,60 @@ private slots:
         QCOMPARE(client.post("/api/reservar", bookingBody(shop, shop.barber("Luis"), day, "12:00")).body.value(QLatin1String("ok")).toBool(), true);
     }
 
+    void deskBookingsCountTowardTheLimit()
+    {
+        const QString day = dayAfter(3);
+        const Shop shop = publish(
+            newShop()
+                .staff(QStringLiteral("Luis"), everyDay("08:00", "18:00"))
+                .customer(QStringLiteral("Carlos"), "6123-4567", "8-123-4567")
+                .appointment({.day = day, .time = "09:00", .customer = "Carlos", .description = "Corte", .staff = "Luis"})
+                .appointment({.day = day, .time = "10:00", .customer = "Carlos", .description = "Corte", .staff = "Luis"})
+                .appointment({.day = day, .time = "11:00", .customer = "Carlos", .description = "Corte",
+                              .event = AppointmentEvent::Cancel, .staff = "Luis"}));
+        Client client(*m_service);
+        // Two held at the desk and one cancelled: one more fits, the next does not.
+        QCOMPARE(client.post("/api/reservar", bookingBody(shop, shop.barber("Luis"), day, "12:00")).body.value(QLatin1String("ok")).toBool(), true);
+        const Reply fourth = client.post("/api/reservar", bookingBody(shop, shop.barber("Luis"), day, "13:00"));
+        QCOMPARE(fourth.body.value(QLatin1String("reason")).toString(), QStringLiteral("too_many"));
+        QCOMPARE(listCustomerAppointments(shop.db(), shop.uid(), QStringLiteral("8-123-4567")).size(), 4);
+    }
+
+    void oneCustomerRacingTwentyBookingsHoldsAtMostThree()
+    {
+        const QString day = dayAfter(6);
+        const Shop shop = publish(newShop().staff(QStringLiteral("Luis"), everyDay("08:00", "20:00")));
+        const QString barber = shop.barber("Luis");
+        // Twenty cells, one person, all at once: the limit is decided with the bookings.
+        std::vector<Reply> replies(20);
+        std::vector<std::thread> racers;
+        for (int i = 0; i < 20; ++i) {
+            racers.emplace_back([&, i] {
+                const QString time = QStringLiteral("%1:%2").arg(8 + i / 2, 2, 10, QLatin1Char('0')).arg(i % 2 ? "30" : "00");
+                replies[size_t(i)] = Client(*m_service).post(
+                    "/api/reservar", bookingBody(shop, barber, day, time, QStringLiteral("8-777-1234"), QStringLiteral("6777-1234")));
+            });
+        }
+        for (auto &t : racers)
+            t.join();
+        int booked = 0;
+        for (const Reply &r : replies) {
+            if (r.body.value(QLatin1String("ok")).toBool())
+                ++booked;
+            else
+                QVERIFY2(r.body.value(QLatin1String("reason")).toString() == QLatin1String("too_many"),
+                         qPrintable(QStringLiteral("%1 %2").arg(r.status).arg(QString::fromUtf8(r.raw))));
+        }
+        QCOMPARE(booked, 3);
+        // The refused ones wrote nothing: three appointments, one customer, one phone entry.
+        const QList<Appointment> held = listCustomerAppointments(shop.db(), shop.uid(), QStringLiteral("8-777-1234"));
+        QCOMPARE(held.size(), 3);
+        for (const Appointment &a : held)
+            QVERIFY(holdsItsTime(a));
+        QCOMPARE(storedAppointments(shop, day).size(), 3);
+        QVERIFY(getCustomer(shop.db(), shop.uid(), QStringLiteral("8-777-1234")));
+    }
+
     void aMobileOfAnotherCedulaIsTaken()
     {
         const Shop shop = publish(newShop()
@@ -554,28 +730,36 @@ private slots:
     void stopsCleanlyOnSigtermAfterRequestsInFlight()
     {
         const Shop shop = publish(newShop().staff(QStringLiteral("Luis"), everyDay("08:00", "18:00")));
-        testsupport::BookingService service;
-        std::vector<Reply> replies(8);
-        std::vector<std::thread> clients;
-        std::atomic<int> finished{0};
-        for (size_t i = 0; i < replies.size(); ++i)
-            clients.emplace_back([&, i] {
-                replies[i] = Client(service).get(dayPath(shop.slug, dayAfter(int(i))));
-                ++finished;
-            });
-        // Stopped once the service is answering: the first answer is in, the others under way.
-        QTRY_VERIFY_WITH_TIMEOUT(finished.load() > 0, 30000);
-        QVERIFY(service.stop());
-        for (auto &t : clients)
-            t.join();
-        // Each request was answered in full, or never accepted; those under way were finished.
-        int answered = 0;
-        for (const Reply &r : replies) {
-            QVERIFY(r.status == 0 || (r.status == 200 && r.isObject));
-            answered += r.status == 200;
+        HoldingStoreRelay relay(testsupport::firestoreHost());
+        testsupport::BookingService service({{QStringLiteral("FIRESTORE_EMULATOR_HOST"), relay.address()},
+                                             {QStringLiteral("VORNA_WORKERS"), QStringLiteral("2")},
+                                             {QStringLiteral("VORNA_DAY_CACHE_MS"), QStringLiteral("0")}});
+        // Eight day requests, each sent whole: two reach the store and wait in the relay, the
+        // other six wait for a worker.
+        relay.hold();
+        std::vector<int> sockets;
+        for (int i = 0; i < 8; ++i) {
+            const int fd = connectTo(service.port());
+            QVERIFY(fd >= 0);
+            QVERIFY(sendAll(fd, QByteArray::fromStdString("GET " + dayPath(shop.slug, dayAfter(i)) + " HTTP/1.1\r\nHost: x\r\n\r\n")));
+            sockets.push_back(fd);
         }
-        QVERIFY(answered > 0);
-        QVERIFY(service.log().contains("stopped"));
+        QTRY_COMPARE_WITH_TIMEOUT(relay.waiting(), 2, 20000);
+        QCOMPARE(::kill(pid_t(service.pid()), SIGTERM), 0);
+        // Once it no longer takes connections, the store reads go on.
+        QTRY_VERIFY_WITH_TIMEOUT(!listening(service.port()), 20000);
+        relay.release();
+        // Every request received before the stop is answered in full.
+        int answered = 0;
+        for (const int fd : sockets) {
+            const QByteArray reply = readToEnd(fd);
+            ::close(fd);
+            const QJsonDocument body = QJsonDocument::fromJson(reply.mid(reply.indexOf("\r\n\r\n") + 4));
+            answered += reply.startsWith("HTTP/1.1 200") && body.object().contains(QLatin1String("barbers"));
+        }
+        QCOMPARE(answered, 8);
+        QVERIFY(service.stop());
+        QVERIFY(service.log().contains("vorna-booking: stopped"));
     }
 };
 

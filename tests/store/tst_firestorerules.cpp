@@ -28,7 +28,7 @@ private slots:
     {
         QTest::addColumn<int>("actor");
         QTest::addColumn<int>("op");
-        QTest::addColumn<QString>("target");     // business, appointment, newAppointment, heldSlug, freeSlug
+        QTest::addColumn<QString>("target");     // business, appointment, newAppointment, bookingGuard, heldSlug, freeSlug
         QTest::addColumn<int>("claimFor");       // whose uid a slug write names
         QTest::addColumn<bool>("allowed");
 
@@ -47,6 +47,11 @@ private slots:
         QTest::newRow("signed out reads the business") << int(Anonymous) << int(Get) << "business" << 0 << false;
         QTest::newRow("signed out lists the appointments") << int(Anonymous) << int(List) << "appointment" << 0 << false;
         QTest::newRow("signed out writes into the tree") << int(Anonymous) << int(Set) << "newAppointment" << 0 << false;
+        // A customer's booking guard is the business's own, as everything under it.
+        QTest::newRow("owner updates a booking guard") << int(Holder) << int(Set) << "bookingGuard" << 0 << true;
+        QTest::newRow("other owner reads a booking guard") << int(Stranger) << int(Get) << "bookingGuard" << 0 << false;
+        QTest::newRow("other owner writes a booking guard") << int(Stranger) << int(Set) << "bookingGuard" << 0 << false;
+        QTest::newRow("signed out reads a booking guard") << int(Anonymous) << int(Get) << "bookingGuard" << 0 << false;
 
         QTest::newRow("claim alone, by an owner without a business") << int(Stranger) << int(Set) << "freeSlug" << int(Stranger) << false;
         QTest::newRow("claim naming another owner") << int(Stranger) << int(Set) << "freeSlug" << int(Holder) << false;
@@ -73,9 +78,10 @@ private slots:
         const QString uids[] = {QStringLiteral("holder") + Firestore::newId(), QStringLiteral("stranger") + Firestore::newId()};
         const QString business = QStringLiteral("businesses/") + uids[Holder];
         const QString heldSlug = QStringLiteral("slugs/held-") + Firestore::newId().toLower();
-        const QString paths[] = {business, business + "/appointments/a1", business + "/appointments/a2", heldSlug,
+        const QString paths[] = {business, business + "/appointments/a1", business + "/appointments/a2",
+                                 business + "/bookingGuards/8-123-4567", heldSlug,
                                  QStringLiteral("slugs/free-") + Firestore::newId().toLower()};
-        const QStringList targets{"business", "appointment", "newAppointment", "heldSlug", "freeSlug"};
+        const QStringList targets{"business", "appointment", "newAppointment", "bookingGuard", "heldSlug", "freeSlug"};
         const QString path = paths[targets.indexOf(target)];
         const bool slug = target.endsWith("Slug");
 
@@ -85,6 +91,7 @@ private slots:
         admin.commit({Write::set(business, {{"name", Value::fromString("Barbería Central")},
                                             {"booking", Value::fromMap(booking)}}),
                       Write::set(paths[1], {{"status", Value::fromString("confirmed")}}),
+                      Write::set(paths[3], {{"held", Value::fromArray({})}}),
                       Write::set(heldSlug, {{"uid", Value::fromString(uids[Holder])}})});
         const std::optional<Document> before = admin.get(path);
 

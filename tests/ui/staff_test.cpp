@@ -226,12 +226,20 @@ void StaffTest::addFormKeepsDaysAndHours()
     add->days()->button(QStringLiteral("0"))->click();
     add->days()->button(QStringLiteral("1"))->click();
     add->days()->button(QStringLiteral("3"))->click();
+    // A time off the quarter hour is named under its own field, and nothing is stored.
+    retype(add->startField()->input(), QStringLiteral("08:10"));
+    add->submitButton()->click();
+    QCOMPARE(add->startField()->error(), QStringLiteral("Usa horas en punto, y cuarto, y media o menos cuarto"));
+    QCOMPARE(add->endField()->error(), QString());
+    QCOMPARE(add->formError()->message(), QString());
+    QVERIFY(listStaff(*owner.db, owner.uid).isEmpty());
     retype(add->startField()->input(), QStringLiteral("10:00"));
     retype(add->endField()->input(), QStringLiteral("16:30"));
     retype(add->nameField()->input(), QStringLiteral("  Ana Ruiz  "));
     add->submitButton()->click();
     QVERIFY(waitFor([&] { return screen->cards().size() == 1; }));
     QCOMPARE(add->formError()->message(), QString());
+    QCOMPARE(add->startField()->error(), QString());
     QCOMPARE(add->nameField()->text(), QString());
     QCOMPARE(add->days()->selected(), (QStringList{"0", "1", "3"}));
     QCOMPARE(add->startField()->text(), QStringLiteral("10:00"));

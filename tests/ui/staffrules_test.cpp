@@ -32,19 +32,24 @@ void StaffRulesTest::staffRefusals_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("end");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("field");
     const QStringList week{"1", "2"};
-    QTest::newRow("blank name") << "   " << week << "09:00" << "18:00" << "Escribe el nombre";
-    QTest::newRow("61 characters") << QString(61, u'a') << week << "09:00" << "18:00" << "Máximo 60 caracteres";
-    QTest::newRow("name before days") << "" << QStringList{} << "" << "" << "Escribe el nombre";
-    QTest::newRow("no day") << "Ana" << QStringList{} << "09:00" << "18:00" << "Marca al menos un día";
-    QTest::newRow("day 7") << "Ana" << QStringList{"7"} << "09:00" << "18:00" << "Revisa los datos";
-    QTest::newRow("cleared start") << "Ana" << week << "" << "18:00" << "Hora no válida";
-    QTest::newRow("24:00 end") << "Ana" << week << "09:00" << "24:00" << "Hora no válida";
-    QTest::newRow("9:00 unpadded") << "Ana" << week << "9:00" << "18:00" << "Hora no válida";
+    const QString quarters = offQuarterHourMessage.toString();
+    QTest::newRow("blank name") << "   " << week << "09:00" << "18:00" << "Escribe el nombre" << "";
+    QTest::newRow("61 characters") << QString(61, u'a') << week << "09:00" << "18:00" << "Máximo 60 caracteres" << "";
+    QTest::newRow("name before days") << "" << QStringList{} << "" << "" << "Escribe el nombre" << "";
+    QTest::newRow("no day") << "Ana" << QStringList{} << "09:00" << "18:00" << "Marca al menos un día" << "";
+    QTest::newRow("day 7") << "Ana" << QStringList{"7"} << "09:00" << "18:00" << "Revisa los datos" << "";
+    QTest::newRow("cleared start") << "Ana" << week << "" << "18:00" << "Hora no válida" << "";
+    QTest::newRow("24:00 end") << "Ana" << week << "09:00" << "24:00" << "Hora no válida" << "";
+    QTest::newRow("9:00 unpadded") << "Ana" << week << "9:00" << "18:00" << "Hora no válida" << "";
     QTest::newRow("equal") << "Ana" << week << "09:00" << "09:00"
-                           << "La hora de salida debe ser después de la de entrada";
+                           << "La hora de salida debe ser después de la de entrada" << "";
     QTest::newRow("end before start") << "Ana" << week << "18:00" << "09:00"
-                                      << "La hora de salida debe ser después de la de entrada";
+                                      << "La hora de salida debe ser después de la de entrada" << "";
+    QTest::newRow("08:10 typed as the start") << "Ana" << week << "08:10" << "18:00" << quarters << "start";
+    QTest::newRow("an end at 17:50") << "Ana" << week << "09:00" << "17:50" << quarters << "end";
+    QTest::newRow("a malformed time is named first") << "Ana" << week << "08:10" << "25:00" << "Hora no válida" << "";
 }
 
 void StaffRulesTest::staffRefusals()
@@ -54,20 +59,22 @@ void StaffRulesTest::staffRefusals()
     QFETCH(QString, start);
     QFETCH(QString, end);
     QFETCH(QString, message);
+    QFETCH(QString, field);
     const auto result = parseStaffInput({name, true, days, start, end});
-    QVERIFY(std::holds_alternative<QString>(result));
-    QCOMPARE(std::get<QString>(result), message);
+    QVERIFY(std::holds_alternative<StaffRefusal>(result));
+    QCOMPARE(std::get<StaffRefusal>(result).message, message);
+    QCOMPARE(std::get<StaffRefusal>(result).field, field);
 }
 
 void StaffRulesTest::staffWeek()
 {
     // Sunday chosen after Monday still comes first; a repeated day is stored once.
-    const auto result = parseStaffInput({QStringLiteral("  Ana Ruiz "), false, {"1", "0", "1"}, "08:15", "23:59"});
+    const auto result = parseStaffInput({QStringLiteral("  Ana Ruiz "), false, {"1", "0", "1"}, "08:15", "23:45"});
     QVERIFY(std::holds_alternative<StaffValue>(result));
     const StaffValue &v = std::get<StaffValue>(result);
     QCOMPARE(v.name, QStringLiteral("Ana Ruiz"));
     QCOMPARE(v.active, false);
-    const QList<WeeklyHours> expected{{0, "08:15", "23:59"}, {1, "08:15", "23:59"}};
+    const QList<WeeklyHours> expected{{0, "08:15", "23:45"}, {1, "08:15", "23:45"}};
     QCOMPARE(v.weeklyHours, expected);
 }
 

@@ -301,7 +301,7 @@ void WorkspaceTest::agendaDay_data()
                "9:00 a. m. | María José Castillo de Sánchez | Corte y barba · 45 min | Atendida",
                "Ahora 10:05 a. m.",
                "10:05 a. m. | Luis Alberto Batista | Corte clásico · 30 min | Abono $10.00",
-               "10:35 a. m. | Libre hasta las 11:05 a. m.",
+               // 10:35 to 11:05 is not free time: the bookings hold the quarter hours they touch.
                "11:05 a. m. | Roberto Méndez | Tinte y corte · 1 h",
                "12:30 p. m. | José Ángel Quintero | Barba · 30 min",
                "1:00 p. m. | Cerrado | Hasta las 2:00 p. m. · Almuerzo",

@@ -43,11 +43,29 @@ Appointment appointment(const QString &id, const QString &day, const char *start
     return a;
 }
 
-TimeOff closure(Instant start, Instant end, std::optional<QString> reason = std::nullopt)
+// A resource open every day in the given spans.
+Resource resource(const QString &id, const QList<QPair<const char *, const char *>> &spans)
+{
+    Resource r;
+    r.id = id;
+    r.name = id;
+    for (int day = 0; day < 7; ++day)
+        for (const auto &[from, to] : spans)
+            r.weeklyHours.append({day, QString::fromLatin1(from), QString::fromLatin1(to)});
+    return r;
+}
+
+Resource station(const QList<QPair<const char *, const char *>> &spans)
+{
+    return resource(QStringLiteral("agenda"), spans);
+}
+
+TimeOff closure(Instant start, Instant end, std::optional<QString> reason = std::nullopt,
+                const QString &resourceId = QStringLiteral("agenda"))
 {
     TimeOff t;
     t.id = QStringLiteral("t1");
-    t.resourceId = QStringLiteral("agenda");
+    t.resourceId = resourceId;
     t.startsAt = start;
     t.endsAt = end;
     t.reason = std::move(reason);
@@ -153,6 +171,8 @@ private slots:
     void textRulesRefuseInvisibleCharacters();
     void agendaRows_data();
     void agendaRows();
+    void freeRowsAreTheBookableTime_data();
+    void freeRowsAreTheBookableTime();
     void agendaTitle_data();
     void agendaTitle();
     void dayFromQuery_data();
@@ -228,7 +248,7 @@ void WorkspaceRulesTest::agendaRows_data()
     QTest::newRow("the present moment comes before a booking at the same minute")
         << kToday << QList<Appointment>{appointment("a", kToday, "10:05", "10:35")} << QList<TimeOff>{} << false
         << at(kToday, "10:05")
-        << QStringList{"Ahora 10:05 a. m.", "10:05 a. m. cita a", "10:35 a. m. Libre hasta las 9:00 p. m."}
+        << QStringList{"Ahora 10:05 a. m.", "10:05 a. m. cita a", "10:45 a. m. Libre hasta las 9:00 p. m."}
         << "1 cita · hay horas libres";
     QTest::newRow("equal starts: bookings, then closures, then free stretches")
         << tomorrow
@@ -253,10 +273,64 @@ void WorkspaceRulesTest::agendaRows()
     QFETCH(QStringList, expected);
     QFETCH(QString, summary);
 
-    const AgendaDay data{day, items, timeOff, byBarber};
+    AgendaDay data{day, items, timeOff, byBarber};
+    // With at most one barber the free rows are the default station's, open 07:00 to 21:00.
+    if (!byBarber)
+        data.bookable = station({{"07:00", "21:00"}});
     const QList<AgendaRow> rows = buildAgendaRows(data, now);
     QCOMPARE(describe(rows, data), expected);
     QCOMPARE(agendaSummary(rows), summary);
+}
+
+void WorkspaceRulesTest::freeRowsAreTheBookableTime_data()
+{
+    QTest::addColumn<Resource>("bookable");
+    QTest::addColumn<QList<Appointment>>("items");
+    QTest::addColumn<QList<TimeOff>>("businessClosures");
+    QTest::addColumn<QList<TimeOff>>("ownClosures");
+    QTest::addColumn<QStringList>("free");
+
+    const QString day = addDays(kToday, 1);
+    const Resource luis = resource(QStringLiteral("luis"), {{"08:10", "17:50"}});
+    const auto on = [](Appointment a, const QString &resourceId) {
+        a.resourceId = resourceId;
+        return a;
+    };
+    QTest::newRow("the barber's hours, cut to the quarter hour")
+        << luis << QList<Appointment>{} << QList<TimeOff>{} << QList<TimeOff>{}
+        << QStringList{"8:15 a. m. Libre hasta las 5:45 p. m."};
+    QTest::newRow("a day off of the business closes the barber")
+        << luis << QList<Appointment>{}
+        << QList<TimeOff>{closure(at(day, "08:00"), at(day, "18:00"), QStringLiteral("Feriado"))} << QList<TimeOff>{}
+        << QStringList{};
+    QTest::newRow("the barber's own closure and bookings; another resource's bookings do not count")
+        << luis
+        << QList<Appointment>{on(appointment("a", day, "10:10", "10:40"), QStringLiteral("luis")),
+                              on(appointment("b", day, "13:00", "14:00"), QStringLiteral("agenda"))}
+        << QList<TimeOff>{} << QList<TimeOff>{closure(at(day, "15:00"), at(day, "16:05"), std::nullopt, QStringLiteral("luis"))}
+        << QStringList{"8:15 a. m. Libre hasta las 10:00 a. m.", "10:45 a. m. Libre hasta las 3:00 p. m.",
+                       "4:15 p. m. Libre hasta las 5:45 p. m."};
+    QTest::newRow("hours beyond the agenda's window show inside it")
+        << resource(QStringLiteral("luis"), {{"05:00", "23:00"}}) << QList<Appointment>{} << QList<TimeOff>{}
+        << QList<TimeOff>{} << QStringList{"7:00 a. m. Libre hasta las 9:00 p. m."};
+}
+
+void WorkspaceRulesTest::freeRowsAreTheBookableTime()
+{
+    QFETCH(Resource, bookable);
+    QFETCH(QList<Appointment>, items);
+    QFETCH(QList<TimeOff>, businessClosures);
+    QFETCH(QList<TimeOff>, ownClosures);
+    QFETCH(QStringList, free);
+    AgendaDay data{addDays(kToday, 1), items, businessClosures, false};
+    data.bookable = bookable;
+    data.bookableTimeOff = ownClosures;
+    QStringList shown;
+    for (const AgendaRow &row : buildAgendaRows(data, at(kToday, "10:05"))) {
+        if (row.kind == AgendaRowKind::Free)
+            shown << timeLabel(row.at) + QLatin1Char(' ') + freeRowText(row);
+    }
+    QCOMPARE(shown, free);
 }
 
 void WorkspaceRulesTest::agendaTitle_data()

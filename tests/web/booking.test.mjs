@@ -8,7 +8,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 
@@ -36,6 +36,10 @@ function dayLabel(key) {
   return `${WEEKDAYS[date.getUTCDay()]} ${d} de ${MONTHS[m - 1]}`;
 }
 const heading = (key) => { const l = dayLabel(key); return l[0].toUpperCase() + l.slice(1); };
+function addDaysKey(key, days) {
+  const [y, m, d] = key.split('-').map(Number);
+  return new Date(Date.UTC(y, m - 1, d + days)).toISOString().slice(0, 10);
+}
 // The instant of a Panama clock time (UTC-5 all year) on a day.
 const panama = (key, hhmm) => new Date(`${key}T${hhmm}:00.000-05:00`).toISOString();
 
@@ -64,7 +68,8 @@ before(async () => {
   mkdirSync(tourDir, { recursive: true });
 
   let bytes = 0;
-  for (const file of [`/reservar/?n=${seeded.shop.slug}`, '/reservar/app.js', '/reservar/style.css', '/reservar/icon.svg'])
+  for (const file of [`/reservar/?n=${seeded.shop.slug}`, '/reservar/bookableday.js', '/reservar/app.js',
+    '/reservar/style.css', '/reservar/icon.svg'])
     bytes += (await (await fetch(base + file)).arrayBuffer()).byteLength;
   console.log(`booking page without fonts: ${bytes} bytes (limit 61440)`);
   assert.ok(bytes < 60 * 1024);
@@ -135,7 +140,66 @@ async function fillDetails(scope, name, customer) {
   await scope.getByRole('textbox', { name: 'Celular' }).fill(customer.phone);
 }
 
+// Every heading the day navigation shows from now on, in order, kept in the page.
+async function recordHeadings(page) {
+  await page.evaluate(() => {
+    const heading = document.querySelector('.day-heading');
+    window.shownHeadings = [];
+    new MutationObserver(() => window.shownHeadings.push(heading.textContent))
+      .observe(heading, { childList: true, characterData: true, subtree: true });
+  });
+}
+
+// Holds the day requests for `day` until released; returns the release.
+async function holdDay(page, day) {
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  const asksFor = (url) => url.pathname === '/api/negocio' && url.searchParams.get('dia') === day;
+  await page.route(asksFor, async (route) => { await held; await route.continue(); }, { times: 1 });
+  return release;
+}
+
 // --- cases -------------------------------------------------------------------------------------
+
+// Instants of the shared cases: "HH:MM" or "HH:MM:SS.mmm" on a day in Panama (UTC-5 all year).
+function caseInstant(day, text) {
+  const [y, m, d] = day.split('-').map(Number);
+  const [hh, mm] = text.slice(0, 5).split(':').map(Number);
+  let t = Date.UTC(y, m - 1, d) + 5 * 3600000 + (hh * 60 + mm) * 60000;
+  if (text.length > 5) t += Number(text.slice(6, 8)) * 1000 + Number(text.slice(9, 12));
+  return t;
+}
+function caseClock(day, t) {
+  const minutes = (t - caseInstant(day, '00:00')) / 60000;
+  return `${String(Math.floor(minutes / 60)).padStart(2, '0')}:${String(minutes % 60).padStart(2, '0')}`;
+}
+
+test('the page decides what fits as the program does (shared cases)', async () => {
+  const file = path.resolve(import.meta.dirname ?? '.', '../domain/bookableday_cases.json');
+  const { cases } = JSON.parse(readFileSync(file, 'utf8'));
+  assert.ok(cases.length > 0);
+  const page = await openPage(sizes[0], seeded.shop.slug);
+  await page.getByRole('heading', { level: 1 }).waitFor();
+  for (const c of cases) {
+    const span = ([from, to]) => ({ start: caseInstant(c.day, from), end: caseInstant(c.day, to) });
+    const input = {
+      open: c.open.map(span), busy: c.busy.map(span), now: caseInstant(c.day, c.now),
+      fits: c.fits.map(([at, minutes]) => [caseInstant(c.day, at), minutes]),
+      minutes: Object.keys(c.freeStarts).map(Number),
+    };
+    const out = await page.evaluate((input) => {
+      const day = BookableDay.fromIntervals(input.open, input.busy);
+      return {
+        fits: input.fits.map(([at, minutes]) => BookableDay.fits(day, at, minutes, input.now)),
+        starts: input.minutes.map((minutes) => BookableDay.freeStarts(day, minutes, input.now)),
+      };
+    }, input);
+    assert.deepEqual(out.fits, c.fits.map((f) => f[2]), c.name);
+    assert.deepEqual(out.starts.map((list) => list.map((t) => caseClock(c.day, t))),
+      input.minutes.map((minutes) => c.freeStarts[String(minutes)]), c.name);
+  }
+  await page.finish();
+});
 
 for (const size of sizes) {
   test(`page frame and the first day (${size.name})`, async () => {
@@ -351,6 +415,44 @@ for (const size of sizes) {
     assert.equal(await page.getByRole('button', { name: /, libre$/ }).count(), 0);
     assert.ok(await page.getByRole('button', { name: 'Día anterior' }).isEnabled());
     await shot(page, size, 'sin-atencion');
+    await page.finish();
+  });
+
+  test(`the schedule follows the day asked last, not the answer that came last (${size.name})`, async () => {
+    const page = await openPage(size, seeded.shop.slug);
+    await showSchedule(page, size);
+    const day = (n) => addDaysKey(seeded.tomorrow, n);
+    await goToDay(page, day(0));
+    await recordHeadings(page);
+    const dayHeading = page.locator('.day-heading');
+    const next = page.getByRole('button', { name: 'Día siguiente' });
+    const previous = page.getByRole('button', { name: 'Día anterior' });
+
+    // Two quick taps of "›" while the first day's answer is held move two days.
+    const releaseFirst = await holdDay(page, day(1));
+    const lateFirst = page.waitForEvent('requestfinished', (r) => r.url().includes(`dia=${day(1)}`));
+    await next.click();
+    await next.click();
+    await dayHeading.filter({ hasText: heading(day(2)) }).waitFor();
+    releaseFirst();
+    await lateFirst;
+    // An answer asked for after the late one was read is drawn after it.
+    await next.click();
+    await dayHeading.filter({ hasText: heading(day(3)) }).waitFor();
+
+    // "›" then "‹" with the later day's answer held: the earlier day stays.
+    const releaseLater = await holdDay(page, day(4));
+    const lateLater = page.waitForEvent('requestfinished', (r) => r.url().includes(`dia=${day(4)}`));
+    await next.click();
+    await previous.click();
+    releaseLater();
+    await lateLater;
+    await previous.click();
+    await dayHeading.filter({ hasText: heading(day(2)) }).waitFor();
+
+    const shown = await page.evaluate(() => window.shownHeadings);
+    assert.ok(!shown.includes(heading(day(1))), shown.join(' | '));
+    assert.ok(!shown.includes(heading(day(4))), shown.join(' | '));
     await page.finish();
   });
 

@@ -95,8 +95,9 @@ void WebPageTest::hostileShopValuesStayText()
     QVERIFY(!page.contains(QStringLiteral("<!--vorna:head-->")));
     QVERIFY(page.contains(QStringLiteral("<title>&lt;/title&gt;&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;")));
     QVERIFY(page.contains(QStringLiteral("content=\"&quot;&gt;&lt;img src=x onerror=alert(1)&gt; · Aparta")));
-    // Exactly one script element: the page's own file.
-    QCOMPARE(page.count(QStringLiteral("<script")), 1);
+    // Only the page's own two script files.
+    QCOMPARE(page.count(QStringLiteral("<script")), 2);
+    QCOMPARE(page.count(QStringLiteral("<script src=\"/reservar/")), 2);
     QCOMPARE(page.count(QStringLiteral("<title>")), 1);
 }
 
@@ -107,6 +108,8 @@ void WebPageTest::servesTheStaticFiles_data()
     QTest::addColumn<QByteArray>("start");
     QTest::newRow("script") << QStringLiteral("/reservar/app.js") << QByteArray("text/javascript; charset=utf-8")
                             << QByteArray("// The public booking page");
+    QTest::newRow("bookable day") << QStringLiteral("/reservar/bookableday.js")
+                                  << QByteArray("text/javascript; charset=utf-8") << QByteArray("// One barber's bookable day");
     QTest::newRow("style") << QStringLiteral("/reservar/style.css") << QByteArray("text/css; charset=utf-8")
                            << QByteArray("/* The public booking page");
     QTest::newRow("icon") << QStringLiteral("/reservar/icon.svg") << QByteArray("image/svg+xml") << QByteArray("<svg");
@@ -167,6 +170,7 @@ void WebPageTest::everyLinkedFileIsServed()
             found.append(it.next().captured(1));
     }
     QVERIFY(found.contains(QStringLiteral("/reservar/app.js")));
+    QVERIFY(found.contains(QStringLiteral("/reservar/bookableday.js")));
     QVERIFY(found.contains(QStringLiteral("/reservar/manrope-800.ttf")));
     for (const QString &path : std::as_const(found))
         QVERIFY2(publicPageAsset(path), qPrintable(path));
@@ -176,7 +180,7 @@ void WebPageTest::pageStaysLight()
 {
     // What a phone downloads before the first paint, fonts aside.
     qsizetype bytes = renderBookingPage(ShopHead{QStringLiteral("Barbería Central"), QStringLiteral("Calle 50")}).size();
-    for (const char *path : {"/reservar/app.js", "/reservar/style.css", "/reservar/icon.svg"})
+    for (const char *path : {"/reservar/bookableday.js", "/reservar/app.js", "/reservar/style.css", "/reservar/icon.svg"})
         bytes += publicPageAsset(QString::fromLatin1(path))->body.size();
     qInfo("booking page without fonts: %lld bytes", static_cast<long long>(bytes));
     QVERIFY(bytes < 60 * 1024);

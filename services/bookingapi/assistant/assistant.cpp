@@ -12,7 +12,6 @@
 namespace vorna::assistant {
 namespace {
 
-constexpr qint64 quarterMs = 15 * 60000;
 constexpr int maxQuickReplies = 5;
 constexpr int timesOffered = 4;
 
@@ -77,8 +76,8 @@ public:
     const QString &lastDay() const { return m_lastDay; }
     bool bookable(const QString &dayKey) const { return dayKey >= m_today && dayKey <= m_lastDay; }
 
-    // Every start on the quarter hour of that day, not before now, at which the barber (or any
-    // barber when barberId is empty) fits for the minutes; by time, then in barber order.
+    // Every start of that day at which the barber (or any barber when barberId is empty) fits
+    // for the minutes; by time, then in barber order.
     QList<Start> starts(const QString &dayKey, int minutes, const QString &barberId)
     {
         QList<Start> found;
@@ -90,35 +89,23 @@ public:
             const Barber &barber = m_shop.barbers[b];
             if (!barberId.isEmpty() && barber.id != barberId)
                 continue;
-            // Should the loader list a barber twice, every busy interval of every entry counts.
+            // Should the loader list a barber twice, every interval of every entry counts.
             QList<Interval> open;
             QList<Interval> busy;
             for (const BarberDay &d : days) {
                 if (d.id == barber.id) {
-                    open += d.open;
-                    busy += d.busy;
+                    open += d.day.open();
+                    busy += d.day.busy();
                 }
             }
-            for (const Interval &o : std::as_const(open)) {
-                if (!o.start.isValid() || !o.end.isValid() || o.end <= o.start)
-                    continue;
-                Instant t = ceilToQuarter(std::max({o.start, m_shop.now, range.start}));
-                for (; t < range.end && t.plusMinutes(minutes) <= o.end; t = t.plusMs(quarterMs)) {
-                    const Instant end = t.plusMinutes(minutes);
-                    const bool taken = std::any_of(busy.begin(), busy.end(), [&](const Interval &other) {
-                        return other.start < end && t < other.end;
-                    });
-                    if (!taken)
-                        found.append({t, b});
-                }
+            for (const Instant t : BookableDay::fromIntervals(open, busy).freeStarts(minutes, m_shop.now)) {
+                if (!(t < range.start) && t < range.end)
+                    found.append({t, b});
             }
         }
         std::sort(found.begin(), found.end(), [](const Start &a, const Start &b) {
             return a.at != b.at ? a.at < b.at : a.barber < b.barber;
         });
-        found.erase(std::unique(found.begin(), found.end(),
-                                [](const Start &a, const Start &b) { return a.at == b.at && a.barber == b.barber; }),
-                    found.end());
         return found;
     }
 
@@ -134,14 +121,6 @@ public:
     }
 
 private:
-    static Instant ceilToQuarter(Instant t)
-    {
-        qint64 rest = t.ms() % quarterMs;
-        if (rest < 0)
-            rest += quarterMs;
-        return rest == 0 ? t : t.plusMs(quarterMs - rest);
-    }
-
     const QList<BarberDay> &day(const QString &key)
     {
         auto it = m_days.find(key);
@@ -168,18 +147,16 @@ QList<Start> distinctTimes(const QList<Start> &starts)
     return times;
 }
 
-// Up to `count` times closest to the target, in time order.
-QList<Start> nearest(QList<Start> times, Instant target, int count)
+// Up to `count` times closest to the target, in time order (nearestStarts).
+QList<Start> nearest(const QList<Start> &times, Instant target, int count)
 {
-    // On a tie the later time comes first, so the offer reaches past the wished time too.
-    std::sort(times.begin(), times.end(), [&](const Start &a, const Start &b) {
-        const qint64 da = std::abs(msBetween(target, a.at));
-        const qint64 db = std::abs(msBetween(target, b.at));
-        return da != db ? da < db : a.at > b.at;
-    });
-    times = times.mid(0, count);
-    std::sort(times.begin(), times.end(), [](const Start &a, const Start &b) { return a.at < b.at; });
-    return times;
+    QList<Instant> instants;
+    for (const Start &s : times)
+        instants.append(s.at);
+    QList<Start> picked;
+    for (const Instant at : nearestStarts(instants, target, count))
+        picked.append(*std::find_if(times.begin(), times.end(), [at](const Start &s) { return s.at == at; }));
+    return picked;
 }
 
 // Up to `count` times spread over the whole day, so the customer sees its range.
@@ -252,6 +229,8 @@ public:
 
     Answer reply()
     {
+        if (m_request.asksForBarbers)
+            return barbers();
         for (const QString &id : m_request.serviceIds) {
             const auto it = std::find_if(m_shop.services.begin(), m_shop.services.end(),
                                          [&](const ServiceItem &s) { return s.id == id; });
@@ -382,9 +361,37 @@ private:
         if (!m_request.barberId.isEmpty() && !m_agenda.daysWithRoom(m_agenda.today(), 1, m_length, {}).isEmpty()) {
             text = QStringLiteral("No me queda espacio para %1%2 de aquí al %3. ¿Te atiende otra persona?")
                        .arg(describedInSentence(), withBarber(), dayLabel(m_agenda.lastDay()));
-            options << QStringLiteral("Cualquiera");
+            options << otherBarbers([&](const Barber &b) {
+                return !m_agenda.daysWithRoom(m_agenda.today(), 1, m_length, b.id).isEmpty();
+            }, maxQuickReplies - 1) << QStringLiteral("Cualquiera");
         }
         return {withOptions(text, options), {}};
+    }
+
+    // The names of the barbers other than the one asked for that `hasRoom`, in page order.
+    template <class HasRoom>
+    QStringList otherBarbers(HasRoom hasRoom, int count) const
+    {
+        QStringList names;
+        for (const Barber &b : m_shop.barbers) {
+            if (names.size() < count && b.id != m_request.barberId && hasRoom(b))
+                names << b.name;
+        }
+        return names;
+    }
+
+    // Who attends, offered as quick replies.
+    Answer barbers() const
+    {
+        QStringList names;
+        for (const Barber &b : m_shop.barbers)
+            names << b.name;
+        const QString text = names.size() == 1
+                                 ? QStringLiteral("Te atiende %1. ¿Qué te quieres hacer?").arg(names.first())
+                                 : QStringLiteral("Te pueden atender %1. ¿Con quién quieres tu cita?").arg(spokenList(names));
+        return {withOptions(text, names.size() == 1 ? serviceNames()
+                                                    : names.mid(0, maxQuickReplies - 1) << QStringLiteral("Cualquiera")),
+                {}};
     }
 
     Answer soonest()
@@ -493,8 +500,12 @@ private:
         QStringList options;
         for (const QString &label : labels)
             options << capitalized(label);
-        if (!m_request.barberId.isEmpty())
-            options << QStringLiteral("Cualquiera");
+        if (!m_request.barberId.isEmpty()) {
+            // Someone else who has room that day, by name.
+            options << otherBarbers([&](const Barber &b) { return !m_agenda.starts(day, m_length, b.id).isEmpty(); },
+                                    maxQuickReplies - int(options.size()) - 1)
+                    << QStringLiteral("Cualquiera");
+        }
         return {withOptions(text, options), {}};
     }
 
@@ -509,6 +520,8 @@ private:
         p.totalCents = m_cents;
         for (const ServiceItem &s : m_services)
             p.serviceIds << s.id;
+        // What the customer wrote goes with the booking, for the barber to read.
+        p.details = customerWords(m_turns, maxDetailsLength);
         const QString summary = QStringLiteral("%1 · %2 · %3").arg(p.description, durationLabel(p.minutes), formatMoney(p.totalCents));
         // The proposal card under the chat takes the customer's details; "sí" only points there.
         const QString text = m_request.reply == Reply::Yes

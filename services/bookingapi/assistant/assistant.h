@@ -3,8 +3,9 @@
 // answers in Spanish, asking for what is missing and proposing one bookable appointment.
 // Pure and deterministic: the current instant comes with the shop and days come from the loader.
 
+#include "domain/bookableday.h"
 #include "domain/instant.h"
-#include "store/schema.h"
+#include "store/records.h"
 
 #include <QList>
 #include <QString>
@@ -25,11 +26,10 @@ struct Barber {
     QString name;
 };
 
-// One barber's day: when they work and what is already taken, as half-open intervals.
+// One barber's bookable day.
 struct BarberDay {
     QString id;
-    QList<vorna::Interval> open;
-    QList<vorna::Interval> busy;
+    vorna::BookableDay day;
 };
 
 struct Shop {
@@ -44,6 +44,9 @@ struct Shop {
 // loader throws (a failed read) passes through answer() to its caller.
 using DayLoader = std::function<QList<BarberDay>(const QString &dayKey)>;
 
+// The details a booking carries: the most the booking request takes.
+inline constexpr int maxDetailsLength = 300;
+
 struct Proposal {
     QString description;
     vorna::Instant startsAt;
@@ -52,7 +55,7 @@ struct Proposal {
     int minutes = 0;
     qint64 totalCents = 0;
     QStringList serviceIds; // in the order the customer named them
-    QString details;
+    QString details;        // what the customer wrote (customerWords), at most maxDetailsLength
 };
 
 struct Answer {
@@ -62,9 +65,8 @@ struct Answer {
 
 // The assistant's reply to a conversation, oldest turn first, normally ending with the
 // customer's. Only the last 30 turns and the first 1000 characters of each are read.
-// A proposal is always bookable at shop.now: on a quarter hour, not before now, no later than
-// today plus the booking horizon, inside one open interval of its barber for its whole length
-// and overlapping none of that barber's busy intervals.
+// A proposal is always bookable at shop.now: no later than today plus the booking horizon, and
+// a start at which its barber's bookable day fits its whole length.
 Answer answer(const Shop &shop, const QList<Turn> &turns, const DayLoader &loadDay);
 
 } // namespace vorna::assistant

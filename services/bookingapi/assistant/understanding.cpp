@@ -34,6 +34,29 @@ int monthNumber(const QString &name)
     return int(months.indexOf(name)) + 1;
 }
 
+// Numbers said as words, "un" to "treinta".
+QStringList numberWords()
+{
+    return {QStringLiteral("un"), QStringLiteral("uno"), QStringLiteral("una"), QStringLiteral("dos"),
+            QStringLiteral("tres"), QStringLiteral("cuatro"), QStringLiteral("cinco"), QStringLiteral("seis"),
+            QStringLiteral("siete"), QStringLiteral("ocho"), QStringLiteral("nueve"), QStringLiteral("diez"),
+            QStringLiteral("once"), QStringLiteral("doce"), QStringLiteral("trece"), QStringLiteral("catorce"),
+            QStringLiteral("quince"), QStringLiteral("veinte"), QStringLiteral("treinta")};
+}
+
+int numberOfWord(const QString &word)
+{
+    static const QHash<QString, int> numbers = {
+        {QStringLiteral("un"), 1},      {QStringLiteral("uno"), 1},     {QStringLiteral("una"), 1},
+        {QStringLiteral("dos"), 2},     {QStringLiteral("tres"), 3},    {QStringLiteral("cuatro"), 4},
+        {QStringLiteral("cinco"), 5},   {QStringLiteral("seis"), 6},    {QStringLiteral("siete"), 7},
+        {QStringLiteral("ocho"), 8},    {QStringLiteral("nueve"), 9},   {QStringLiteral("diez"), 10},
+        {QStringLiteral("once"), 11},   {QStringLiteral("doce"), 12},   {QStringLiteral("trece"), 13},
+        {QStringLiteral("catorce"), 14}, {QStringLiteral("quince"), 15}, {QStringLiteral("veinte"), 20},
+        {QStringLiteral("treinta"), 30}};
+    return numbers.value(word, 0);
+}
+
 int weekdayNumber(const QString &name)
 {
     static const QStringList days = {QStringLiteral("domingo"), QStringLiteral("lunes"), QStringLiteral("martes"),
@@ -172,6 +195,7 @@ bool sameServiceWord(const Token &said, const QString &nameWord)
 // the later words win too.
 struct TurnSlots {
     std::optional<QStringList> services;
+    QStringList removedServices;     // "sin barba"
     bool addServices = false;
     bool dayMentioned = false;
     qsizetype dayPosition = -1;
@@ -187,6 +211,7 @@ struct TurnSlots {
     bool anyBarber = false;
     Reply reply = Reply::None;
     bool greeting = false;
+    bool asksForBarbers = false;
 };
 
 class TurnReader {
@@ -364,6 +389,16 @@ private:
         for (auto it = ofMonth.globalMatch(rest); it.hasNext();) {
             const auto m = it.next();
             setDate(s, m.capturedStart(), m.captured(1).toInt(), 0, 0);
+            blank(rest, m);
+        }
+        // "en dos días", "dentro de 3 días": days from today.
+        static const QRegularExpression inDays = QRegularExpression(
+            QStringLiteral(R"(\b(?:en|dentro\s+de)\s+(\d{1,2}|%1)\s+dias?\b)").arg(numberWords().join(u'|')));
+        for (auto it = inDays.globalMatch(rest); it.hasNext();) {
+            const auto m = it.next();
+            const QString n = m.captured(1);
+            const int days = n.front().isDigit() ? n.toInt() : numberOfWord(n);
+            setDay(s, m.capturedStart(), addDays(m_today, days));
             blank(rest, m);
         }
     }
@@ -573,13 +608,25 @@ private:
         if (found.isEmpty())
             return;
         std::sort(found.begin(), found.end());
+        // "sin barba", "sin la barba" take a service out.
+        const auto takenOut = [&](qsizetype position) {
+            qsizetype at = 0;
+            while (at < said.size() && said[at].position != position)
+                ++at;
+            if (at > 0 && (said[at - 1].word == u"la" || said[at - 1].word == u"el" || said[at - 1].word == u"los"
+                           || said[at - 1].word == u"las"))
+                --at;
+            return at > 0 && said[at - 1].word == u"sin";
+        };
         QStringList ids;
         for (const auto &f : found) {
             const QString &id = m_shop.services[f.second].id;
-            if (!ids.contains(id))
-                ids << id;
+            QStringList &list = takenOut(f.first) ? s.removedServices : ids;
+            if (!list.contains(id))
+                list << id;
         }
-        s.services = ids;
+        if (!ids.isEmpty())
+            s.services = ids;
         s.addServices = adding.match(clean).hasMatch();
     }
 
@@ -589,6 +636,9 @@ private:
         static const QRegularExpression self = compiled(R"(\b(?:soy|me\s+llamo|mi\s+nombre\s+es)\s+\S+)");
         for (auto it = self.globalMatch(rest); it.hasNext();)
             blank(rest, it.next());
+        static const QRegularExpression asking = compiled(
+            R"(\bcon\s+quien(?:es)?\b|\bquien(?:es)?\s+(?:atiende|atienden|trabaja|trabajan|corta|cortan|hay|esta|estan)\b|\b(?:que|cuales)\s+barber[oa]s\b|\bbarber[oa]s\s+(?:hay|tienen|tienes|disponibles)\b)");
+        s.asksForBarbers = asking.match(rest).hasMatch();
         static const QRegularExpression any = compiled(
             R"(\bcualquier(?:a|\s+barbero|\s+barbera|\s+persona)?\b|\b(?:el|la|quien)\s+que\s+(?:sea|este\s+libre|tenga\s+espacio)\b|\bquien\s+sea\b|\b(?:me\s+)?da\s+igual\b|\bno\s+importa\b|\bcon\s+quien\s+sea\b)");
         for (auto it = any.globalMatch(rest); it.hasNext();) {
@@ -641,6 +691,49 @@ QString foldText(const QString &text)
     return fold(text, Enye::Fold);
 }
 
+QString customerWords(const QList<Turn> &turns, int maxLength)
+{
+    static const QRegularExpression shortReply = compiled(
+        R"(^\s*(?:si+|no|ok|okay|dale|listo|perfecto|claro|va|de una|esta bien|me sirve|gracias|hola|buenas|buen dia|buenos dias|buenas tardes|buenas noches)\s*$)");
+    static const QRegularExpression optionsLine = compiled(R"(\n?opciones:\s*([^\n]+)\s*$)");
+    QStringList kept;
+    QStringList offered;
+    for (qsizetype i = std::max<qsizetype>(0, turns.size() - maxTurnsRead); i < turns.size(); ++i) {
+        const Turn &turn = turns[i];
+        const QString folded = foldText(turn.text.left(maxTurnCharacters));
+        if (turn.role != u"user") {
+            offered.clear();
+            if (const auto m = optionsLine.match(folded); m.hasMatch())
+                for (const QString &option : m.captured(1).split(u'|'))
+                    offered << option.simplified();
+            continue;
+        }
+        QString text = turn.text.left(maxTurnCharacters);
+        for (QChar &c : text) {
+            if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+                c = u' ';
+        }
+        text = text.simplified();
+        const QString plain = cleanText(text).simplified();
+        if (text.isEmpty() || shortReply.match(plain).hasMatch() || offered.contains(foldText(text)))
+            continue;
+        if (!kept.contains(text))
+            kept << text;
+    }
+    QString words = kept.join(QStringLiteral(" · "));
+    if (words.size() > maxLength) {
+        words.truncate(maxLength);
+        // Not in the middle of a word, nor of a surrogate pair.
+        const qsizetype space = words.lastIndexOf(u' ');
+        if (space > maxLength / 2)
+            words.truncate(space);
+        if (!words.isEmpty() && words.back().isHighSurrogate())
+            words.chop(1);
+        words = words.trimmed();
+    }
+    return words;
+}
+
 Request understand(const Shop &shop, const QList<Turn> &turns)
 {
     Request request;
@@ -676,6 +769,11 @@ Request understand(const Shop &shop, const QList<Turn> &turns)
                 request.serviceIds = *s.services;
             }
         }
+        if (!s.removedServices.isEmpty()) {
+            named = true;
+            for (const QString &id : s.removedServices)
+                request.serviceIds.removeAll(id);
+        }
         if (s.dayMentioned) {
             named = true;
             request.dayKey = s.dayKey;
@@ -705,6 +803,7 @@ Request understand(const Shop &shop, const QList<Turn> &turns)
             request.reply = named && s.reply != Reply::Yes ? Reply::None : s.reply;
             request.namedInLastTurn = named;
             request.greeted = s.greeting;
+            request.asksForBarbers = s.asksForBarbers && s.barberPosition < 0;
         }
     }
     // "Lo más pronto" on a named day is the earliest start of that day.

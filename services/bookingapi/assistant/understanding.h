@@ -47,13 +47,20 @@ struct Request {
     Reply reply = Reply::None;
     bool namedInLastTurn = false;    // the last customer turn named a service, day, time or barber
     bool greeted = false;            // the last customer turn says hello
+    bool asksForBarbers = false;     // the last customer turn asks who attends ("¿con quién?")
 };
 
 // Accent- and case-insensitive folding used for every comparison: "Mañana" -> "manana".
 QString foldText(const QString &text);
 
-// Reads the conversation against the shop (its services, barbers and now).
+// Reads the conversation against the shop (its services, barbers and now). "sin barba" takes a
+// service out of what was asked; "en dos días" names the day after tomorrow.
 Request understand(const Shop &shop, const QList<Turn> &turns);
+
+// What the customer wrote, to keep with a booking: the customer's turns in order, each on one
+// line of words, joined by " · ", leaving out greetings, bare yes or no and the quick replies the
+// assistant had just offered; control characters dropped, at most `maxLength` characters.
+QString customerWords(const QList<Turn> &turns, int maxLength);
 
 // Only this many last turns, and this many characters of each, are read.
 inline constexpr int maxTurnsRead = 30;

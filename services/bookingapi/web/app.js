@@ -169,6 +169,8 @@
   const app = document.getElementById('app');
   const state = {
     shop: null,
+    askedDay: null,   // the day asked last: "‹" and "›" step from it
+    dayTicket: 0,     // of the day request sent last; earlier answers are dropped
     turns: [],
     awaiting: false,
     proposal: null,
@@ -184,17 +186,24 @@
     app.replaceChildren(fromTemplate('logo-mark'), h('p', { class: 'page-message', role: 'status' }, text));
   }
 
+  // Asks for a day (none: the service chooses it). Only the answer to the day asked last is
+  // drawn, however late the answers to earlier ones come.
   async function loadDay(day) {
+    const ticket = ++state.dayTicket;
+    if (day) askDay(day);
     const query = `n=${encodeURIComponent(slug)}` + (day ? `&dia=${encodeURIComponent(day)}` : '');
     let shop;
     try {
       shop = await bookingRequest(`/api/negocio?${query}`);
     } catch (failure) {
+      if (ticket !== state.dayTicket) return;
       showPageMessage(failure.code === 'not_found' ? TEXT.notFound : TEXT.loadFailed);
       view.ready = false;
       return;
     }
+    if (ticket !== state.dayTicket) return;
     state.shop = shop;
+    state.askedDay = shop.day;
     if (!view.ready) buildPage();
     renderSchedule();
   }
@@ -395,26 +404,26 @@
 
   function buildSchedule() {
     view.prev = h('button', { type: 'button', class: 'icon-button nav-button', 'aria-label': 'Día anterior',
-      onclick: () => loadDay(addDays(state.shop.day, -1)) }, '‹');
+      onclick: () => loadDay(addDays(state.askedDay, -1)) }, '‹');
     view.next = h('button', { type: 'button', class: 'icon-button nav-button', 'aria-label': 'Día siguiente',
-      onclick: () => loadDay(addDays(state.shop.day, 1)) }, '›');
+      onclick: () => loadDay(addDays(state.askedDay, 1)) }, '›');
     view.dayHeading = h('h2', { class: 'day-heading', 'aria-live': 'polite' });
     view.grid = h('div', { class: 'grid-wrap' });
     return h('section', { class: 'panel panel-schedule', 'aria-label': 'Horario' },
       h('div', { class: 'day-nav' }, view.prev, view.dayHeading, view.next), view.grid);
   }
 
-  function fits(barber, t, length, now) {
-    if (t < now) return false;
-    const end = t + length;
-    return barber.open.some((i) => i.start <= t && end <= i.end) && !barber.busy.some((i) => i.start < end && t < i.end);
+  // A day asked for and not shown yet: the day navigation already steps from it.
+  function askDay(day) {
+    state.askedDay = day;
+    if (view.prev && state.shop) view.prev.disabled = day <= dayKeyOf(instant(state.shop.now));
   }
 
   function cellState(barber, t, now) {
-    if (fits(barber, t, HALF_HOUR, now)) return 'free';
+    if (BookableDay.fits(barber.day, t, HALF_HOUR / 60000, now)) return 'free';
     const end = t + HALF_HOUR;
-    if (barber.busy.some((i) => i.start < end && t < i.end)) return 'busy';
-    if (barber.open.some((i) => i.start <= t && end <= i.end)) return 'past';
+    if (barber.day.busy.some((i) => i.start < end && t < i.end)) return 'busy';
+    if (barber.day.open.some((i) => i.start <= t && end <= i.end)) return 'past';
     return 'closed';
   }
 
@@ -429,8 +438,10 @@
     if (prevHadFocus && view.prev.disabled) view.next.focus();
     view.dayHeading.textContent = capitalised(dayLabel(shop.day));
 
-    const barbers = (shop.barbers || []).map((b) => ({ id: b.id, name: b.name, open: intervals(b.open), busy: intervals(b.busy) }));
-    const open = barbers.flatMap((b) => b.open);
+    const barbers = (shop.barbers || []).map((b) => ({
+      id: b.id, name: b.name, day: BookableDay.fromIntervals(intervals(b.open), intervals(b.busy)),
+    }));
+    const open = barbers.flatMap((b) => b.day.open);
     if (open.length === 0) {
       view.grid.replaceChildren(h('div', { class: 'empty-day' },
         h('span', { class: 'empty-icon' }, fromTemplate('closed-icon')), h('p', null, TEXT.closedDay)));
@@ -526,7 +537,7 @@
       if (chosen.length === 0) {
         summary.replaceChildren();
         form.hidden = true;
-      } else if (!fits(barber, t, minutes * 60000, now)) {
+      } else if (!BookableDay.fits(barber.day, t, minutes, now)) {
         summary.replaceChildren(h('p', { class: 'no-fit', role: 'alert' },
           `No cabe a esa hora (${durationLabel(minutes)}). Elige otra hora o menos servicios.`));
         form.hidden = true;

@@ -3,6 +3,7 @@
 #include "services/bookingapi/shopdays.h"
 #include "store/businessops.h"
 #include "store/cloud/storeerror.h"
+#include "store/runtime.h"
 
 namespace vorna::web {
 
@@ -24,18 +25,17 @@ ShopLookup storeShopLookup(std::shared_ptr<cloud::Firestore> db)
         if (!bookingapi::isPlausibleSlug(slug))
             return std::nullopt;
         try {
-            const auto claim = db->get(paths::slug(slug));
-            if (!claim)
+            const std::optional<QString> owner = slugOwner(*db, slug);
+            if (!owner)
                 return std::nullopt;
-            const QString uid = claim->fields.value(QStringLiteral("uid")).toString();
-            if (!isValidDocumentId(uid))
-                return std::nullopt;
-            const auto business = getBusiness(*db, uid);
+            const auto business = getBusiness(*db, *owner);
             // A switched-off page, or a slug its owner has moved away from, names nobody.
-            if (!business || !business->booking || !business->booking->enabled || business->booking->slug != slug)
+            if (!business || !publishesUnder(*business, slug))
                 return std::nullopt;
             return ShopHead{business->name, business->address};
-        } catch (const cloud::StoreError &) {
+        } catch (const cloud::StoreError &error) {
+            // The page still opens, with a generic head; its day request reports the failure.
+            logError(error, QStringLiteral("store"));
             return std::nullopt;
         }
     };

@@ -19,6 +19,7 @@ struct Asset {
 // The script and style change with each release under the same name, so browsers check them
 // again after an hour; the font files never change.
 constexpr Asset kAssets[] = {
+    {"bookableday.js", "text/javascript; charset=utf-8", "public, max-age=3600"},
     {"app.js", "text/javascript; charset=utf-8", "public, max-age=3600"},
     {"style.css", "text/css; charset=utf-8", "public, max-age=3600"},
     {"icon.svg", "image/svg+xml", "public, max-age=86400"},

@@ -47,8 +47,9 @@ QByteArray renderBookingPage(const std::optional<ShopHead> &shop);
 // renderBookingPage as a reply, with the security headers and no caching.
 WebReply bookingPageReply(const std::optional<ShopHead> &shop);
 
-// A static file of the page by its request path ("/reservar/app.js", "/reservar/style.css",
-// "/reservar/icon.svg", "/reservar/manrope-500.ttf" ...), or nullopt for any other path.
+// A static file of the page by its request path ("/reservar/app.js", "/reservar/bookableday.js",
+// "/reservar/style.css", "/reservar/icon.svg", "/reservar/manrope-500.ttf" ...), or nullopt for
+// any other path.
 std::optional<WebReply> publicPageAsset(QStringView path);
 
 // The request paths publicPageAsset serves, for routing.

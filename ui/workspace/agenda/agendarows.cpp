@@ -33,24 +33,24 @@ QList<AgendaRow> buildAgendaRows(const AgendaDay &data, Instant now)
     if (data.day == todayKey(now))
         rows.append({AgendaRowKind::Now, now, {}, {}, {}});
 
-    QList<Interval> busy;
-    for (const Appointment &a : data.items) {
+    for (const Appointment &a : data.items)
         rows.append({AgendaRowKind::Appointment, a.startsAt, a, {}, {a.startsAt, a.endsAt}});
-        // Attended and missed appointments leave their time bookable; one waiting for its
-        // deposit keeps it while it holds its locks.
-        if (holdsItsTime(a))
-            busy.append({a.startsAt, a.endsAt});
-    }
     for (const TimeOff &t : data.timeOff) {
         const Interval clipped{later(t.startsAt, range.start), earlier(t.endsAt, range.end)};
         rows.append({AgendaRowKind::Block, clipped.start, {}, t, clipped});
-        busy.append({t.startsAt, t.endsAt});
     }
-    // With several barbers a free stretch of the shop says nothing about any one of them.
-    if (!data.byBarber) {
+    // The free rows are the free time of the one bookable resource, as the new-appointment form
+    // offers it; with several barbers a free stretch of the shop says nothing about any of them.
+    if (!data.byBarber && data.bookable) {
         const Interval window{localTime(data.day, dayWindowStart), localTime(data.day, dayWindowEnd)};
-        for (const Interval &gap : freeGaps(window, busy, now))
-            rows.append({AgendaRowKind::Free, gap.start, {}, {}, gap});
+        try {
+            const BookableDay day =
+                bookableDayOf(*data.bookable, data.day, data.timeOff + data.bookableTimeOff, data.items);
+            for (const Interval &gap : day.freeStretches(now, minGapMinutes, window))
+                rows.append({AgendaRowKind::Free, gap.start, {}, {}, gap});
+        } catch (const TimeTextError &) {
+            // Malformed stored hours offer no free time; the rest of the day still shows.
+        }
     }
 
     std::stable_sort(rows.begin(), rows.end(), [](const AgendaRow &a, const AgendaRow &b) { return a.at < b.at; });

@@ -22,8 +22,9 @@ struct AgendaRow {
 };
 
 // The rows of `data.day` in display order, with `now` as the present moment: appointments,
-// closures clipped to the day, free stretches between 07:00 and 21:00 (only for a business with
-// at most one member of staff), and the present moment when the day is today. Equal instants put
+// closures clipped to the day, the bookable resource's free stretches between 07:00 and 21:00
+// (only for a business with at most one member of staff), and the present moment when the day
+// is today. Equal instants put
 // the present moment first, then appointments, closures and free stretches.
 QList<AgendaRow> buildAgendaRows(const AgendaDay &data, Instant now);
 

@@ -17,8 +17,13 @@ BarberResult saveBarber(const FormData &form, const std::optional<Session> &sess
     const auto parsed = parseStaffInput({formText(form, kName), id.isEmpty() || form.contains(kActive),
                                          form.value(kDays).toStringList(), formText(form, kStart),
                                          formText(form, kEnd)});
-    if (const QString *message = std::get_if<QString>(&parsed)) {
-        result.error = *message;
+    if (const StaffRefusal *refusal = std::get_if<StaffRefusal>(&parsed)) {
+        if (refusal->field == kStart)
+            result.fieldErrors.start = refusal->message;
+        else if (refusal->field == kEnd)
+            result.fieldErrors.end = refusal->message;
+        else
+            result.error = refusal->message;
         return result;
     }
     const StaffValue &value = std::get<StaffValue>(parsed);

@@ -29,12 +29,19 @@ struct BarberValues {
     static BarberValues fromForm(const FormData &) { return {}; }
 };
 
-struct BarberResult : FormResult<std::monostate, BarberValues> {
+// A rule that belongs to one hour field stands under that field instead of in the banner.
+struct BarberFieldErrors {
+    std::optional<QString> start;
+    std::optional<QString> end;
+};
+
+struct BarberResult : FormResult<BarberFieldErrors, BarberValues> {
     bool ok = false;
 };
 
 // The barber of the card, stored at `now` (a new one when the id is empty; the add form's barber
-// receives appointments). The first rule the fields break is the banner; store failures are
+// receives appointments). The first rule the fields break is the banner, or the message under
+// the hour field it concerns; store failures are
 // logged as "saveBarber".
 BarberResult saveBarber(const FormData &form, const std::optional<Session> &session, Instant now);
 

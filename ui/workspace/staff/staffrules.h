@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <variant>
 
@@ -26,7 +27,17 @@ struct StaffValue {
     QList<WeeklyHours> weeklyHours;   // one entry per distinct day, ascending, all with the same hours
 };
 
-// The barber to store, or the one Spanish message of the first rule the input breaks.
-std::variant<StaffValue, QString> parseStaffInput(const StaffInput &input);
+// The first rule the input breaks: its Spanish message, and the field it is about ("start" or
+// "end") when it belongs under one field rather than at the top of the card.
+struct StaffRefusal {
+    QString message;
+    QString field;
+};
+
+// Hours are set on the quarter hour, the grid on which appointments are booked.
+inline constexpr QStringView offQuarterHourMessage = u"Usa horas en punto, y cuarto, y media o menos cuarto";
+
+// The barber to store, or the first rule the input breaks.
+std::variant<StaffValue, StaffRefusal> parseStaffInput(const StaffInput &input);
 
 } // namespace vorna

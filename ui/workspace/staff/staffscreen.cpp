@@ -119,6 +119,8 @@ BarberCard::BarberCard(const PanelContext &context, const Resource &barber, QWid
         },
         m_error,
         [this](const BarberResult &result) {
+            m_start->setError(result.fieldErrors.start.value_or(QString()));
+            m_end->setError(result.fieldErrors.end.value_or(QString()));
             if (!result.ok)
                 return;
             // The add form keeps its days and hours for the next barber; its new card is the sign
