@@ -229,7 +229,8 @@ void StaffTest::addFormKeepsDaysAndHours()
     // A time off the quarter hour is named under its own field, and nothing is stored.
     retype(add->startField()->input(), QStringLiteral("08:10"));
     add->submitButton()->click();
-    QCOMPARE(add->startField()->error(), QStringLiteral("Usa horas en punto, y cuarto, y media o menos cuarto"));
+    QTRY_COMPARE_WITH_TIMEOUT(add->startField()->error(),
+                              QStringLiteral("Usa horas en punto, y cuarto, y media o menos cuarto"), kWait);
     QCOMPARE(add->endField()->error(), QString());
     QCOMPARE(add->formError()->message(), QString());
     QVERIFY(listStaff(*owner.db, owner.uid).isEmpty());
