@@ -200,7 +200,7 @@ bool signedInScenes(Shooter &shot, QSize size)
     delete gate;
 
     cloud.auth->signOut();
-    Shooter::settleUntil([watch] { return watch->state().status == AuthState::Out; });
+    Shooter::settleUntil([watch] { return watch->state().status == SignInState::Out; });
     return ok;
 }
 

@@ -122,8 +122,8 @@ bool waitForSignIn(const QString &uid)
 {
     return waitFor(
         [&uid] {
-            const AuthState &state = AuthWatch::shared()->state();
-            return state.status == AuthState::In && state.uid == uid;
+            const SignInState &state = AuthWatch::shared()->state();
+            return state.status == SignInState::In && state.uid == uid;
         },
         20000);
 }

@@ -119,7 +119,7 @@ void EntryAuthTest::initTestCase()
 {
     ENTRY_REQUIRE_EMULATORS();
     installTheme();
-    QTRY_VERIFY_WITH_TIMEOUT(AuthWatch::shared()->state().status != AuthState::Loading, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(AuthWatch::shared()->state().status != SignInState::Loading, 15000);
 }
 
 void EntryAuthTest::init()

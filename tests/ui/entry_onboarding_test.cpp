@@ -46,7 +46,7 @@ void EntryOnboardingTest::initTestCase()
 {
     ENTRY_REQUIRE_EMULATORS();
     installTheme();
-    QTRY_VERIFY_WITH_TIMEOUT(AuthWatch::shared()->state().status != AuthState::Loading, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(AuthWatch::shared()->state().status != SignInState::Loading, 15000);
 }
 
 void EntryOnboardingTest::init()

@@ -69,9 +69,9 @@ inline QString uniqueEmail(const QString &tag)
 }
 
 // The program's sign-in as the interface sees it, once it has settled on `status` (and `uid`).
-inline bool authSettled(AuthState::Status status, const QString &uid = QString())
+inline bool authSettled(SignInState::Status status, const QString &uid = QString())
 {
-    const AuthState &s = AuthWatch::shared()->state();
+    const SignInState &s = AuthWatch::shared()->state();
     return s.status == status && (uid.isEmpty() || s.uid == uid);
 }
 
@@ -80,7 +80,7 @@ inline bool authSettled(AuthState::Status status, const QString &uid = QString()
 inline QString signUpOwner(const QString &email, const QString &password = testsupport::kOwnerPassword)
 {
     const cloud::AuthUser user = getCloud().auth->signUp(email, password);
-    if (!QTest::qWaitFor([&] { return authSettled(AuthState::In, user.uid); }, 10000))
+    if (!QTest::qWaitFor([&] { return authSettled(SignInState::In, user.uid); }, 10000))
         return QString();
     return user.uid;
 }
@@ -88,7 +88,7 @@ inline QString signUpOwner(const QString &email, const QString &password = tests
 inline void signOutEverywhere()
 {
     getCloud().auth->signOut();
-    QTRY_VERIFY_WITH_TIMEOUT(authSettled(AuthState::Out), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(authSettled(SignInState::Out), 10000);
 }
 
 // Error log lines written while the capture lives.

@@ -15,18 +15,18 @@ AuthWatch::AuthWatch(std::shared_ptr<cloud::Auth> auth, QObject *parent)
     // were made. The connection ends with this object, and reports already queued for it go with
     // its other pending events.
     auth->follow(this, [this](cloud::AuthState reported, const cloud::AuthUser &user) {
-        AuthState next;
+        SignInState next;
         switch (reported) {
         case cloud::AuthState::Loading:
-            next.status = AuthState::Loading;
+            next.status = SignInState::Loading;
             break;
         case cloud::AuthState::SignedIn:
-            next.status = AuthState::In;
+            next.status = SignInState::In;
             next.uid = user.uid;
             next.email = user.email;
             break;
         case cloud::AuthState::SignedOut:
-            next.status = AuthState::Out;
+            next.status = SignInState::Out;
             break;
         }
         apply(next);
@@ -45,13 +45,13 @@ AuthWatch *AuthWatch::shared()
     return watch;
 }
 
-void AuthWatch::follow(QObject *receiver, std::function<void(const AuthState &)> apply)
+void AuthWatch::follow(QObject *receiver, std::function<void(const SignInState &)> apply)
 {
-    connect(this, &AuthWatch::changed, receiver, [apply](const AuthState &state) { apply(state); });
+    connect(this, &AuthWatch::changed, receiver, [apply](const SignInState &state) { apply(state); });
     apply(m_state);
 }
 
-void AuthWatch::apply(const AuthState &state)
+void AuthWatch::apply(const SignInState &state)
 {
     if (state == m_state)
         return;

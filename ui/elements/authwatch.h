@@ -13,7 +13,7 @@
 
 namespace vorna {
 
-struct AuthState {
+struct SignInState {
     enum Status {
         Loading,   // the service has not reported yet: a saved sign-in is still being restored
         In,        // signed in as `uid`
@@ -23,7 +23,7 @@ struct AuthState {
     QString uid;     // the signed-in user's id while In, else empty
     QString email;   // as the service holds it (lower case), while In
 
-    bool operator==(const AuthState &other) const = default;
+    bool operator==(const SignInState &other) const = default;
 };
 
 class AuthWatch : public QObject {
@@ -39,20 +39,20 @@ public:
     // report comes after that sign-in was restored (or found missing). Interface thread only.
     static AuthWatch *shared();
 
-    const AuthState &state() const { return m_state; }
+    const SignInState &state() const { return m_state; }
 
     // Calls `apply` with the current state now and with every later change, while `receiver`
     // lives. The usual way for a screen to follow the sign-in.
-    void follow(QObject *receiver, std::function<void(const AuthState &)> apply);
+    void follow(QObject *receiver, std::function<void(const SignInState &)> apply);
 
 signals:
     // The status or the user changed.
-    void changed(const vorna::AuthState &state);
+    void changed(const vorna::SignInState &state);
 
 private:
-    void apply(const AuthState &state);
+    void apply(const SignInState &state);
 
-    AuthState m_state;
+    SignInState m_state;
 };
 
 } // namespace vorna

@@ -148,7 +148,7 @@ NewBusinessScreen::NewBusinessScreen(AuthWatch *watch, QWidget *parent)
 
     m_loader = new AsyncLoader<OwnerBusiness>(makeLoad(), {QString()}, this);
     connect(m_loader, &AsyncLoaderBase::stateChanged, this, &NewBusinessScreen::applyCheck);
-    (watch ? watch : AuthWatch::shared())->follow(this, [this](const AuthState &state) { apply(state); });
+    (watch ? watch : AuthWatch::shared())->follow(this, [this](const SignInState &state) { apply(state); });
 }
 
 NewBusinessScreen::~NewBusinessScreen()
@@ -170,18 +170,18 @@ AsyncLoader<NewBusinessScreen::OwnerBusiness>::Load NewBusinessScreen::makeLoad(
     };
 }
 
-void NewBusinessScreen::apply(const AuthState &state)
+void NewBusinessScreen::apply(const SignInState &state)
 {
     if (m_leaving)
         return;
     switch (state.status) {
-    case AuthState::Loading:
+    case SignInState::Loading:
         return;
-    case AuthState::Out:
+    case SignInState::Out:
         m_form->setSession(std::nullopt);
         leave(routes::kSignIn);
         return;
-    case AuthState::In:
+    case SignInState::In:
         break;
     }
     if (state.uid == m_uid)

@@ -20,7 +20,7 @@
 namespace vorna {
 
 class AuthWatch;
-struct AuthState;
+struct SignInState;
 class Field;
 class FormError;
 class SubmitButton;
@@ -88,7 +88,7 @@ private:
     };
 
     AsyncLoader<OwnerBusiness>::Load makeLoad() const;
-    void apply(const AuthState &state);
+    void apply(const SignInState &state);
     void applyCheck();
     void showForm();
     void leave(const QString &route);

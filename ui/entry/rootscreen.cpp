@@ -80,23 +80,23 @@ RootScreen::RootScreen(AuthWatch *watch, QWidget *parent)
 {
     setObjectName(QStringLiteral("rootScreen"));
     m_stack->addWidget(m_status);
-    (watch ? watch : AuthWatch::shared())->follow(this, [this](const AuthState &state) { apply(state); });
+    (watch ? watch : AuthWatch::shared())->follow(this, [this](const SignInState &state) { apply(state); });
 }
 
-void RootScreen::apply(const AuthState &state)
+void RootScreen::apply(const SignInState &state)
 {
     if (m_leaving)
         return;
     switch (state.status) {
-    case AuthState::Loading:
+    case SignInState::Loading:
         m_stack->setCurrentWidget(m_status);
         break;
-    case AuthState::In:
+    case SignInState::In:
         m_stack->setCurrentWidget(m_status);
         m_leaving = true;
         redirectLater(this, routes::kWorkspace);
         break;
-    case AuthState::Out:
+    case SignInState::Out:
         if (!m_welcome) {
             m_welcome = new WelcomeView(this);
             m_stack->addWidget(m_welcome);

@@ -9,7 +9,7 @@ class QStackedLayout;
 namespace vorna {
 
 class AuthWatch;
-struct AuthState;
+struct SignInState;
 
 // While the sign-in is unknown or signed in: only the product's mark at 72, centred, in a status
 // region announced as "Cargando…".
@@ -36,7 +36,7 @@ public:
     explicit RootScreen(AuthWatch *watch = nullptr, QWidget *parent = nullptr);
 
 private:
-    void apply(const AuthState &state);
+    void apply(const SignInState &state);
 
     QStackedLayout *m_stack;
     EntryStatusView *m_status;

@@ -58,7 +58,7 @@ struct PanelGate::Private {
     QString redirectedTo;           // the redirect already asked for in the current state
 
     AsyncLoader<BusinessRead>::Load makeLoad() const;
-    void applyAuth(const AuthState &state);
+    void applyAuth(const SignInState &state);
     void applyAnswer();
     void reread(QPointer<QObject> caller, std::function<void(std::exception_ptr)> done);
     void setValue(std::optional<Business> answer);
@@ -102,7 +102,7 @@ PanelGate::PanelGate(std::shared_ptr<cloud::Firestore> db, Clock clock, QWidget 
     d->loader = new AsyncLoader<BusinessRead>(d->makeLoad(), {QString()}, this);
     connect(d->loader, &AsyncLoaderBase::stateChanged, this, [p] { p->applyAnswer(); });
     d->watch = AuthWatch::shared();
-    d->watch->follow(this, [p](const AuthState &state) { p->applyAuth(state); });
+    d->watch->follow(this, [p](const SignInState &state) { p->applyAuth(state); });
 }
 
 PanelGate::~PanelGate() = default;
@@ -128,19 +128,19 @@ AsyncLoader<BusinessRead>::Load PanelGate::Private::makeLoad() const
     };
 }
 
-void PanelGate::Private::applyAuth(const AuthState &state)
+void PanelGate::Private::applyAuth(const SignInState &state)
 {
     switch (state.status) {
-    case AuthState::Loading:
+    case SignInState::Loading:
         break;
-    case AuthState::Out:
+    case SignInState::Out:
         signedOut = true;
         uid.clear();
         value = Value::NotRead;
         // A read still on its way belongs to the owner who left: a newer (empty) one replaces it.
         loader->update(makeLoad(), {uid});
         break;
-    case AuthState::In:
+    case SignInState::In:
         signedOut = false;
         if (state.uid != uid) {
             uid = state.uid;
