@@ -239,7 +239,7 @@ QList<Instant> availableSlots(cloud::Firestore &db, const QString &uid, const QS
 CreateAppointmentResult createAppointment(cloud::Firestore &db, const QString &uid, const Customer &customer,
                                           const Resource &resource, Instant startsAt, int durationMinutes,
                                           const QString &description, std::optional<qint64> depositCents,
-                                          Instant now)
+                                          Instant now, Channel channel)
 {
     if (depositCents && !isCents(*depositCents))
         throw AmountRangeError("createAppointment: abono fuera de rango");
@@ -266,6 +266,7 @@ CreateAppointmentResult createAppointment(cloud::Firestore &db, const QString &u
         {QStringLiteral("deposit"), toValue(deposit)},
         {QStringLiteral("slotIds"), toValue(slotIds)},
         {QStringLiteral("createdAt"), Value::fromInstant(now)},
+        {QStringLiteral("channel"), Value::fromString(channelName(channel))},
     };
 
     // One commit, no reads: every lock is written only if it does not exist yet, so a held

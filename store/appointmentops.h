@@ -63,10 +63,11 @@ QList<Instant> availableSlots(cloud::Firestore &db, const QString &uid, const QS
 // SlotTaken when one is held. A deposit, when given, must be 1..1000000 cents (AmountRangeError
 // otherwise); a malformed resource id fails invalid-argument. Like every writing operation here,
 // it reports its own success when a lost or unreadable commit reply had in fact been applied.
+// The channel says where the booking was made (the booking service books Channel::Web).
 CreateAppointmentResult createAppointment(cloud::Firestore &db, const QString &uid, const Customer &customer,
                                           const Resource &resource, Instant startsAt, int durationMinutes,
                                           const QString &description, std::optional<qint64> depositCents,
-                                          Instant now);
+                                          Instant now, Channel channel = Channel::Desk);
 
 // Moves a confirmed appointment to a start on an active resource, keeping its duration; only the
 // quarter hours that change are released and taken. NotFound, NotMovable, SlotTaken.

@@ -129,7 +129,8 @@ Reservation reserve(ShopDays &shops, const ReservationRequest &request, Instant 
     const Customer booked = customer ? *customer : Customer{*nationalId, name, *mobile, std::nullopt};
     const QString description = describe(names, details);
     const CreateAppointmentResult made =
-        createAppointment(db, uid, booked, *barber, *startsAt, int(minutes), description, std::nullopt, now);
+        createAppointment(db, uid, booked, *barber, *startsAt, int(minutes), description, std::nullopt, now,
+                          Channel::Web);
     if (!made.ok)
         return refused(Refusal::NotFree);
     if (!customer) {
