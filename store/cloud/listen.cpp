@@ -137,6 +137,7 @@ private:
         bool finished = false;
         bool closing = false;   // closed on purpose: no pause before the next one
         bool heard = false;     // the store has answered on it
+        Clock::time_point tokenCheckAt;
     };
 
     void post(Command command);
@@ -153,6 +154,8 @@ private:
     pb::ListenRequest addRequest(int wireId, const Target &target) const;
     void connectionEnded();
     void retryAfterPause();
+    std::optional<Clock::time_point> idleCloseAt() const;
+    void checkToken();
 
     void onResponse(const pb::ListenResponse &response);
     void onTargetChange(const pb::TargetChange &change);
@@ -263,8 +266,11 @@ void ListenStream::Worker::run()
         std::optional<Clock::time_point> due;
         if (!m_connection && !m_targets.empty() && m_retryAt)
             due = m_retryAt;
-        if (m_connection && !m_connection->closing && m_targets.empty() && m_idleSince)
-            due = *m_idleSince + std::chrono::milliseconds(m_options.idleCloseMs);
+        const auto idleEnd = idleCloseAt();
+        if (idleEnd)
+            due = idleEnd;
+        if (m_connection && !m_connection->closing && m_connection->heard && !idleEnd)
+            due = m_connection->tokenCheckAt;
         gpr_timespec deadline = gpr_inf_future(GPR_CLOCK_MONOTONIC);
         if (due) {
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*due - Clock::now()).count();
@@ -277,8 +283,11 @@ void ListenStream::Worker::run()
         case grpc::CompletionQueue::SHUTDOWN:
             return;
         case grpc::CompletionQueue::TIMEOUT:
-            if (m_connection && m_targets.empty())
+            if (const auto idleEnd = idleCloseAt(); idleEnd && Clock::now() >= *idleEnd)
                 close();
+            else if (m_connection && !m_connection->closing && m_connection->heard
+                     && Clock::now() >= m_connection->tokenCheckAt)
+                checkToken();
             break;
         case grpc::CompletionQueue::GOT_EVENT:
             handle(static_cast<Op>(reinterpret_cast<intptr_t>(tag)), ok);
@@ -537,10 +546,39 @@ void ListenStream::Worker::retryAfterPause()
     m_retryAt = Clock::now() + std::chrono::milliseconds(qint64(ms));
 }
 
+std::optional<Clock::time_point> ListenStream::Worker::idleCloseAt() const
+{
+    if (!m_connection || m_connection->closing || !m_targets.empty() || !m_idleSince)
+        return std::nullopt;
+    return *m_idleSince + std::chrono::milliseconds(m_options.idleCloseMs);
+}
+
+// The store checks the ID token when a connection opens, and an hour later the token has
+// expired. So an open connection asks for the token as requests do (which refreshes it ahead of
+// its expiry); a different one reopens the connection with it, every target resuming where it
+// was, so nothing is read again.
+void ListenStream::Worker::checkToken()
+{
+    Connection &c = *m_connection;
+    c.tokenCheckAt = Clock::now() + std::chrono::milliseconds(m_options.tokenCheckMs);
+    if (!m_options.bearerToken)
+        return;
+    QString token;
+    try {
+        token = m_options.bearerToken();
+    } catch (const std::exception &) {
+        // No fresh token now: the open connection goes on with the one it has.
+        return;
+    }
+    if (!token.isEmpty() && token != c.token)
+        close();
+}
+
 void ListenStream::Worker::onResponse(const pb::ListenResponse &response)
 {
     if (!m_connection->heard) {
         m_connection->heard = true;
+        m_connection->tokenCheckAt = Clock::now() + std::chrono::milliseconds(m_options.tokenCheckMs);
         setConnected(true);
     }
     switch (response.response_type_case()) {

@@ -40,6 +40,9 @@ struct ListenOptions {
     // the last, each varied by a fifth either way so that many windows do not retry together.
     int firstRetryMs = 500;
     int lastRetryMs = 4000;
+    // How often an open connection asks for the ID token; a renewed one reopens the connection
+    // with it, every target resuming where it was.
+    int tokenCheckMs = 60000;
     // How long the connection stays open after the last subscription ended, so that going from
     // one screen to the next does not reconnect.
     int idleCloseMs = 30000;

@@ -1,7 +1,8 @@
 // The Listen stream. Against the emulator: another client's changes reach a subscription, a
 // dropped connection resumes without missing what changed meanwhile, a refused target ends
 // alone, stop and sign-out end everything. Against a scripted server: what the emulator never
-// does (a refused token, a resume that sends only what changed, a count revealing a miss).
+// does (a refused token, a renewed one, a resume that sends only what changed, a count revealing
+// a miss).
 
 #include "cloudtestsupport.h"
 #include "fakelistenserver.h"
@@ -16,6 +17,7 @@
 
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -325,6 +327,66 @@ private slots:
         QCOMPARE(server.calls(), 2);
         std::lock_guard lock(mutex);
         QCOMPARE(refused, QStringList{"stale"});
+    }
+
+    // An open connection follows the ID token: while it stays the same nothing happens; once it
+    // is renewed the connection reopens with the new one and resumes where it was.
+    void renewedTokenReopensTheConnection()
+    {
+        using Server = testing::FakeListenServer;
+        using testing::pb::TargetChange;
+        const std::string b = "projects/" + testsupport::projectId().toStdString()
+                              + "/databases/(default)/documents/businesses/u1/appointments/b";
+        std::mutex mutex;
+        QStringList tokens;
+        QList<std::string> resumedFrom;
+        Server server([&](int, const QString &token, testing::ListenServerStream &stream) {
+            testing::pb::ListenRequest request;
+            if (!stream.Read(&request))
+                return grpc::Status::OK;
+            const int id = request.add_target().target_id();
+            std::string resumeToken;
+            {
+                std::lock_guard lock(mutex);
+                tokens.append(token);
+                resumedFrom.append(request.add_target().resume_token());
+                resumeToken = "t" + std::to_string(tokens.size());
+            }
+            if (!request.add_target().resume_token().empty())
+                stream.Write(Server::documentChange(b, 20, id));
+            stream.Write(Server::targetChange(TargetChange::CURRENT, {id}, resumeToken));
+            stream.Write(Server::targetChange(TargetChange::NO_CHANGE, {}, {}, 20));
+            while (stream.Read(&request)) {
+            }
+            return grpc::Status::OK;
+        });
+        std::atomic<int> asked{0};
+        std::atomic<bool> renewed{false};
+        ListenOptions options = testsupport::listenOptions({}, server.address());
+        options.bearerToken = [&] {
+            ++asked;
+            return renewed.load() ? QStringLiteral("second") : QStringLiteral("first");
+        };
+        options.tokenCheckMs = 20;
+        ListenStream stream(options);
+        QObject screen;
+        Shop shop;
+        shop.uid = "u1";
+        Recorder day(stream.subscribe(shop.day(), &screen));
+        QVERIFY(day.next().initial);
+
+        const int askedBefore = asked.load();
+        QTRY_VERIFY_WITH_TIMEOUT(asked.load() >= askedBefore + 3, kWait);
+        QCOMPARE(server.calls(), 1);
+
+        renewed = true;
+        const ListenSnapshot s = day.next();
+        QVERIFY(!s.initial);
+        QCOMPARE(pathsOf(s.changed), QStringList{"businesses/u1/appointments/b"});
+        QCOMPARE(server.calls(), 2);
+        std::lock_guard lock(mutex);
+        QCOMPARE(tokens, (QStringList{"first", "second"}));
+        QCOMPARE(resumedFrom, (QList<std::string>{"", "t1"}));
     }
 
     // As the store does it: after a drop the stream resumes from the token of the last snapshot
