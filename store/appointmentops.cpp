@@ -148,8 +148,7 @@ QList<Appointment> appointmentsOf(const QList<cloud::Document> &docs)
 
 } // namespace
 
-QList<Appointment> listAppointments(cloud::Firestore &db, const QString &uid, const DayRange &range,
-                                    const std::optional<QString> &resourceId, CancelledAppointments cancelled)
+Query appointmentsQuery(const QString &uid, const DayRange &range)
 {
     // The store can bound only startsAt, and an appointment may have begun up to the longest
     // duration before the range and still run into it.
@@ -157,9 +156,14 @@ QList<Appointment> listAppointments(cloud::Firestore &db, const QString &uid, co
     q.filters.append(Filter{QStringLiteral("startsAt"), Filter::GreaterThanOrEqual,
                             Value::fromInstant(range.start.plusMinutes(-maxDurationMinutes))});
     q.filters.append(Filter{QStringLiteral("startsAt"), Filter::LessThan, Value::fromInstant(range.end)});
+    return q;
+}
 
+QList<Appointment> listAppointments(cloud::Firestore &db, const QString &uid, const DayRange &range,
+                                    const std::optional<QString> &resourceId, CancelledAppointments cancelled)
+{
     QList<Appointment> kept;
-    for (Appointment &a : appointmentsOf(db.runQuery(q))) {
+    for (Appointment &a : appointmentsOf(db.runQuery(appointmentsQuery(uid, range)))) {
         if (!(range.start < a.endsAt))
             continue;
         if (resourceId && a.resourceId != *resourceId)

@@ -30,6 +30,10 @@ public:
     using std::out_of_range::out_of_range;
 };
 
+// The query listAppointments runs: every appointment that starts late enough to reach into the
+// range and before its end (what it reads, and what a screen showing the range follows).
+cloud::Query appointmentsQuery(const QString &uid, const DayRange &range);
+
 // Appointments overlapping the range (of one resource when given), cancelled ones left out unless
 // asked for; ordered by start, equal starts by id with the platform collation.
 QList<Appointment> listAppointments(cloud::Firestore &db, const QString &uid, const DayRange &range,

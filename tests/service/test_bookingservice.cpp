@@ -554,7 +554,8 @@ private slots:
         std::vector<std::thread> clients;
         for (size_t i = 0; i < replies.size(); ++i)
             clients.emplace_back([&, i] { replies[i] = Client(service).get(dayPath(shop.slug, dayAfter(int(i)))); });
-        QTest::qWait(20);
+        // Stopped once the first answer is out, with the others under way or not yet accepted.
+        QTRY_VERIFY_WITH_TIMEOUT(service.log().contains("\"status\":200"), 20000);
         QVERIFY(service.stop());
         for (auto &t : clients)
             t.join();
