@@ -10,6 +10,12 @@
 #include "tests/testmain.h"
 #include "tests/waiting.h"
 
+#include "domain/businesstime.h"
+#include "domain/lifecycle.h"
+#include "store/aggregates.h"
+#include "store/appointmentops.h"
+#include "store/businessops.h"
+#include "store/customerops.h"
 #include "store/cloud/auth.h"
 #include "store/cloud/credentialstore.h"
 #include "store/cloud/listen.h"
@@ -151,6 +157,71 @@ private slots:
         QCOMPARE(s.removed, QStringList{shop.appointment("early")});
         QVERIFY(day.ends().isEmpty());
         QVERIFY(stream.documentsReceived() > 0);
+    }
+
+    // What an open agenda follows: the desk's operations from another client reach it, each
+    // document whole and read as the store operations read it.
+    void agendaDayFollowsAnotherClientsOperations()
+    {
+        Shop shop;
+        const QString day = QStringLiteral("2031-03-10");
+        const Instant now = localTime(QStringLiteral("2031-03-01"), QStringLiteral("09:00"));
+        createBusiness(*shop.db, shop.uid, QStringLiteral("Barbería Central"), now);
+        const Resource station = ensureAgendaResource(*shop.db, shop.uid, now);
+        const auto created = createCustomer(*shop.db, shop.uid, QStringLiteral("María Peña"),
+                                            QStringLiteral("6123-4567"), QStringLiteral("8-123-4567"), now);
+        const Customer maria = *getCustomer(*shop.db, shop.uid, created.nationalId);
+
+        ListenStream stream(testsupport::listenOptions(shop.token));
+        QObject screen;
+        const QList<Query> queries = agendaDayQueries(shop.uid, day);
+        QCOMPARE(queries.size(), 3);
+        Recorder appointments(stream.subscribe(queries[0], &screen));
+        Recorder timeOff(stream.subscribe(queries[1], &screen));
+        Recorder staff(stream.subscribe(queries[2], &screen));
+        for (Recorder *r : {&appointments, &timeOff, &staff})
+            QVERIFY(r->next().initial);
+
+        const auto booked = createAppointment(*shop.db, shop.uid, maria, station, localTime(day, "10:00"), 30,
+                                              QStringLiteral("Corte"), std::nullopt, now);
+        QVERIFY(booked.ok);
+        ListenSnapshot s = appointments.next();
+        QCOMPARE(s.changed.size(), 1);
+        Appointment a = appointmentFrom(s.changed.first());
+        QCOMPARE(a.id, booked.id);
+        QCOMPARE(a.customerName, QStringLiteral("María Peña"));
+        QCOMPARE(a.startsAt, localTime(day, "10:00"));
+        QCOMPARE(a.slotIds, slotIdsFor(station.id, localTime(day, "10:00"), localTime(day, "10:30")));
+        QVERIFY(!a.cancelReason);
+        QCOMPARE(a.channel, Channel::Desk);
+
+        QVERIFY(recordDeposit(*shop.db, shop.uid, booked.id, 500, now).ok);
+        s = appointments.next();
+        QCOMPARE(s.changed.size(), 1);
+        a = appointmentFrom(s.changed.first());
+        QVERIFY(a.deposit);
+        QCOMPARE(a.deposit->amountCents, 500);
+
+        QVERIFY(moveAppointment(*shop.db, shop.uid, booked.id, station, localTime(day, "11:00")).ok);
+        s = appointments.next();
+        QCOMPARE(s.changed.size(), 1);
+        QCOMPARE(appointmentFrom(s.changed.first()).startsAt, localTime(day, "11:00"));
+
+        QVERIFY(applyAppointmentEvent(*shop.db, shop.uid, booked.id, AppointmentEvent::Cancel).ok);
+        s = appointments.next();
+        QCOMPARE(s.changed.size(), 1);
+        QCOMPARE(appointmentFrom(s.changed.first()).status, QString(AppointmentStatus::Cancelled));
+
+        createTimeOff(*shop.db, shop.uid, station.id, localTime(day, "13:00"), localTime(day, "14:00"),
+                      QStringLiteral("Almuerzo"), now);
+        s = timeOff.next();
+        QCOMPARE(s.changed.size(), 1);
+        QCOMPARE(timeOffFrom(s.changed.first()).startsAt, localTime(day, "13:00"));
+
+        saveResource(*shop.db, shop.uid, Resource{{}, QStringLiteral("Tito"), QStringLiteral("person"), true, {}, {}}, now);
+        s = staff.next();
+        QCOMPARE(s.changed.size(), 1);
+        QCOMPARE(resourceFrom(s.changed.first()).name, QStringLiteral("Tito"));
     }
 
     // A subscription to named documents: one that does not exist yet appears when created.
