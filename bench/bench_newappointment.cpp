@@ -133,7 +133,7 @@ int main()
         const Instant start = localTime(day, QStringLiteral("08:00")).plusMinutes(30 * i);
         known << count(*counter, [&] {
             const NewAppointmentResult r =
-                createPanelAppointment(bookingForm("8-123-4567", "", "", station.id, day, start), session);
+                createPanelAppointment(bookingForm("8-123-4567", "", "", station.id, day, start), session, now());
             allBooked &= r.next.has_value();
         });
         const Instant later = localTime(day, QStringLiteral("14:00")).plusMinutes(30 * i);
@@ -141,7 +141,7 @@ int main()
             const NewAppointmentResult r = createPanelAppointment(
                 bookingForm(QStringLiteral("8-950-%1").arg(100 + i), QStringLiteral("Cliente %1").arg(i),
                             QStringLiteral("6%1").arg(3000000 + i), station.id, day, later),
-                session);
+                session, now());
             allBooked &= r.next.has_value();
         });
     }

@@ -128,12 +128,12 @@ void Router::apply(const Request &request)
 void Router::show(const ResolvedRoute &route, bool fresh)
 {
     m_current = route;
-    const ScreenFactory factory = m_registry.screen(route.route);
+    const RouteFactory factory = m_registry.screen(route.route);
     const ErrorViewFactory errorView = m_registry.errorView(route.route);
     // A screen that fails while being built shows its section's error view; trying again shows
     // the current route anew.
-    auto create = [this, factory, errorView, query = route.query]() -> QWidget * {
-        QWidget *screen = buildWithin([&] { return factory ? factory(query) : nullptr; }, errorView,
+    ScreenBuilder create = [this, factory, errorView, query = route.query](const ScreenContext *context) -> QWidget * {
+        QWidget *screen = buildWithin([&] { return factory ? factory(query, context) : nullptr; }, errorView,
                                       [this] { show(m_current, false); });
         m_screen = screen;
         return screen;
@@ -143,7 +143,7 @@ void Router::show(const ResolvedRoute &route, bool fresh)
     if (prefix.isEmpty()) {
         m_frame = nullptr;
         m_framePrefix.clear();
-        setContent(create());
+        setContent(create(nullptr));
     } else {
         if (fresh || !m_frame || m_framePrefix != prefix) {
             ScreenFrame *frame = m_registry.frame(prefix)();

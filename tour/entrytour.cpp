@@ -191,7 +191,7 @@ bool signedInScenes(Shooter &shot, QSize size)
     options.projectId = cloud.config.projectId;
     options.bearerToken = [auth = cloud.auth] { return auth->idToken(); };
     auto *gate = new PanelGate(std::make_shared<cloud::Firestore>(cloud::makeCurlTransport(), options));
-    gate->setContent([] { return new QWidget; });
+    gate->setContent([](const PanelContext &) { return new QWidget; });
     gate->resize(size);
     gate->show();
     Shooter::settleUntil([gate] { return gate->findChild<ErrorView *>() != nullptr; });

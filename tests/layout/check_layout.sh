@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks the direction of dependencies between the source folders:
 #   host -> ui/workspace, ui/entry, booking -> ui/elements -> store -> domain
-# and that store/ and domain/ neither include a widget header, in any spelling, nor link Qt
-# Widgets. Prints every violation as "file:line: why" and exits 1 when there is one.
+# that store/ and domain/ neither include a widget header, in any spelling, nor link Qt Widgets,
+# and that the shared kit (ui/elements) includes no store operation header (store/*ops.h, the
+# screen aggregates): its widgets take their loads from the screens. Prints every violation as
+# "file:line: why" and exits 1 when there is one.
 #
 # usage: check_layout.sh SOURCE_ROOT QTWIDGETS_INCLUDE_DIR
 set -uo pipefail
@@ -26,10 +28,10 @@ fail() {
   failures=$((failures + 1))
 }
 
-# The top folder (module) an included path belongs to, or empty for one outside the tree
-# (Qt, the standard library, system headers). Quoted includes are looked up next to the file
-# first, then from the root, as the compiler does with the root on the include path.
-module_of() {
+# The path from the root of an included file, or empty for one outside the tree (Qt, the
+# standard library, system headers). Quoted includes are looked up next to the file first, then
+# from the root, as the compiler does with the root on the include path.
+path_of() {
   local file=$1 target=$2 quoted=$3 resolved
   local dir=${file%/*}
   if [[ $target == *../* || $target == ./* ]]; then
@@ -40,7 +42,12 @@ module_of() {
     resolved=$root/$target
   fi
   local rest=${resolved#"$root"/}
-  [ "$rest" = "$resolved" ] && return 0
+  [ "$rest" = "$resolved" ] || echo "$rest"
+}
+
+# The top folder (module) of a root-relative path: ui/<folder> inside the interface.
+module_of() {
+  local rest=$1
   if [[ $rest == ui/*/* ]]; then
     rest=${rest#ui/}
     echo "ui/${rest%%/*}"
@@ -49,10 +56,11 @@ module_of() {
   fi
 }
 
-# forbidden MODULE...: the modules that files of the module being checked may not include.
+# check_folder FOLDER NO_WIDGETS NO_STORE_OPERATIONS MODULE...: the modules that files of the
+# folder may not include.
 check_folder() {
-  local folder=$1 no_widgets=$2
-  shift 2
+  local folder=$1 no_widgets=$2 no_operations=$3
+  shift 3
   local file
   [ -d "$root/$folder" ] || return 0
   while IFS= read -r file; do
@@ -71,8 +79,13 @@ check_folder() {
       fi
       # An include without a folder in it names a file beside this one or outside the tree.
       [[ $target == */* ]] || continue
-      local module forbidden
-      module=$(module_of "$file" "$target" "$quoted")
+      local path module forbidden
+      path=$(path_of "$file" "$target" "$quoted")
+      [ -n "$path" ] || continue
+      if [ "$no_operations" = 1 ] && [[ $path == store/*ops.h || $path == store/aggregates.h ]]; then
+        fail "$where: $folder may not call store operations ($target): take the load from the screen"
+      fi
+      module=$(module_of "$path")
       [ -n "$module" ] || continue
       for forbidden in "$@"; do
         [ "$module" = "$forbidden" ] && fail "$where: $folder may not include $forbidden ($target)"
@@ -81,12 +94,12 @@ check_folder() {
   done < <(find "$root/$folder" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' \) | sort)
 }
 
-check_folder domain 1 store ui/elements ui/entry ui/workspace booking host services tour testsupport
-check_folder store 1 ui/elements ui/entry ui/workspace booking host services tour testsupport
-check_folder ui/elements 0 ui/entry ui/workspace booking host services tour testsupport
-check_folder ui/entry 0 host tour testsupport
-check_folder ui/workspace 0 host tour testsupport
-check_folder booking 0 host tour testsupport
+check_folder domain 1 0 store ui/elements ui/entry ui/workspace booking host services tour testsupport
+check_folder store 1 0 ui/elements ui/entry ui/workspace booking host services tour testsupport
+check_folder ui/elements 0 1 ui/entry ui/workspace booking host services tour testsupport
+check_folder ui/entry 0 0 host tour testsupport
+check_folder ui/workspace 0 0 host tour testsupport
+check_folder booking 0 0 host tour testsupport
 
 # Linking: the build files of store/ and domain/ never name Qt Widgets (comments aside).
 for folder in store domain; do

@@ -43,13 +43,11 @@ QStringList visibleTexts(QWidget *root)
 
 
 // A gate's screen that names the business it was given, counting how often it is built.
-std::function<QWidget *()> countedPanelScreen(int &built)
+std::function<QWidget *(const PanelContext &)> countedPanelScreen(int &built)
 {
-    return [&built] {
+    return [&built](const PanelContext &context) {
         ++built;
-        auto *screen = new QLabel;
-        screen->setText(QStringLiteral("Panel de ") + usePanel(screen).business.name);
-        return screen;
+        return new QLabel(QStringLiteral("Panel de ") + context.business().name);
     };
 }
 
@@ -73,7 +71,6 @@ private slots:
     void gateShowsErrorUntilStoreAnswers();
     void gateDropsLateAnswerForEarlierOwner();
     void gateKeepsTheNewestReread();
-    void usePanelOutsideGate();
     void notFoundPage();
 
 private:
@@ -219,9 +216,9 @@ void EntryRoutingTest::gateHandsContextAndFollowsChanges()
     QCOMPARE(m_window->router().history(), QStringList{QStringLiteral("/app/agenda/")});
     QPointer<PanelGate> gate = m_window->findChild<PanelGate *>();
     QVERIFY(gate && gate->context());
-    QCOMPARE(gate->context()->uid, uid);
-    QCOMPARE(gate->context()->db, getCloud().db);
-    QCOMPARE(gate->context()->business.name, QStringLiteral("Barbería María José Castillo de Sánchez"));
+    QCOMPARE(gate->context()->uid(), uid);
+    QCOMPARE(gate->context()->db(), getCloud().db);
+    QCOMPARE(gate->context()->business().name, QStringLiteral("Barbería María José Castillo de Sánchez"));
 
     // Moving between workspace routes keeps the gate and its context.
     m_window->router().push(QStringLiteral("/app/clientes/"));
@@ -233,7 +230,7 @@ void EntryRoutingTest::gateHandsContextAndFollowsChanges()
     QSignalSpy changed(gate.data(), &PanelGate::contextChanged);
     updateBusinessSettings(db, uid, QStringLiteral("Barbería El Cangrejo"), std::nullopt, std::nullopt);
     notifyChanged();
-    QTRY_COMPARE_WITH_TIMEOUT(gate->context()->business.name, QStringLiteral("Barbería El Cangrejo"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(gate->context()->business().name, QStringLiteral("Barbería El Cangrejo"), 10000);
     QVERIFY(changed.count() >= 1);
     QCOMPARE(currentRoute(*m_window), QStringLiteral("/app/clientes/"));
     QCOMPARE(ProbeScreen::built, 2);
@@ -249,7 +246,7 @@ void EntryRoutingTest::gateHandsContextAndFollowsChanges()
                                     });
     QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
     QVERIFY(!failure);
-    QCOMPARE(gate->context()->business.name, QStringLiteral("Barbería Río Abajo"));
+    QCOMPARE(gate->context()->business().name, QStringLiteral("Barbería Río Abajo"));
 
     // A re-read that finds no business any more sends the owner to create one.
     db.commit({cloud::Write::remove(QStringLiteral("businesses/") + uid)});
@@ -340,8 +337,8 @@ void EntryRoutingTest::gateDropsLateAnswerForEarlierOwner()
     QTRY_COMPARE_WITH_TIMEOUT(network->heldAnswered(), 1, 10000);
     QTest::qWait(200);
     QVERIFY(findByText(&gate, QStringLiteral("Panel de Barbería de Ahora")));
-    QCOMPARE(gate.context()->uid, later);
-    QCOMPARE(gate.context()->business.name, QStringLiteral("Barbería de Ahora"));
+    QCOMPARE(gate.context()->uid(), later);
+    QCOMPARE(gate.context()->business().name, QStringLiteral("Barbería de Ahora"));
     QCOMPARE(built, 1);
 }
 
@@ -357,7 +354,7 @@ void EntryRoutingTest::gateKeepsTheNewestReread()
     gate.setContent(countedPanelScreen(built));
     gate.show();
     QTRY_VERIFY_WITH_TIMEOUT(gate.context(), 10000);
-    QCOMPARE(gate.context()->business.name, QStringLiteral("Barbería Primera"));
+    QCOMPARE(gate.context()->business().name, QStringLiteral("Barbería Primera"));
 
     // A re-read reads the old name, but its answer is held back.
     network->holdNextAnswer(QStringLiteral("businesses/") + uid);
@@ -367,25 +364,14 @@ void EntryRoutingTest::gateKeepsTheNewestReread()
     // The name changes and a newer re-read brings it.
     updateBusinessSettings(db, uid, QStringLiteral("Barbería Segunda"), std::nullopt, std::nullopt);
     notifyChanged();
-    QTRY_COMPARE_WITH_TIMEOUT(gate.context()->business.name, QStringLiteral("Barbería Segunda"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(gate.context()->business().name, QStringLiteral("Barbería Segunda"), 10000);
 
     // The older answer arrives last and is dropped: the read started last wins.
     network->release();
     QTRY_COMPARE_WITH_TIMEOUT(network->heldAnswered(), 1, 10000);
     QTest::qWait(200);
-    QCOMPARE(gate.context()->business.name, QStringLiteral("Barbería Segunda"));
+    QCOMPARE(gate.context()->business().name, QStringLiteral("Barbería Segunda"));
     QCOMPARE(built, 1);
-}
-
-void EntryRoutingTest::usePanelOutsideGate()
-{
-    QWidget outside;
-    try {
-        usePanel(&outside);
-        QFAIL("usePanel answered outside a gate");
-    } catch (const std::logic_error &e) {
-        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("usePanel fuera de <PanelGate>"));
-    }
 }
 
 void EntryRoutingTest::notFoundPage()

@@ -236,12 +236,11 @@ class ProbeScreen : public QLabel {
 public:
     static inline int built = 0;
 
-    explicit ProbeScreen(const QString &route)
+    ProbeScreen(const PanelContext &context, const QString &route)
     {
         ++built;
         setObjectName(QStringLiteral("probe"));
-        const PanelContext &context = usePanel(this);
-        setText(route + QLatin1Char('|') + context.business.name);
+        setText(route + QLatin1Char('|') + context.business().name);
     }
 };
 
@@ -255,12 +254,12 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
     }
 
-    void showScreen(const QString &route, const QUrlQuery &, std::function<QWidget *()> create) override
+    void showScreen(const QString &route, const QUrlQuery &, ScreenBuilder create) override
     {
         if (route == QLatin1String("/app/nuevo-negocio/")) {
             delete m_gate;
             delete m_plain;
-            m_plain = create();
+            m_plain = create(nullptr);
             layout()->addWidget(m_plain);
             return;
         }
@@ -269,7 +268,7 @@ public:
             m_gate = new PanelGate(this);
             layout()->addWidget(m_gate);
         }
-        m_gate->setContent(create);
+        m_gate->setContent([create](const PanelContext &context) { return create(&context); });
     }
 
     PanelGate *gate() const { return m_gate; }
@@ -285,7 +284,9 @@ inline ScreenRegistry entryRegistry()
     registerEntryScreens(registry);
     registry.addFrame(QStringLiteral("/app/"), [] { return new GateFrame; });
     for (const QString &route : {QStringLiteral("/app/agenda/"), QStringLiteral("/app/clientes/")})
-        registry.addScreen(route, [route](const QUrlQuery &) { return new ProbeScreen(route); });
+        registry.addScreen<PanelContext>(route, [route](const PanelContext &context, const QUrlQuery &) {
+            return new ProbeScreen(context, route);
+        });
     return registry;
 }
 

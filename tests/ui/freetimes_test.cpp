@@ -1,11 +1,12 @@
-// The store's free times behind the free-time picker, against the emulators: the signed-in
-// owner's station tomorrow with one booking, the move that leaves its own appointment out, the
-// requests that answer no times, and the ended session.
+// The store's free times behind the free-time picker, against the emulators: the owner's
+// station tomorrow with one booking, the move that leaves its own appointment out, the requests
+// that answer no times, and the ended session.
 
 #include "domain/businesstime.h"
 #include "tests/testmain.h"
 #include "store/appointmentops.h"
 #include "ui/elements/slotpicker.h"
+#include "ui/workspace/appointment/freetimes.h"
 #include "entrytest.h"
 #include "testsupport/seed.h"
 
@@ -38,6 +39,10 @@ private slots:
     void endedSessionSaysSo();
 
 private:
+    FreeTimes load(const FreeTimesRequest &request) const { return loadFreeTimes(m_session, m_now, request); }
+
+    Session m_session;
+    Instant m_now;
     QString m_tomorrow;
     QString m_appointmentId;
 };
@@ -46,10 +51,12 @@ void FreeTimesTest::initTestCase()
 {
     ENTRY_REQUIRE_EMULATORS();
     test::installTheme();
-    const Instant now = test::nowInstant();
-    m_tomorrow = addDays(todayKey(now), 1);
+    m_now = test::nowInstant();
+    m_tomorrow = addDays(todayKey(m_now), 1);
+    const testsupport::Owner owner = testsupport::signUpOwner(getCloud(), QStringLiteral("horas"));
+    m_session = Session{owner.uid, owner.db};
     const testsupport::Seeded seeded =
-        testsupport::Seed(testsupport::signUpOwner(getCloud(), QStringLiteral("horas")), now)
+        testsupport::Seed(owner, m_now)
             .business(QStringLiteral("Barbería El Corte Fino"))
             .appointment({m_tomorrow, "09:00", 45, "María José Castillo de Sánchez", "Corte y barba"})
             .apply();
@@ -65,7 +72,7 @@ void FreeTimesTest::pickerShowsTheStationsFreeTimes()
 {
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
-    auto *picker = new SlotPicker(&loadFreeTimes);
+    auto *picker = new SlotPicker([this](const FreeTimesRequest &request) { return load(request); });
     layout->addWidget(picker);
     window.show();
     picker->setRequest({30, QString::fromLatin1(agendaResourceId), m_tomorrow, QString()});
@@ -89,7 +96,7 @@ void FreeTimesTest::pickerShowsTheStationsFreeTimes()
 void FreeTimesTest::moveLeavesItsOwnAppointmentOut()
 {
     // The asked duration is ignored: the appointment keeps its own 45 minutes.
-    const FreeTimes times = loadFreeTimes({480, QString::fromLatin1(agendaResourceId), m_tomorrow, m_appointmentId});
+    const FreeTimes times = load({480, QString::fromLatin1(agendaResourceId), m_tomorrow, m_appointmentId});
     QCOMPARE(times.error, QString());
     const QStringList shown = labels(times);
     QVERIFY(shown.contains(QStringLiteral("9:00 a. m.")));
@@ -108,6 +115,7 @@ void FreeTimesTest::requestsWithoutTimes_data()
     QTest::newRow("a duration beyond eight hours") << 495 << station << QString() << QString();
     QTest::newRow("a resource id with a slash") << 30 << QStringLiteral("agenda/otra") << QString() << QString();
     QTest::newRow("a resource of 41 characters") << 30 << QString(41, QLatin1Char('a')) << QString() << QString();
+    QTest::newRow("a resource id ending in a line break") << 30 << station + QLatin1Char('\n') << QString() << QString();
     QTest::newRow("no such resource") << 30 << QStringLiteral("noExiste") << QString() << QString();
     QTest::newRow("a day that does not exist") << 30 << station << QStringLiteral("2026-02-30") << QString();
     QTest::newRow("an appointment to leave out that does not exist") << 30 << station << QString() << QStringLiteral("noExiste");
@@ -119,15 +127,15 @@ void FreeTimesTest::requestsWithoutTimes()
     QFETCH(QString, resourceId);
     QFETCH(QString, day);
     QFETCH(QString, exclude);
-    const FreeTimes times = loadFreeTimes({minutes, resourceId, day.isEmpty() ? m_tomorrow : day, exclude});
+    const FreeTimes times = load({minutes, resourceId, day.isEmpty() ? m_tomorrow : day, exclude});
     QCOMPARE(times.error, QString());
     QVERIFY(times.times.isEmpty());
 }
 
 void FreeTimesTest::endedSessionSaysSo()
 {
-    getCloud().auth->signOut();
-    const FreeTimes times = loadFreeTimes({30, QString::fromLatin1(agendaResourceId), m_tomorrow, QString()});
+    const FreeTimes times =
+        loadFreeTimes(std::nullopt, m_now, {30, QString::fromLatin1(agendaResourceId), m_tomorrow, QString()});
     QCOMPARE(times.error, QStringLiteral("Tu sesión terminó. Vuelve a ingresar."));
     QVERIFY(times.times.isEmpty());
 }

@@ -61,10 +61,10 @@ public:
         new QVBoxLayout(this);
         layout()->addWidget(new QLabel(QStringLiteral("Panel")));
     }
-    void showScreen(const QString &, const QUrlQuery &, std::function<QWidget *()> create) override
+    void showScreen(const QString &, const QUrlQuery &, ScreenBuilder create) override
     {
         delete m_screen;
-        m_screen = create();
+        m_screen = create(nullptr);
         layout()->addWidget(m_screen);
     }
 

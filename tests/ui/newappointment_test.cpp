@@ -27,6 +27,7 @@
 #include "ui/elements/togglegroup.h"
 #include "ui/elements/wraplabel.h"
 #include "ui/workspace/appointment/newappointmentscreen.h"
+#include "ui/workspace/gate/panelcontext.h"
 #include "ui/workspace/workspacescreens.h"
 #include "workspacetest.h"
 
@@ -453,7 +454,9 @@ void NewAppointmentTest::durationChoices()
     const QString day = tomorrow();
     const QString nine = localTime(day, QStringLiteral("09:00")).toIsoString();
     QList<FreeTimesRequest> asked;
-    NewAppointmentForm form(station, today(), addDays(today(), 30), day, [&](const FreeTimesRequest &request) {
+    // Nobody is looked up nor booked here: the context only has to be there.
+    const PanelContext context(QString(), nullptr, Business{}, systemNow, {});
+    NewAppointmentForm form(context, station, today(), addDays(today(), 30), day, [&](const FreeTimesRequest &request) {
         QMetaObject::invokeMethod(qApp, [&asked, request] { asked.append(request); });
         return FreeTimes{{{localTime(request.day, QStringLiteral("09:00")).toIsoString(), QStringLiteral("9:00 a. m.")}},
                          {}};
@@ -562,7 +565,7 @@ void NewAppointmentTest::refusalsWhileSaving()
                   {"deposit", ""}};
     const std::optional<Session> session = setup(owner, form);
 
-    const NewAppointmentResult result = createPanelAppointment(form, session);
+    const NewAppointmentResult result = createPanelAppointment(form, session, nowInstant());
     QVERIFY(!result.next);
     if (field.isEmpty()) {
         QCOMPARE(result.error.value_or(QString()), message);

@@ -105,22 +105,28 @@ void PatternTest::formResultsApplyInOneOrder_data()
 {
     QTest::addColumn<bool>("failed");
     QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("navigates");
     QTest::addColumn<QStringList>("events");
     QTest::addColumn<QString>("banner");
 
     QTest::newRow("a failure is logged and shown")
-        << true << false << QStringList{"log createBusiness unavailable", "campos"}
+        << true << false << false << QStringList{"log createBusiness unavailable", "campos"}
         << "No pudimos crear tu negocio. Intenta de nuevo.";
     QTest::newRow("a stored change is broadcast before navigating")
-        << false << true << QStringList{"cambio", "ir /app/agenda/"} << "";
-    QTest::newRow("a success without a change only navigates") << false << false << QStringList{"ir /app/agenda/"}
-                                                               << "";
+        << false << true << true << QStringList{"cambio", "ir /app/agenda/"} << "";
+    QTest::newRow("a success without a change only navigates")
+        << false << false << true << QStringList{"ir /app/agenda/"} << "";
+    QTest::newRow("a change stored on the page is broadcast after its fields")
+        << false << true << false << QStringList{"campos", "cambio"} << "";
+    QTest::newRow("a success on the page without a change broadcasts nothing")
+        << false << false << false << QStringList{"campos"} << "";
 }
 
 void PatternTest::formResultsApplyInOneOrder()
 {
     QFETCH(bool, failed);
     QFETCH(bool, stored);
+    QFETCH(bool, navigates);
     QFETCH(QStringList, events);
     QFETCH(QString, banner);
 
@@ -140,7 +146,8 @@ void PatternTest::formResultsApplyInOneOrder()
                      Failure{FailureKind::Offline, QStringLiteral("unavailable")},
                      QStringLiteral("No pudimos crear tu negocio. Intenta de nuevo."));
     } else {
-        outcome.next = QStringLiteral("/app/agenda/");
+        if (navigates)
+            outcome.next = QStringLiteral("/app/agenda/");
         outcome.change = stored ? DataChange::Stored : DataChange::None;
     }
     FormError formError;

@@ -14,6 +14,7 @@
 #include "store/cloud/auth.h"
 #include "store/cloud/credentialstore.h"
 #include "store/runtime.h"
+#include "ui/elements/async.h"
 #include "ui/elements/authwatch.h"
 #include "ui/elements/datefield.h"
 #include "ui/elements/expander.h"

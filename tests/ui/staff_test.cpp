@@ -219,7 +219,7 @@ void StaffTest::addFormKeepsDaysAndHours()
     add->days()->setSelected({});
     retype(add->nameField()->input(), QStringLiteral("Ana"));
     add->submitButton()->click();
-    QCOMPARE(add->formError()->message(), QStringLiteral("Marca al menos un día"));
+    QTRY_COMPARE_WITH_TIMEOUT(add->formError()->message(), QStringLiteral("Marca al menos un día"), kWait);
 
     add->days()->button(QStringLiteral("0"))->click();
     add->days()->button(QStringLiteral("1"))->click();
@@ -270,7 +270,7 @@ void StaffTest::bookingFirstVisitAndRowLimit()
 
     // Saving at once is refused over the empty price, even with the page off.
     screen->submitButton()->click();
-    QCOMPARE(screen->formError()->message(), QStringLiteral("Revisa el precio de «Corte»"));
+    QTRY_COMPARE_WITH_TIMEOUT(screen->formError()->message(), QStringLiteral("Revisa el precio de «Corte»"), kWait);
 
     // Letters typed go in lower case.
     retype(screen->slugField()->input(), QStringLiteral("Mi-Barberia"));
@@ -285,7 +285,7 @@ void StaffTest::bookingFirstVisitAndRowLimit()
         retype(screen->rows()[i]->priceInput(), QStringLiteral("5"));
     }
     screen->submitButton()->click();
-    QCOMPARE(screen->formError()->message(), QStringLiteral("Máximo 30 servicios"));
+    QTRY_COMPARE_WITH_TIMEOUT(screen->formError()->message(), QStringLiteral("Máximo 30 servicios"), kWait);
 
     // Removing one brings the count back to 30: it saves.
     ServiceRowEditor *last = screen->rows().last();

@@ -1,7 +1,8 @@
 #pragma once
-// The frame that every labelled control shares with Field: the label above (14, semibold), the
-// control, then the message line: the error in the danger colour after a warning sign, else the
-// hint in muted text, else nothing; a counter ("12/500") may stand at the right of that line.
+// The frame every labelled control shares (Field, TextArea, SelectField, DateField, TimeField):
+// the label above (14, semibold), the control, then the message line: the error in the danger
+// colour after a warning sign, else the hint in muted text, else nothing; a counter ("12/500")
+// may stand at the right of that line.
 // The control's object name is the field's name, its accessible name the label, and it is
 // described by the message line, whose object name is the name followed by "-error" or "-hint".
 

@@ -109,6 +109,8 @@ void applyFormResult(const FormOutcome &outcome, FormError *banner, const std::f
         banner->setMessage(outcome.error.value_or(QString()));
     if (showFields)
         showFields();
+    if (outcome.change == DataChange::Stored)
+        notifyChanged();
 }
 
 } // namespace vorna

@@ -38,6 +38,11 @@ Failure decodeFailure(const std::exception_ptr &failure);
 // sentence for a failure it has nothing more specific to say about.
 QString failureText(FailureKind kind, const QString &unexpected);
 
+// The sentence of a save that failed for no reason the owner can act on; the barber cards and
+// the booking page say it shorter.
+inline const QString kSaveFailedText = QStringLiteral("No pudimos guardar los cambios. Intenta de nuevo.");
+inline const QString kSaveFailedShortText = QStringLiteral("No pudimos guardar. Intenta de nuevo.");
+
 // Whether a success changed business data, so the workspace reads it again (sign-in,
 // registration and creating the business do not).
 enum class DataChange { None, Stored };
@@ -75,7 +80,8 @@ void logFormFailure(const FormOutcome &outcome);
 
 // Applies a result on the interface thread: a failure is logged; a result with a next route
 // broadcasts the change (when it stored one) and then navigates; any other result shows its
-// banner in `banner` (when given) and calls `showFields` for the field messages and values.
+// banner in `banner` (when given), calls `showFields` for the field messages and values, and
+// then broadcasts the change it stored, so the screen's own data and the session follow.
 void applyFormResult(const FormOutcome &outcome, FormError *banner, const std::function<void()> &showFields);
 
 } // namespace vorna

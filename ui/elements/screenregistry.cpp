@@ -4,6 +4,13 @@ namespace vorna {
 
 void ScreenRegistry::addScreen(const QString &route, ScreenFactory factory)
 {
+    addRoute(route, [factory = std::move(factory)](const QUrlQuery &query, const ScreenContext *) {
+        return factory(query);
+    });
+}
+
+void ScreenRegistry::addRoute(const QString &route, RouteFactory factory)
+{
     Q_ASSERT_X(route.startsWith(QLatin1Char('/')) && route.endsWith(QLatin1Char('/')), "ScreenRegistry::addScreen",
                "routes are absolute and end with a slash");
     m_screens.insert(route, std::move(factory));

@@ -1,8 +1,5 @@
 #include "ui/elements/slotpicker.h"
 
-#include "domain/businesstime.h"
-#include "store/appointmentops.h"
-#include "store/runtime.h"
 #include "ui/elements/accessibility.h"
 #include "ui/elements/form.h"
 #include "ui/elements/theme.h"
@@ -10,10 +7,8 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QDateTime>
 #include <QGridLayout>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -46,51 +41,12 @@ QFont choiceFont(QFont f)
 // not change with the times a day happens to offer.
 const QString kWidestLabel = QStringLiteral("12:45 p. m.");
 
-bool isPlainId(const QString &id)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9]{1,40}$"));
-    return pattern.match(id).hasMatch();
-}
-
 } // namespace
 
 const QString SlotPicker::kIdleText = QStringLiteral("Elige la duración y la fecha.");
 const QString SlotPicker::kLoadingText = QStringLiteral("Buscando horarios libres…");
 const QString SlotPicker::kFailedText = QStringLiteral("No pudimos cargar los horarios. Intenta de nuevo.");
 const QString SlotPicker::kEmptyText = QStringLiteral("No hay horarios libres ese día. Prueba con otro día.");
-
-FreeTimes loadFreeTimes(const FreeTimesRequest &request)
-{
-    const std::optional<Session> session = currentSession();
-    if (!session)
-        return {{}, sessionEndedMessage()};
-    if (!isPlainId(request.resourceId) || !validDayKey(request.day))
-        return {};
-    try {
-        int duration = request.durationMinutes;
-        std::optional<QString> exclude;
-        if (!request.excludeAppointmentId.isEmpty()) {
-            const std::optional<Appointment> appointment =
-                getAppointment(*session->db, session->uid, request.excludeAppointmentId);
-            if (!appointment)
-                return {};
-            // A move keeps the appointment's own length, whatever was asked.
-            duration = int(msBetween(appointment->startsAt, appointment->endsAt) / 60000);
-            exclude = appointment->id;
-        } else if (!isValidDuration(duration)) {
-            return {};
-        }
-        const Instant now = Instant::fromMs(QDateTime::currentMSecsSinceEpoch());
-        FreeTimes answer;
-        for (const Instant start :
-             availableSlots(*session->db, session->uid, request.resourceId, request.day, duration, now, exclude))
-            answer.times.append({start.toIsoString(), timeLabel(start)});
-        return answer;
-    } catch (const std::exception &failure) {
-        logError(failure, QStringLiteral("availableSlots"));
-        return {{}, SlotPicker::kFailedText};
-    }
-}
 
 // --- one choice -------------------------------------------------------------------------------
 

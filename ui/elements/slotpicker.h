@@ -7,6 +7,7 @@
 // per row), so it fits a wide form and a narrow side column alike. The chosen start is submitted under the
 // picker's field name as its ISO 8601 UTC text.
 //
+// The picker does no I/O of its own: the screen hands it the load, as it hands AsyncLoader one.
 // The request (duration, resource, day, appointment left out) and an explicit reload() each
 // load again, show "Buscando horarios libres…" until that answer arrives, and forget the choice;
 // answers to older requests are dropped. The data-changed broadcast also refreshes the times,
@@ -53,12 +54,6 @@ struct FreeTimes {
 
 // A blocking load of the free times; the picker runs it on the I/O pool.
 using FreeTimesLoader = std::function<FreeTimes(const FreeTimesRequest &)>;
-
-// The store's free times for the signed-in owner (availableSlots at the current instant). No
-// session answers the session-ended error; a malformed resource id or day, an unknown
-// appointment to leave out or an invalid duration answer no times; a failure is logged with op
-// "availableSlots" and answers "No pudimos cargar los horarios. Intenta de nuevo.".
-FreeTimes loadFreeTimes(const FreeTimesRequest &request);
 
 // One start time of the grid: a radio choice drawn as a small chip, filled in the primary
 // colour when chosen.

@@ -76,11 +76,6 @@ NewBusinessResult submitNewBusiness(const FormData &form, const std::optional<Se
     return result;
 }
 
-NewBusinessResult submitNewBusiness(const FormData &form)
-{
-    return submitNewBusiness(form, currentSession());
-}
-
 NewBusinessForm::NewBusinessForm(QWidget *parent)
     : Form(parent)
     , m_error(new FormError(QString(), this))
@@ -98,9 +93,13 @@ NewBusinessForm::NewBusinessForm(QWidget *parent)
     layout->addSpacing(4);
     layout->addWidget(m_submit);
     setTabOrder(m_name->input(), m_submit);
+    setSession(std::nullopt);
+}
 
+void NewBusinessForm::setSession(const std::optional<Session> &session)
+{
     setAction<NewBusinessResult>(kCreateOp, kCreateFailed,
-                                 [](const FormData &form) { return submitNewBusiness(form); }, m_error,
+                                 [session](const FormData &form) { return submitNewBusiness(form, session); }, m_error,
                                  [this](const NewBusinessResult &result) { showFields(result); });
 }
 
@@ -179,6 +178,7 @@ void NewBusinessScreen::apply(const AuthState &state)
     case AuthState::Loading:
         return;
     case AuthState::Out:
+        m_form->setSession(std::nullopt);
         leave(routes::kSignIn);
         return;
     case AuthState::In:
@@ -189,6 +189,7 @@ void NewBusinessScreen::apply(const AuthState &state)
 
     // A new owner: check again whether they already have a business.
     m_uid = state.uid;
+    m_form->setSession(Session{m_uid, getCloud().db});
     m_checked = false;
     restoreTitle();
     m_view->showPage(LoadView::Page::Loading);

@@ -38,11 +38,9 @@ using NewBusinessResult = FormResult<NewBusinessFieldErrors, NewBusinessValues>;
 // The name rule, on the trimmed name; nullopt when it passes.
 std::optional<QString> checkBusinessName(const QString &trimmedName);
 
-// Creates the business of the signed-in owner unless it already has one, then goes on to the
-// workspace. Failures of the store are logged as "createBusiness" when the result is applied. `session` is the signed-in
-// owner (currentSession() when not given).
+// Creates the business of the owner of `session` unless it already has one, then goes on to the
+// workspace. Failures of the store are logged as "createBusiness" when the result is applied.
 NewBusinessResult submitNewBusiness(const FormData &form, const std::optional<Session> &session);
-NewBusinessResult submitNewBusiness(const FormData &form);
 
 class NewBusinessForm : public Form {
     Q_OBJECT
@@ -50,6 +48,9 @@ class NewBusinessForm : public Form {
 public:
     explicit NewBusinessForm(QWidget *parent = nullptr);
 
+    // The owner the business is created for; without one a submission answers the session-ended
+    // message. The screen sets it as the sign-in changes.
+    void setSession(const std::optional<Session> &session);
     void showResult(const NewBusinessResult &result);
 
     Field *nameField() const { return m_name; }

@@ -1,12 +1,14 @@
 #include "ui/workspace/workspacescreens.h"
 #include "ui/elements/routes.h"
 
+#include "ui/workspace/agenda/agendascreen.h"
 #include "ui/workspace/appointment/appointmentdetail.h"
 #include "ui/workspace/appointment/newappointmentscreen.h"
 #include "ui/workspace/customers/customercard.h"
 #include "ui/workspace/customers/customerlist.h"
 #include "ui/workspace/frame/agendaerrorview.h"
 #include "ui/workspace/frame/workspaceframe.h"
+#include "ui/workspace/gate/panelcontext.h"
 #include "ui/workspace/settings/settingsscreen.h"
 #include "ui/workspace/staff/staffscreen.h"
 #include "ui/workspace/bookingsettings/bookingsettingsscreen.h"
@@ -20,7 +22,9 @@ void registerWorkspaceScreens(ScreenRegistry &registry)
 
 void registerWorkspaceScreens(ScreenRegistry &registry, Clock clock)
 {
-    registry.addFrame(routes::kWorkspace, [] { return new WorkspaceFrame; });
+    // The frame's session gate hands every screen below it the context of the signed-in owner,
+    // with `clock` as its "now".
+    registry.addFrame(routes::kWorkspace, [clock] { return new WorkspaceFrame(clock); });
     // A screen of the agenda section that fails gives way to the agenda's own error view, whose
     // "Intentar de nuevo" shows the section again from the start.
     registry.addSection({routes::kAgenda, routes::kNewAppointment, routes::kAppointment},
@@ -29,18 +33,22 @@ void registerWorkspaceScreens(ScreenRegistry &registry, Clock clock)
                             QObject::connect(view, &AgendaErrorView::retryRequested, view, std::move(retry));
                             return view;
                         });
-    registry.addScreen(routes::kAgenda,
-                       [clock](const QUrlQuery &query) { return new AgendaScreen(query, clock); });
-    registry.addScreen(routes::kAppointment,
-                       [clock](const QUrlQuery &query) { return new AppointmentDetailScreen(query, clock); });
-    registry.addScreen(routes::kNewAppointment,
-                       [clock](const QUrlQuery &query) { return new NewAppointmentScreen(query, clock); });
-    registry.addScreen(routes::kSettings,
-                       [clock](const QUrlQuery &query) { return new SettingsScreen(query, clock); });
-    registry.addScreen(routes::kStaff, [](const QUrlQuery &) { return new StaffScreen; });
-    registry.addScreen(routes::kBookingSettings, [](const QUrlQuery &) { return new BookingSettingsScreen; });
-    registry.addScreen(routes::kCustomers, [](const QUrlQuery &query) { return new CustomerListScreen(query); });
-    registry.addScreen(routes::kCustomerCard, [](const QUrlQuery &query) { return new CustomerCardScreen(query); });
+    registry.addScreen<PanelContext>(routes::kAgenda, [](const PanelContext &context, const QUrlQuery &query) {
+        return new AgendaScreen(context, query);
+    });
+    registry.addScreen<PanelContext>(routes::kAppointment, [](const PanelContext &context, const QUrlQuery &query) {
+        return new AppointmentDetailScreen(context, query);
+    });
+    registry.addScreen<PanelContext>(routes::kNewAppointment, [](const PanelContext &context, const QUrlQuery &query) {
+        return new NewAppointmentScreen(context, query);
+    });
+    registry.addScreen<PanelContext>(routes::kSettings, [](const PanelContext &context, const QUrlQuery &query) {
+        return new SettingsScreen(context, query);
+    });
+    registry.addScreen<PanelContext>(routes::kStaff, [](const PanelContext &context, const QUrlQuery &) { return new StaffScreen(context); });
+    registry.addScreen<PanelContext>(routes::kBookingSettings, [](const PanelContext &context, const QUrlQuery &) { return new BookingSettingsScreen(context); });
+    registry.addScreen<PanelContext>(routes::kCustomers, [](const PanelContext &context, const QUrlQuery &query) { return new CustomerListScreen(context, query); });
+    registry.addScreen<PanelContext>(routes::kCustomerCard, [](const PanelContext &context, const QUrlQuery &query) { return new CustomerCardScreen(context, query); });
 }
 
 } // namespace vorna

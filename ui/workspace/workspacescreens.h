@@ -1,7 +1,7 @@
 #pragma once
 // The workspace's frame and screens, as the window's registry knows them.
 
-#include "ui/workspace/agenda/agendascreen.h"
+#include "ui/elements/clock.h"
 #include "ui/elements/screenregistry.h"
 
 namespace vorna {

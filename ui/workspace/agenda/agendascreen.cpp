@@ -3,8 +3,7 @@
 
 #include "domain/businesstime.h"
 #include "store/aggregates.h"
-#include "store/runtime.h"
-#include "ui/workspace/gate/panelgate.h"
+#include "ui/workspace/gate/panelcontext.h"
 #include "ui/workspace/agenda/agendaviews.h"
 #include "ui/elements/squarelink.h"
 #include "ui/elements/accessibility.h"
@@ -51,14 +50,14 @@ QPushButton *newAppointmentButton(QWidget *parent)
 
 } // namespace
 
-AgendaScreen::AgendaScreen(const QUrlQuery &query, Clock clock, QWidget *parent)
+AgendaScreen::AgendaScreen(const PanelContext &context, const QUrlQuery &query, QWidget *parent)
     : QWidget(parent)
-    , m_clock(clock ? std::move(clock) : Clock(systemNow))
+    , m_context(context)
     , m_scroll(new QScrollArea)
     , m_view(new LoadView(m_scroll, this))
 {
     setObjectName(QStringLiteral("agenda"));
-    m_day = agendaDayFor(query.queryItemValue(QStringLiteral("dia"), QUrl::FullyDecoded), m_clock());
+    m_day = agendaDayFor(query.queryItemValue(QStringLiteral("dia"), QUrl::FullyDecoded), m_context.now());
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -144,29 +143,9 @@ AgendaScreen::AgendaScreen(const QUrlQuery &query, Clock clock, QWidget *parent)
 
     Breakpoints::follow(this, [this](WidthClass c) { setWide(isWide(c)); });
     connect(m_view, &LoadView::pageChanged, this, &AgendaScreen::placeFloatingButton);
-}
 
-AgendaScreen::~AgendaScreen() = default;
-
-void AgendaScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_started)
-        start();
-}
-
-void AgendaScreen::start()
-{
-    // The gate's context is reachable once the screen stands inside the gate, which it does by
-    // the time it is first shown.
-    m_started = true;
-    const PanelContext &context = usePanel(this);
-    m_uid = context.uid;
-    m_db = context.db;
     refreshBusinessName();
-    if (PanelGate *gate = enclosingGate(this))
-        connect(gate, &PanelGate::contextChanged, this, &AgendaScreen::refreshBusinessName);
-
+    connect(&m_context, &PanelContext::businessChanged, this, &AgendaScreen::refreshBusinessName);
     m_loader = new AsyncLoader<AgendaDay>(makeLoad(), {m_day}, this);
     renderHeader();
     // Data the list cannot be drawn from (a stored time that is not a time) is a failure of the
@@ -178,16 +157,18 @@ void AgendaScreen::start()
     });
 }
 
+AgendaScreen::~AgendaScreen() = default;
+
 AsyncLoader<AgendaDay>::Load AgendaScreen::makeLoad() const
 {
-    return [db = m_db, uid = m_uid, day = m_day, clock = m_clock] { return loadAgendaDay(db, uid, day, clock()); };
+    return [db = m_context.db(), uid = m_context.uid(), day = m_day, clock = m_context.clock()] {
+        return loadAgendaDay(db, uid, day, clock());
+    };
 }
 
 bool AgendaScreen::takeQuery(const QUrlQuery &query)
 {
-    m_day = agendaDayFor(query.queryItemValue(QStringLiteral("dia"), QUrl::FullyDecoded), m_clock());
-    if (!m_started)
-        return true;
+    m_day = agendaDayFor(query.queryItemValue(QStringLiteral("dia"), QUrl::FullyDecoded), m_context.now());
     renderHeader();
     m_loader->update(makeLoad(), {m_day});
     return true;
@@ -195,16 +176,12 @@ bool AgendaScreen::takeQuery(const QUrlQuery &query)
 
 void AgendaScreen::refreshBusinessName()
 {
-    try {
-        m_businessName->setText(usePanel(this).business.name);
-    } catch (const std::logic_error &) {
-        // The gate is leaving the ready state; it builds the screen anew when it comes back.
-    }
+    m_businessName->setText(m_context.business().name);
 }
 
 void AgendaScreen::renderHeader()
 {
-    const QString today = todayKey(m_clock());
+    const QString today = todayKey(m_context.now());
     m_title->setText(agendaTitle(m_day, today));
     m_dayLabel->setText(dayLabel(m_day));
     m_backToToday->setVisible(m_day != today);
@@ -212,7 +189,7 @@ void AgendaScreen::renderHeader()
 
 void AgendaScreen::renderRows(const AgendaDay &data)
 {
-    QList<AgendaRow> rows = buildAgendaRows(data, m_clock());
+    QList<AgendaRow> rows = buildAgendaRows(data, m_context.now());
     QList<QWidget *> views;
     for (const AgendaRow &row : rows)
         views.append(makeAgendaRowView(row, data, !m_wide, m_section));

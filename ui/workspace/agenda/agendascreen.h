@@ -5,7 +5,6 @@
 
 #include "ui/workspace/agenda/agendarows.h"
 #include "ui/elements/asyncloader.h"
-#include "ui/elements/clock.h"
 #include "ui/workspace/frame/workspaceframe.h"
 
 #include <QPointer>
@@ -23,6 +22,7 @@ namespace vorna {
 
 class CenteredColumn;
 class LoadView;
+class PanelContext;
 class RouteLink;
 class SquareLink;
 class WrapLabel;
@@ -31,7 +31,7 @@ class AgendaScreen : public QWidget, public RouteQueryReceiver {
     Q_OBJECT
 
 public:
-    explicit AgendaScreen(const QUrlQuery &query, Clock clock = systemNow, QWidget *parent = nullptr);
+    AgendaScreen(const PanelContext &context, const QUrlQuery &query, QWidget *parent = nullptr);
     ~AgendaScreen() override;
 
     // Another day of the agenda: the header follows at once, the list when the day has loaded.
@@ -43,11 +43,9 @@ public:
     const QList<AgendaRow> &rows() const { return m_rows; }
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void start();
     AsyncLoader<AgendaDay>::Load makeLoad() const;
     void renderHeader();
     void renderRows(const AgendaDay &data);
@@ -55,13 +53,10 @@ private:
     void placeFloatingButton();
     void refreshBusinessName();
 
-    Clock m_clock;
+    const PanelContext &m_context;
     QString m_day;
-    bool m_started = false;
     bool m_wide = true;
     AsyncLoader<AgendaDay> *m_loader = nullptr;
-    std::shared_ptr<cloud::Firestore> m_db;
-    QString m_uid;
     QList<AgendaRow> m_rows;
 
     QScrollArea *m_scroll;

@@ -22,7 +22,6 @@ const QString kTimeTaken = QStringLiteral("Ese horario ya está ocupado");
 const QString kNotMovable = QStringLiteral("Esta cita ya no se puede mover");
 const QString kJustTaken = QStringLiteral("Ese horario se acaba de ocupar");
 const QString kChooseTime = QStringLiteral("Elige un horario");
-const QString kSaveFailed = QStringLiteral("No pudimos guardar los cambios. Intenta de nuevo.");
 const QString kAmountText = QStringLiteral("Escribe el abono en dólares, por ejemplo 10.00");
 const QString kDepositFailed = QStringLiteral("No pudimos registrar el abono. Intenta de nuevo.");
 const QString kNotDue = QStringLiteral("Este abono ya no está por devolver.");
@@ -93,7 +92,7 @@ AppointmentActionResult appointmentEvent(const FormData &form, const std::option
             break;
         }
     } catch (...) {
-        result.fail(QStringLiteral("appointmentEvent"), decodeFailure(std::current_exception()), kSaveFailed);
+        result.fail(QStringLiteral("appointmentEvent"), decodeFailure(std::current_exception()), kSaveFailedText);
     }
     return result;
 }
@@ -148,7 +147,7 @@ AppointmentActionResult submitAppointmentMove(const FormData &form, const std::o
         else
             taken();
     } catch (...) {
-        result.fail(QStringLiteral("moveAppointment"), decodeFailure(std::current_exception()), kSaveFailed);
+        result.fail(QStringLiteral("moveAppointment"), decodeFailure(std::current_exception()), kSaveFailedText);
     }
     return result;
 }

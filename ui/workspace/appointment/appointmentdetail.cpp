@@ -24,8 +24,9 @@
 #include "ui/elements/theme.h"
 #include "ui/elements/wraplabel.h"
 #include "ui/workspace/appointment/appointmentactions.h"
+#include "ui/workspace/appointment/freetimes.h"
 #include "ui/workspace/common/screenpage.h"
-#include "ui/workspace/gate/panelgate.h"
+#include "ui/workspace/gate/panelcontext.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -44,7 +45,6 @@ using namespace appointmentfields;
 
 // Two columns need more room than a single form.
 constexpr int kMaxWidth = 1040;
-const QString kSaveFailed = QStringLiteral("No pudimos guardar los cambios. Intenta de nuevo.");
 const QString kDepositFailed = QStringLiteral("No pudimos registrar el abono. Intenta de nuevo.");
 
 QString capitalised(QString s)
@@ -83,7 +83,7 @@ EventButton eventButton(QLatin1String event)
 }
 
 // One lifecycle event as a form of its own: its banner, its success text and its button.
-Form *eventForm(const QString &id, QLatin1String event, QWidget *parent)
+Form *eventForm(const PanelContext &context, const QString &id, QLatin1String event, QWidget *parent)
 {
     const EventButton look = eventButton(event);
     auto [form, layout, banner, done] = makeForm(parent, look.label, 8);
@@ -91,25 +91,23 @@ Form *eventForm(const QString &id, QLatin1String event, QWidget *parent)
     addHiddenValue(form, kEvent, QString(event));
     layout->addWidget(new SubmitButton(look.label, look.pending, look.variant, form));
     form->setAction<AppointmentActionResult>(
-        QStringLiteral("appointmentEvent"), kSaveFailed,
-        [](const FormData &data) { return appointmentEvent(data, currentSession()); }, banner,
+        QStringLiteral("appointmentEvent"), kSaveFailedText,
+        [session = context.session()](const FormData &data) { return appointmentEvent(data, session); }, banner,
         [done = done, success = look.success](const AppointmentActionResult &result) {
-            if (!result.ok)
-                return;
-            done->setText(success);
-            notifyChanged();
+            if (result.ok)
+                done->setText(success);
         });
     return form;
 }
 
 // Moving the appointment to another free time of its own resource, keeping its duration.
-QWidget *moveForm(const Appointment &appointment, const Clock &clock, Expander *holder)
+QWidget *moveForm(const PanelContext &context, const Appointment &appointment, Expander *holder)
 {
     auto [form, layout, banner, done] = makeForm(holder, QStringLiteral("Cambiar fecha u hora"));
     addHiddenValue(form, kId, appointment.id);
     addHiddenValue(form, kResourceId, appointment.resourceId);
 
-    const QString today = todayKey(clock());
+    const QString today = todayKey(context.now());
     const QString last = addDays(today, bookingHorizonDays);
     const QString own = dayKeyOf(appointment.startsAt);
     auto *date = new DateField(QStringLiteral("fecha"), QStringLiteral("Fecha"), form);
@@ -119,7 +117,7 @@ QWidget *moveForm(const Appointment &appointment, const Clock &clock, Expander *
     date->input()->setProperty(Form::kFieldName, QVariant());
     layout->addWidget(date);
 
-    auto *picker = new SlotPicker(&loadFreeTimes, kStartsAt, form);
+    auto *picker = new SlotPicker(freeTimesLoader(context), kStartsAt, form);
     const auto request = [appointment, date] {
         return FreeTimesRequest{durationMinutes(appointment), appointment.resourceId, date->dayKey(), appointment.id};
     };
@@ -134,8 +132,11 @@ QWidget *moveForm(const Appointment &appointment, const Clock &clock, Expander *
     layout->addWidget(new SubmitButton(QStringLiteral("Guardar el cambio"), QStringLiteral("Guardando…"),
                                        ButtonVariant::Primary, form));
     form->setAction<AppointmentActionResult>(
-        QStringLiteral("moveAppointment"), kSaveFailed,
-        [clock](const FormData &data) { return submitAppointmentMove(data, currentSession(), clock()); }, banner,
+        QStringLiteral("moveAppointment"), kSaveFailedText,
+        [session = context.session(), clock = context.clock()](const FormData &data) {
+            return submitAppointmentMove(data, session, clock());
+        },
+        banner,
         [done = done, picker](const AppointmentActionResult &result) {
             picker->setError(result.fieldErrors.startsAt.value_or(QString()));
             done->setText(result.ok ? QStringLiteral("Cita movida.") : QString());
@@ -144,14 +145,12 @@ QWidget *moveForm(const Appointment &appointment, const Clock &clock, Expander *
             // A refused time is chosen again right there.
             if (!result.ok && (result.slotTaken || result.fieldErrors.startsAt))
                 picker->takeFocus();
-            if (result.ok)
-                notifyChanged();
         });
     return form;
 }
 
 // Noting a deposit received for a confirmed appointment without one.
-QWidget *depositEntry(const Appointment &appointment, QWidget *parent)
+QWidget *depositEntry(const PanelContext &context, const Appointment &appointment, QWidget *parent)
 {
     auto *holder = new QWidget(parent);
     auto *holderLayout = new QVBoxLayout(holder);
@@ -173,8 +172,8 @@ QWidget *depositEntry(const Appointment &appointment, QWidget *parent)
     expander->body()->addWidget(form);
     form->setAction<AppointmentActionResult>(
         QStringLiteral("recordDeposit"), kDepositFailed,
-        [](const FormData &data) {
-            return submitDeposit(data, currentSession(), Instant::fromMs(QDateTime::currentMSecsSinceEpoch()));
+        [session = context.session(), clock = context.clock()](const FormData &data) {
+            return submitDeposit(data, session, clock());
         },
         banner,
         [expander, done, amount](const AppointmentActionResult &result) {
@@ -185,7 +184,6 @@ QWidget *depositEntry(const Appointment &appointment, QWidget *parent)
             }
             expander->hide();
             done->setText(QStringLiteral("Abono anotado."));
-            notifyChanged();
         });
     return holder;
 }
@@ -201,9 +199,9 @@ QString barberName(const AppointmentDetail &data)
 
 } // namespace
 
-AppointmentDetailScreen::AppointmentDetailScreen(const QUrlQuery &query, Clock clock, QWidget *parent)
+AppointmentDetailScreen::AppointmentDetailScreen(const PanelContext &context, const QUrlQuery &query, QWidget *parent)
     : QWidget(parent)
-    , m_clock(clock ? std::move(clock) : Clock(systemNow))
+    , m_context(context)
     , m_id(query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded))
 {
     setObjectName(QStringLiteral("appointmentDetail"));
@@ -228,26 +226,15 @@ AppointmentDetailScreen::AppointmentDetailScreen(const QUrlQuery &query, Clock c
         m_columns->setContentsMargins(m_wide ? 0 : pad, 0, m_wide ? 0 : pad, 0);
         placeColumns();
     });
-}
 
-AppointmentDetailScreen::~AppointmentDetailScreen() = default;
-
-void AppointmentDetailScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_started)
-        start();
-}
-
-void AppointmentDetailScreen::start()
-{
-    m_started = true;
-    const PanelContext &context = usePanel(this);
     m_loader = new AsyncLoader<std::optional<AppointmentDetail>>(
-        [db = context.db, uid = context.uid, id = m_id] { return loadAppointmentDetail(db, uid, id); }, {m_id}, this);
+        [db = m_context.db(), uid = m_context.uid(), id = m_id] { return loadAppointmentDetail(db, uid, id); }, {m_id},
+        this);
     m_view->bind<std::optional<AppointmentDetail>>(
         m_loader, [this](const std::optional<AppointmentDetail> &data) { return render(data); });
 }
+
+AppointmentDetailScreen::~AppointmentDetailScreen() = default;
 
 void AppointmentDetailScreen::replace(QWidget *&slot, QWidget *with)
 {
@@ -362,22 +349,16 @@ QWidget *AppointmentDetailScreen::buildSummary(const AppointmentDetail &data)
     if (a.status == AppointmentStatus::Cancelled && a.cancelReason)
         layout->addWidget(styledText(cancelReasonLabel(*a.cancelReason), "small", frame, "muted"));
     if (a.status == AppointmentStatus::Confirmed && !a.deposit)
-        layout->addWidget(depositEntry(a, frame));
+        layout->addWidget(depositEntry(m_context, a, frame));
 
     if (data.customer) {
         const QString phone = data.customer->phone;
         layout->addWidget(new TelLink(QStringLiteral("Llamar · ") + formatMobile(phone), phone,
                                       LinkStyle::SecondaryButton, frame));
-        const bool upcoming = m_clock() < a.startsAt;
+        const bool upcoming = m_context.now() < a.startsAt;
         if (a.status == AppointmentStatus::Confirmed && upcoming) {
-            QString business;
-            try {
-                business = usePanel(this).business.name;
-            } catch (const std::logic_error &) {
-                // Outside the gate there is no business to name.
-            }
             const QString link = whatsAppLink(
-                phone, reminderText({a.customerName, business, dayLabel(dayKeyOf(a.startsAt)), timeLabel(a.startsAt),
+                phone, reminderText({a.customerName, m_context.business().name, dayLabel(dayKeyOf(a.startsAt)), timeLabel(a.startsAt),
                                      barberName(data), a.description}));
             if (!link.isEmpty())
                 layout->addWidget(new RouteLink(QStringLiteral("Recordar por WhatsApp"), link,
@@ -424,23 +405,23 @@ QWidget *AppointmentDetailScreen::buildActions(const AppointmentDetail &data)
         auto *cancel = new Expander(QStringLiteral("Cancelar la cita"), Expander::Tone::Danger, frame);
         cancel->body()->addWidget(
             styledText(QStringLiteral("¿Seguro que quieres cancelar esta cita? El horario queda libre."), nullptr, cancel));
-        cancel->body()->addWidget(eventForm(a.id, AppointmentEvent::Cancel, cancel));
+        cancel->body()->addWidget(eventForm(m_context, a.id, AppointmentEvent::Cancel, cancel));
         layout->addWidget(cancel);
     };
     if (a.status == AppointmentStatus::Confirmed) {
         auto *heading = styledText(QStringLiteral("¿Qué pasó con la cita?"), "cardTitle", frame);
         a11y::setRole(heading, QAccessible::Heading);
         layout->addWidget(heading);
-        layout->addWidget(eventForm(a.id, AppointmentEvent::Complete, frame));
-        layout->addWidget(eventForm(a.id, AppointmentEvent::MarkNoShow, frame));
+        layout->addWidget(eventForm(m_context, a.id, AppointmentEvent::Complete, frame));
+        layout->addWidget(eventForm(m_context, a.id, AppointmentEvent::MarkNoShow, frame));
         auto *move = new Expander(QStringLiteral("Cambiar fecha u hora"), Expander::Tone::Normal, frame);
-        move->body()->addWidget(moveForm(a, m_clock, move));
+        move->body()->addWidget(moveForm(m_context, a, move));
         layout->addWidget(move);
         cancelBlock();
     } else if (a.status == AppointmentStatus::PendingDeposit) {
         cancelBlock();
     } else if (a.status == AppointmentStatus::Completed || a.status == AppointmentStatus::NoShow) {
-        layout->addWidget(eventForm(a.id, AppointmentEvent::Reopen, frame));
+        layout->addWidget(eventForm(m_context, a.id, AppointmentEvent::Reopen, frame));
     }
     return frame;
 }

@@ -5,7 +5,6 @@
 
 #include "store/aggregates.h"
 #include "ui/elements/asyncloader.h"
-#include "ui/elements/clock.h"
 #include "ui/elements/loadview.h"
 
 #include <QUrlQuery>
@@ -18,21 +17,18 @@ namespace vorna {
 
 class LoadView;
 class PageHeader;
+class PanelContext;
 
 class AppointmentDetailScreen : public QWidget {
     Q_OBJECT
 
 public:
-    explicit AppointmentDetailScreen(const QUrlQuery &query, Clock clock = systemNow, QWidget *parent = nullptr);
+    AppointmentDetailScreen(const PanelContext &context, const QUrlQuery &query, QWidget *parent = nullptr);
     ~AppointmentDetailScreen() override;
 
     QString appointmentId() const { return m_id; }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void start();
     LoadView::Page render(const std::optional<AppointmentDetail> &data);
     void renderHeader(const QString &day);
     QWidget *buildSummary(const AppointmentDetail &data);
@@ -41,11 +37,10 @@ private:
     void placeColumns();
     void replace(QWidget *&slot, QWidget *with);
 
-    Clock m_clock;
+    const PanelContext &m_context;
     QString m_id;
-    bool m_started = false;
     bool m_wide = true;
-    AsyncLoader<std::optional<AppointmentDetail>> *m_loader = nullptr;
+    AsyncLoader<std::optional<AppointmentDetail>> *m_loader;
 
     LoadView *m_view;
     QVBoxLayout *m_headerSlot;

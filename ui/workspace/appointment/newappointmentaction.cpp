@@ -6,6 +6,7 @@
 #include "store/businessops.h"
 #include "store/customerops.h"
 #include "store/parallel.h"
+#include "store/schema.h"
 #include "ui/elements/routes.h"
 
 #include <QDateTime>
@@ -16,7 +17,6 @@ namespace vorna {
 namespace {
 
 const QString kBookOp = QStringLiteral("createPanelAppointment");
-const QString kSaveFailed = QStringLiteral("No pudimos guardar los cambios. Intenta de nuevo.");
 
 constexpr qsizetype kMaxNationalId = 24;
 constexpr qsizetype kMaxName = 60;
@@ -38,12 +38,6 @@ qsizetype codePoints(const QString &text)
     return text.toUcs4().size();
 }
 
-bool isPlainId(const QString &id)
-{
-    static const QRegularExpression pattern(QStringLiteral("\\A[A-Za-z0-9]{1,40}\\z"));
-    return pattern.match(id).hasMatch();
-}
-
 // The instant of an exact "YYYY-MM-DDTHH:MM:SS.mmmZ" text that writes back the same way.
 std::optional<Instant> exactStart(const QString &text)
 {
@@ -58,11 +52,6 @@ std::optional<Instant> exactStart(const QString &text)
     if (start.toIsoString() != text)
         return std::nullopt;
     return start;
-}
-
-Instant currentInstant()
-{
-    return Instant::fromMs(QDateTime::currentMSecsSinceEpoch());
 }
 
 } // namespace
@@ -82,11 +71,6 @@ CustomerLookup lookupCustomer(const QString &nationalIdAsTyped, const std::optio
     }
 }
 
-CustomerLookup lookupCustomer(const QString &nationalIdAsTyped)
-{
-    return lookupCustomer(nationalIdAsTyped, currentSession());
-}
-
 NewAppointmentValues NewAppointmentValues::fromForm(const FormData &form)
 {
     return {formText(form, kF_nationalId), formText(form, kF_name),     formText(form, kF_phone),
@@ -94,7 +78,7 @@ NewAppointmentValues NewAppointmentValues::fromForm(const FormData &form)
             formText(form, kF_day),         formText(form, kF_startsAt), formText(form, kF_deposit)};
 }
 
-NewAppointmentResult createPanelAppointment(const FormData &form, const std::optional<Session> &session)
+NewAppointmentResult createPanelAppointment(const FormData &form, const std::optional<Session> &session, Instant now)
 {
     NewAppointmentResult result;
     if (!session) {
@@ -135,7 +119,7 @@ NewAppointmentResult createPanelAppointment(const FormData &form, const std::opt
     if (!isValidDuration(duration))
         errors.durationMinutes = QStringLiteral("Elige la duración");
 
-    if (!isPlainId(v.resourceId))
+    if (!isValidDocumentId(v.resourceId))
         errors.resourceId = QStringLiteral("Elige quién atiende");
 
     const std::optional<Instant> start = exactStart(v.startsAt);
@@ -153,7 +137,6 @@ NewAppointmentResult createPanelAppointment(const FormData &form, const std::opt
     if (errors.any())
         return result;
 
-    const Instant now = currentInstant();
     const auto slotTaken = [&result] {
         result.error = kSlotTakenMessage;
         result.slotTaken = true;
@@ -211,17 +194,12 @@ NewAppointmentResult createPanelAppointment(const FormData &form, const std::opt
         if (!booked.ok)
             return slotTaken();
     } catch (...) {
-        result.fail(kBookOp, decodeFailure(std::current_exception()), kSaveFailed);
+        result.fail(kBookOp, decodeFailure(std::current_exception()), kSaveFailedText);
         return result;
     }
     result.change = DataChange::Stored;
     result.next = routes::agendaDay(dayKeyOf(*start));
     return result;
-}
-
-NewAppointmentResult createPanelAppointment(const FormData &form)
-{
-    return createPanelAppointment(form, currentSession());
 }
 
 } // namespace vorna

@@ -3,6 +3,7 @@
 // types, and booking the appointment from the submitted fields (creating the customer first
 // when the cédula is new). Both block on the store and run on the I/O pool.
 
+#include "domain/instant.h"
 #include "store/runtime.h"
 #include "ui/elements/formresult.h"
 #include "ui/elements/services.h"
@@ -25,7 +26,6 @@ struct CustomerLookup {
 // or Invalid (no session, over 24 characters, not a cédula, or a store failure, logged as
 // "lookupCustomer").
 CustomerLookup lookupCustomer(const QString &nationalIdAsTyped, const std::optional<Session> &session);
-CustomerLookup lookupCustomer(const QString &nationalIdAsTyped);
 
 struct NewAppointmentFieldErrors {
     std::optional<QString> nationalId;
@@ -64,11 +64,10 @@ struct NewAppointmentResult : FormResult<NewAppointmentFieldErrors, NewAppointme
 
 inline const QString kSlotTakenMessage = QStringLiteral("Ese horario se acaba de ocupar");
 
-// Checks every field, then (all at one instant) the resource, the chosen start against the
-// current free times and the customer, creates the customer when the cédula is new and books
-// the confirmed appointment; success goes to the agenda of the appointment's day. Store failures
+// Checks every field, then (all at `now`) the resource, the chosen start against the current
+// free times and the customer, creates the customer when the cédula is new and books the
+// confirmed appointment; success goes to the agenda of the appointment's day. Store failures
 // are logged as "createPanelAppointment" when the result is applied.
-NewAppointmentResult createPanelAppointment(const FormData &form, const std::optional<Session> &session);
-NewAppointmentResult createPanelAppointment(const FormData &form);
+NewAppointmentResult createPanelAppointment(const FormData &form, const std::optional<Session> &session, Instant now);
 
 } // namespace vorna

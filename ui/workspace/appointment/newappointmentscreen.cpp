@@ -20,8 +20,9 @@
 #include "ui/elements/theme.h"
 #include "ui/elements/togglegroup.h"
 #include "ui/elements/wraplabel.h"
+#include "ui/workspace/appointment/freetimes.h"
 #include "ui/workspace/common/screenpage.h"
-#include "ui/workspace/gate/panelgate.h"
+#include "ui/workspace/gate/panelcontext.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -104,10 +105,11 @@ QString newAppointmentDay(const QString &dia, Instant now)
 
 // --- the form ---------------------------------------------------------------------------------
 
-NewAppointmentForm::NewAppointmentForm(const QList<Resource> &resources, const QString &firstDay,
-                                       const QString &lastDay, const QString &day, FreeTimesLoader loader,
-                                       QWidget *parent)
+NewAppointmentForm::NewAppointmentForm(const PanelContext &context, const QList<Resource> &resources,
+                                       const QString &firstDay, const QString &lastDay, const QString &day,
+                                       FreeTimesLoader loader, QWidget *parent)
     : Form(parent)
+    , m_context(context)
     , m_error(new FormError(QString(), this))
 {
     setObjectName(QStringLiteral("newAppointmentForm"));
@@ -249,8 +251,11 @@ NewAppointmentForm::NewAppointmentForm(const QList<Resource> &resources, const Q
     setTabOrder(m_phone->input(), m_description->input());
 
     setAction<NewAppointmentResult>(
-        QStringLiteral("createPanelAppointment"), QStringLiteral("No pudimos guardar los cambios. Intenta de nuevo."),
-        [](const FormData &form) { return createPanelAppointment(form); }, m_error,
+        QStringLiteral("createPanelAppointment"), kSaveFailedText,
+        [session = m_context.session(), clock = m_context.clock()](const FormData &form) {
+            return createPanelAppointment(form, session, clock());
+        },
+        m_error,
         [this](const NewAppointmentResult &result) { showFields(result); });
 
     Breakpoints::follow(this, [this](WidthClass c) { setWide(isWide(c)); });
@@ -325,7 +330,7 @@ void NewAppointmentForm::runLookup()
         setLookup(std::nullopt);
         return;
     }
-    runAsync(this, [text] { return lookupCustomer(text); },
+    runAsync(this, [text, session = m_context.session()] { return lookupCustomer(text, session); },
              [this, ticket](AsyncResult<CustomerLookup> answer) {
                  // Only the answer for the text last left in the field counts.
                  if (ticket != m_lookupTicket)
@@ -399,12 +404,12 @@ void NewAppointmentForm::showFields(const NewAppointmentResult &result)
 
 // --- the screen -------------------------------------------------------------------------------
 
-NewAppointmentScreen::NewAppointmentScreen(const QUrlQuery &query, Clock clock, QWidget *parent)
+NewAppointmentScreen::NewAppointmentScreen(const PanelContext &context, const QUrlQuery &query, QWidget *parent)
     : QWidget(parent)
-    , m_clock(clock ? std::move(clock) : Clock(systemNow))
+    , m_context(context)
 {
     setObjectName(QStringLiteral("newAppointment"));
-    const Instant now = m_clock();
+    const Instant now = m_context.now();
     m_today = todayKey(now);
     m_day = newAppointmentDay(query.queryItemValue(QStringLiteral("dia"), QUrl::FullyDecoded), now);
 
@@ -416,29 +421,16 @@ NewAppointmentScreen::NewAppointmentScreen(const QUrlQuery &query, Clock clock, 
     m_view = page.view;
     m_scroll = page.scroll;
     m_formSlot = page.body();
-}
 
-NewAppointmentScreen::~NewAppointmentScreen() = default;
-
-void NewAppointmentScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_started)
-        start();
-}
-
-void NewAppointmentScreen::start()
-{
-    // The gate's context is reachable once the screen stands inside the gate.
-    m_started = true;
-    const PanelContext &context = usePanel(this);
     m_loader = new AsyncLoader<QList<Resource>>(
-        [db = context.db, uid = context.uid, clock = m_clock] { return loadNewAppointment(db, uid, clock()); }, {},
-        this);
+        [db = m_context.db(), uid = m_context.uid(), clock = m_context.clock()] {
+            return loadNewAppointment(db, uid, clock());
+        },
+        {}, this);
     m_view->bind<QList<Resource>>(m_loader, [this](const QList<Resource> &resources) {
         if (!m_form) {
-            m_form = new NewAppointmentForm(resources, m_today, addDays(m_today, bookingHorizonDays), m_day,
-                                            loadFreeTimes, m_scroll->widget());
+            m_form = new NewAppointmentForm(m_context, resources, m_today, addDays(m_today, bookingHorizonDays), m_day,
+                                            freeTimesLoader(m_context), m_scroll->widget());
             m_formSlot->addWidget(m_form);
         } else {
             m_form->setResources(resources);
@@ -446,5 +438,7 @@ void NewAppointmentScreen::start()
         return LoadView::Page::Ready;
     });
 }
+
+NewAppointmentScreen::~NewAppointmentScreen() = default;
 
 } // namespace vorna

@@ -5,7 +5,6 @@
 
 #include "store/schema.h"
 #include "ui/elements/asyncloader.h"
-#include "ui/elements/clock.h"
 #include "ui/elements/form.h"
 #include "ui/elements/slotpicker.h"
 #include "ui/workspace/appointment/newappointmentaction.h"
@@ -26,6 +25,7 @@ class Field;
 class FormError;
 class InitialsBadge;
 class LoadView;
+class PanelContext;
 class SelectField;
 class SubmitButton;
 class TextArea;
@@ -42,8 +42,9 @@ class NewAppointmentForm : public Form {
 public:
     static constexpr int kInitialDuration = 30;
 
-    NewAppointmentForm(const QList<Resource> &resources, const QString &firstDay, const QString &lastDay,
-                       const QString &day, FreeTimesLoader loader, QWidget *parent = nullptr);
+    // Looks customers up and books through the context's session; the picker asks `loader`.
+    NewAppointmentForm(const PanelContext &context, const QList<Resource> &resources, const QString &firstDay,
+                       const QString &lastDay, const QString &day, FreeTimesLoader loader, QWidget *parent = nullptr);
 
     // A fresh resource list (after a data change): the chosen one stays when it is still offered.
     void setResources(const QList<Resource> &resources);
@@ -71,6 +72,7 @@ private:
     void showFields(const NewAppointmentResult &result);
     void setWide(bool wide);
 
+    const PanelContext &m_context;
     int m_duration = kInitialDuration;
     std::optional<CustomerLookup> m_lookup;
     quint64 m_lookupTicket = 0;
@@ -105,23 +107,17 @@ class NewAppointmentScreen : public QWidget {
     Q_OBJECT
 
 public:
-    explicit NewAppointmentScreen(const QUrlQuery &query, Clock clock = systemNow, QWidget *parent = nullptr);
+    NewAppointmentScreen(const PanelContext &context, const QUrlQuery &query, QWidget *parent = nullptr);
     ~NewAppointmentScreen() override;
 
     QString defaultDay() const { return m_day; }
     NewAppointmentForm *form() const { return m_form; }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void start();
-
-    Clock m_clock;
+    const PanelContext &m_context;
     QString m_today;
     QString m_day;
-    bool m_started = false;
-    AsyncLoader<QList<Resource>> *m_loader = nullptr;
+    AsyncLoader<QList<Resource>> *m_loader;
     QScrollArea *m_scroll;
     LoadView *m_view;
     QVBoxLayout *m_formSlot;

@@ -2,7 +2,6 @@
 
 #include "domain/businesstime.h"
 #include "domain/identity.h"
-#include "store/businessops.h"
 #include "store/runtime.h"
 #include "ui/elements/accessibility.h"
 #include "ui/elements/async.h"
@@ -10,6 +9,7 @@
 #include "ui/elements/centeredcolumn.h"
 #include "ui/elements/checkbox.h"
 #include "ui/elements/field.h"
+#include "ui/elements/form.h"
 #include "ui/elements/formerror.h"
 #include "ui/elements/loadview.h"
 #include "ui/elements/pageheader.h"
@@ -20,8 +20,9 @@
 #include "ui/elements/submitbutton.h"
 #include "ui/elements/theme.h"
 #include "ui/elements/wraplabel.h"
+#include "ui/workspace/bookingsettings/bookingactions.h"
 #include "ui/workspace/common/screenpage.h"
-#include "ui/workspace/gate/panelgate.h"
+#include "ui/workspace/gate/panelcontext.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -40,8 +41,6 @@ namespace {
 constexpr int kColumnWidth = 720;
 const QString kCopyLabel = QStringLiteral("Copiar enlace");
 const QString kCopiedLabel = QStringLiteral("Copiado: pégalo en el navegador");
-const QString kNotSaved = QStringLiteral("No pudimos guardar. Intenta de nuevo.");
-const QString kSlugTaken = QStringLiteral("Ese enlace ya lo usa otro negocio. Prueba con otro.");
 
 QFrame *section(QVBoxLayout **body, QWidget *parent)
 {
@@ -82,6 +81,7 @@ ServiceRowEditor::ServiceRowEditor(const ServiceRow &row, QWidget *parent)
     m_remove->setProperty("variant", QStringLiteral("remove"));
     m_remove->setFixedSize(theme::kControlHeight, theme::kControlHeight);
     m_remove->setCursor(Qt::PointingHandCursor);
+    m_idValue = addHiddenValue(this, QString(), row.id);
 
     auto *details = new QHBoxLayout;
     details->setSpacing(8);
@@ -107,7 +107,13 @@ void ServiceRowEditor::nameRemoveLabel()
 
 void ServiceRowEditor::setPosition(int position)
 {
+    using namespace bookingfields;
     m_name->setAccessibleName(QStringLiteral("Servicio ") + QString::number(position));
+    // The row submits its fields under its place in the list.
+    m_idValue->setProperty(Form::kFieldName, serviceField(position, kServiceId));
+    m_name->setProperty(Form::kFieldName, serviceField(position, kServiceName));
+    m_duration->comboBox()->setProperty(Form::kFieldName, serviceField(position, kServiceMinutes));
+    m_price->setProperty(Form::kFieldName, serviceField(position, kServicePrice));
 }
 
 void ServiceRowEditor::setWide(bool wide)
@@ -123,8 +129,9 @@ ServiceRow ServiceRowEditor::row() const
 
 // --- the screen -------------------------------------------------------------------------------
 
-BookingSettingsScreen::BookingSettingsScreen(QWidget *parent)
+BookingSettingsScreen::BookingSettingsScreen(const PanelContext &context, QWidget *parent)
     : QWidget(parent)
+    , m_context(context)
     , m_baseUrl(CloudConfig::fromEnvironment().reservasUrl)
 {
     setObjectName(QStringLiteral("bookingSettings"));
@@ -135,13 +142,17 @@ BookingSettingsScreen::BookingSettingsScreen(QWidget *parent)
     page.view->showPage(LoadView::Page::Ready);
     m_scroll = page.scroll;
     CenteredColumn *column = page.column;
-    QWidget *inner = column->inner();
-    QVBoxLayout *body = column->content();
+    auto *form = new Form(column->inner());
+    column->content()->addWidget(form);
+    QWidget *inner = form;
+    auto *body = new QVBoxLayout(form);
+    body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(16);
     m_error = new FormError(QString(), inner);
     body->addWidget(m_error);
     m_saved = new StatusLine(QString(), StatusTone::Primary, inner);
     body->addWidget(m_saved);
+    m_previousSlug = addHiddenValue(form, bookingfields::kPreviousSlug, QString());
 
     // The page, its address and the public link.
     QVBoxLayout *first = nullptr;
@@ -152,8 +163,9 @@ BookingSettingsScreen::BookingSettingsScreen(QWidget *parent)
     about->setProperty(theme::kTone, QStringLiteral("muted"));
     first->addWidget(about);
     m_enabled = new CheckBox(QStringLiteral("Recibir reservas por internet"), inner);
+    m_enabled->setProperty(Form::kFieldName, bookingfields::kEnabled);
     first->addWidget(m_enabled);
-    m_slug = new Field(QStringLiteral("slug"), QStringLiteral("Enlace"), inner);
+    m_slug = new Field(bookingfields::kSlug, QStringLiteral("Enlace"), inner);
     m_slug->input()->setMaxLength(40);
     m_slug->input()->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText |
                                          Qt::ImhPreferLowercase | Qt::ImhSensitiveData);
@@ -211,33 +223,29 @@ BookingSettingsScreen::BookingSettingsScreen(QWidget *parent)
         edit->setText(lower);
         edit->setCursorPosition(caret);
     });
-    connect(m_slug->input(), &QLineEdit::returnPressed, this, &BookingSettingsScreen::save);
     connect(m_addService, &QPushButton::clicked, this, [this] {
         if (m_rows.size() < kMaxServices)
             addRow({newServiceId(), QString(), 30, QString()})->nameInput()->setFocus(Qt::OtherFocusReason);
     });
-    connect(m_submit, &QPushButton::clicked, this, &BookingSettingsScreen::save);
     connect(m_copy, &QPushButton::clicked, this, &BookingSettingsScreen::copyLink);
+
+    connect(form, &Form::submittingChanged, m_saved, [this](bool submitting) {
+        if (submitting)
+            m_saved->setText(QString());
+    });
+    form->setAction<BookingFormResult>(
+        QStringLiteral("saveBooking"), kSaveFailedShortText,
+        [session = m_context.session()](const FormData &fields) { return saveBookingForm(fields, session); },
+        m_error, [this](const BookingFormResult &result) { showSaved(result); });
 
     Breakpoints::follow(this, [this](WidthClass c) {
         m_wide = isWide(c);
         for (ServiceRowEditor *row : m_rows)
             row->setWide(m_wide);
     });
-}
 
-void BookingSettingsScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_started)
-        start();
-}
-
-void BookingSettingsScreen::start()
-{
-    // The starting values come from the gate's business, reachable once inside the gate.
-    m_started = true;
-    const Business &business = usePanel(this).business;
+    // The starting values: the business as the session read it.
+    const Business &business = m_context.business();
     const std::optional<BookingSettings> &stored = business.booking;
     m_enabled->setChecked(stored && stored->enabled);
     m_slug->setText(stored ? stored->slug : slugFromName(business.name));
@@ -258,8 +266,10 @@ ServiceRowEditor *BookingSettingsScreen::addRow(const ServiceRow &row)
     m_rowsLayout->addWidget(editor);
     connect(editor, &ServiceRowEditor::removeRequested, this, [this, editor] {
         m_rows.removeOne(editor);
-        editor->deleteLater();
+        // Out of the form at once, so it is not submitted before it is deleted.
         editor->hide();
+        editor->setParent(nullptr);
+        editor->deleteLater();
         rowsChanged();
     });
     rowsChanged();
@@ -289,7 +299,7 @@ QString BookingSettingsScreen::linkText() const
 void BookingSettingsScreen::showStored(const std::optional<BookingSettings> &stored)
 {
     // The link is the stored one: an edited slug shows here only once it is saved.
-    m_stored = stored;
+    m_previousSlug->setProperty("fieldValue", stored ? stored->slug : QString());
     const QString link = stored ? publicBookingLink(m_baseUrl, stored->slug) : QString();
     if (link != m_link->text())
         m_copy->setText(kCopyLabel);
@@ -307,64 +317,18 @@ void BookingSettingsScreen::copyLink()
     m_copy->setText(written ? kCopiedLabel : kCopyLabel);
 }
 
-void BookingSettingsScreen::save()
+void BookingSettingsScreen::showSaved(const BookingFormResult &result)
 {
-    if (m_submit->isPending())
-        return;
-    m_saved->setText(QString());
-    const auto parsed = parseBookingInput(input());
-    if (const QString *message = std::get_if<QString>(&parsed)) {
-        m_error->setMessage(*message);
-        revealTop();
-        return;
+    if (result.ok) {
+        m_saved->setText(QStringLiteral("Guardado."));
+        showStored(result.stored);
     }
-    const BookingSettings value = std::get<BookingSettings>(parsed);
-    const std::optional<QString> previousSlug = m_stored ? std::optional<QString>(m_stored->slug) : std::nullopt;
-    m_submit->setPending(true);
-    const PanelContext &context = usePanel(this);
-    runAsync(
-        this,
-        [db = context.db, uid = context.uid, value, previousSlug] {
-            return saveBooking(*db, uid, value, previousSlug);
-        },
-        [this](AsyncResult<OpResult> answer) {
-            if (!answer.ok()) {
-                logError(answer.failure(), QStringLiteral("saveBooking"));
-                finishSave(kNotSaved);
-                return;
-            }
-            if (!answer.value().ok) {
-                finishSave(kSlugTaken);
-                return;
-            }
-            m_error->setMessage(QString());
-            m_saved->setText(QStringLiteral("Guardado."));
-            revealTop();
-            notifyChanged();
-            usePanel(this).reloadBusiness(this, [this](std::exception_ptr failure) {
-                if (failure) {
-                    logError(failure, QStringLiteral("saveBooking"));
-                    m_saved->setText(QString());
-                    finishSave(kNotSaved);
-                    return;
-                }
-                showStored(usePanel(this).business.booking);
-                finishSave(QString());
-            });
-        });
-}
-
-void BookingSettingsScreen::finishSave(const QString &message)
-{
-    m_error->setMessage(message);
-    m_submit->setPending(false);
-    if (!message.isEmpty())
-        revealTop();
+    // The button is at the foot of a long list: the answer at the top must not go unseen.
+    revealTop();
 }
 
 void BookingSettingsScreen::revealTop()
 {
-    // The button is at the foot of a long list: the answer at the top must not go unseen.
     m_scroll->verticalScrollBar()->setValue(0);
 }
 

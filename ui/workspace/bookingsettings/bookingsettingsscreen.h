@@ -1,9 +1,9 @@
 #pragma once
 // "Página de reservas", /app/ajustes/reservas/: the owner switches the public booking page on or
 // off, chooses its address word and lists the services customers can book, each with its
-// duration and price. It starts from the business the session gate holds and has no load of its
-// own; a save stores the settings and claims the address word in one commit, then reads the
-// business again so the public link shown is the stored one.
+// duration and price. It starts from the business of its context and has no load of its own;
+// the whole page is one form whose save stores the settings and claims the address word in one
+// commit, then reads the business again so the public link shown is the stored one.
 
 #include "store/schema.h"
 #include "ui/workspace/bookingsettings/bookingrules.h"
@@ -21,9 +21,11 @@ class QVBoxLayout;
 
 namespace vorna {
 
+struct BookingFormResult;
 class CheckBox;
 class Field;
 class FormError;
+class PanelContext;
 class SelectField;
 class StatusLine;
 class SubmitButton;
@@ -51,6 +53,7 @@ private:
     void nameRemoveLabel();
 
     QString m_id;
+    QWidget *m_idValue;
     QBoxLayout *m_layout;
     QLineEdit *m_name;
     SelectField *m_duration;
@@ -62,7 +65,7 @@ class BookingSettingsScreen : public QWidget {
     Q_OBJECT
 
 public:
-    explicit BookingSettingsScreen(QWidget *parent = nullptr);
+    explicit BookingSettingsScreen(const PanelContext &context, QWidget *parent = nullptr);
 
     BookingInput input() const;
     QList<ServiceRowEditor *> rows() const { return m_rows; }
@@ -78,24 +81,19 @@ public:
     QString linkText() const;
     QPushButton *copyButton() const { return m_copy; }
 
-    void save();
     void copyLink();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void start();
     void showStored(const std::optional<BookingSettings> &stored);
+    void showSaved(const BookingFormResult &result);
     void rowsChanged();
-    void finishSave(const QString &message);
     // Brings the message or the saved status at the top into view.
     void revealTop();
 
-    bool m_started = false;
+    const PanelContext &m_context;
     bool m_wide = true;
     QString m_baseUrl;
-    std::optional<BookingSettings> m_stored;
+    QWidget *m_previousSlug;   // the stored address word, submitted with the form
 
     QScrollArea *m_scroll;
     FormError *m_error;

@@ -3,6 +3,7 @@
 #include "domain/identity.h"
 #include "store/appointmentops.h"
 #include "store/customerops.h"
+#include "store/schema.h"
 
 namespace vorna {
 
@@ -11,30 +12,12 @@ namespace {
 using namespace customerfields;
 
 const QString kNotFound = QStringLiteral("No encontramos ese cliente");
-const QString kSaveFailed = QStringLiteral("No pudimos guardar los cambios. Intenta de nuevo.");
 const QString kInvalidChars = QStringLiteral("Tiene caracteres no válidos");
 const QString kChooseVisit = QStringLiteral("Elige una de sus visitas");
 
 qsizetype codePoints(const QString &text)
 {
     return text.toUcs4().size();
-}
-
-bool isCanonicalId(const QString &id)
-{
-    const std::optional<QString> canonical = normalizeNationalId(id);
-    return canonical && *canonical == id;
-}
-
-bool isAppointmentIdShape(const QString &id)
-{
-    if (id.isEmpty() || id.size() > 40)
-        return false;
-    for (const QChar c : id) {
-        if (c.unicode() >= 128 || !c.isLetterOrNumber())
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -68,7 +51,7 @@ CustomerDataResult submitCustomerData(const FormData &form, const std::optional<
     const QString id = formText(form, kId);
     result.values = CustomerDataValues::fromForm(form);
     result.hasValues = true;
-    if (!isCanonicalId(id)) {
+    if (!isValidCustomerId(id)) {
         result.error = kNotFound;
         return result;
     }
@@ -93,7 +76,7 @@ CustomerDataResult submitCustomerData(const FormData &form, const std::optional<
             return result;
         }
     } catch (...) {
-        result.fail(QStringLiteral("updateCustomer"), decodeFailure(std::current_exception()), kSaveFailed);
+        result.fail(QStringLiteral("updateCustomer"), decodeFailure(std::current_exception()), kSaveFailedText);
         return result;
     }
     result.ok = true;
@@ -112,7 +95,7 @@ CustomerRecordResult submitCustomerRecord(const FormData &form, const std::optio
     const QString customerId = formText(form, kCustomerId);
     result.values = CustomerRecordValues::fromForm(form);
     result.hasValues = true;
-    if (!isCanonicalId(customerId)) {
+    if (!isValidCustomerId(customerId)) {
         result.error = kNotFound;
         return result;
     }
@@ -129,7 +112,7 @@ CustomerRecordResult submitCustomerRecord(const FormData &form, const std::optio
         result.fieldErrors.body = QStringLiteral("El detalle puede tener como máximo 2000 caracteres");
     else if (hasControlChars(body, LineBreaks::Allowed))
         result.fieldErrors.body = kInvalidChars;
-    if (!appointmentId.isEmpty() && !isAppointmentIdShape(appointmentId))
+    if (!appointmentId.isEmpty() && !isValidDocumentId(appointmentId))
         result.fieldErrors.appointmentId = kChooseVisit;
     if (result.fieldErrors.title || result.fieldErrors.body || result.fieldErrors.appointmentId)
         return result;
@@ -149,7 +132,7 @@ CustomerRecordResult submitCustomerRecord(const FormData &form, const std::optio
                           appointmentId.isEmpty() ? std::nullopt : std::optional<QString>(appointmentId), title,
                           body.isEmpty() ? std::nullopt : std::optional<QString>(body), now);
     } catch (...) {
-        result.fail(QStringLiteral("addCustomerRecord"), decodeFailure(std::current_exception()), kSaveFailed);
+        result.fail(QStringLiteral("addCustomerRecord"), decodeFailure(std::current_exception()), kSaveFailedText);
         return result;
     }
     result.ok = true;

@@ -22,9 +22,8 @@
 #include "ui/elements/wraplabel.h"
 #include "ui/workspace/common/screenpage.h"
 #include "ui/workspace/customers/customeractions.h"
-#include "ui/workspace/gate/panelgate.h"
+#include "ui/workspace/gate/panelcontext.h"
 
-#include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,7 +38,6 @@ namespace {
 using namespace customerfields;
 
 constexpr int kMaxWidth = 1040;
-const QString kSaveFailed = QStringLiteral("No pudimos guardar los cambios. Intenta de nuevo.");
 
 // A titled section: a heading and a column under it.
 QWidget *section(const QString &title, QVBoxLayout *&body)
@@ -90,8 +88,9 @@ QString visitStatusLabel(const QString &status)
     return label.isEmpty() ? appointmentStatusLabel(QString(AppointmentStatus::Cancelled)) : label;
 }
 
-CustomerCardScreen::CustomerCardScreen(const QUrlQuery &query, QWidget *parent)
+CustomerCardScreen::CustomerCardScreen(const PanelContext &context, const QUrlQuery &query, QWidget *parent)
     : QWidget(parent)
+    , m_context(context)
     , m_id(query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded))
 {
     setObjectName(QStringLiteral("customerCard"));
@@ -112,26 +111,15 @@ CustomerCardScreen::CustomerCardScreen(const QUrlQuery &query, QWidget *parent)
         m_wide = c >= WidthClass::Large;
         place();
     });
-}
 
-CustomerCardScreen::~CustomerCardScreen() = default;
-
-void CustomerCardScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_started)
-        start();
-}
-
-void CustomerCardScreen::start()
-{
-    m_started = true;
-    const PanelContext &context = usePanel(this);
     m_loader = new AsyncLoader<std::optional<CustomerCard>>(
-        [db = context.db, uid = context.uid, id = m_id] { return loadCustomerCard(db, uid, id); }, {m_id}, this);
+        [db = m_context.db(), uid = m_context.uid(), id = m_id] { return loadCustomerCard(db, uid, id); }, {m_id},
+        this);
     m_view->bind<std::optional<CustomerCard>>(m_loader,
                                               [this](const std::optional<CustomerCard> &data) { return render(data); });
 }
+
+CustomerCardScreen::~CustomerCardScreen() = default;
 
 void CustomerCardScreen::replace(QWidget *&slot, QWidget *with)
 {
@@ -226,8 +214,9 @@ QWidget *CustomerCardScreen::buildData(const CustomerCard &data)
         notes->setText(card.customer.notes.value_or(QString()));
     };
     form->setAction<CustomerDataResult>(
-        QStringLiteral("updateCustomer"), kSaveFailed,
-        [](const FormData &fields) { return submitCustomerData(fields, currentSession()); }, banner,
+        QStringLiteral("updateCustomer"), kSaveFailedText,
+        [session = m_context.session()](const FormData &fields) { return submitCustomerData(fields, session); },
+        banner,
         [name, notes, done = done, answered](const CustomerDataResult &result) {
             name->setError(result.fieldErrors.name.value_or(QString()));
             notes->setError(result.fieldErrors.notes.value_or(QString()));
@@ -237,8 +226,6 @@ QWidget *CustomerCardScreen::buildData(const CustomerCard &data)
                 name->setText(result.values.name);
                 notes->setText(result.values.notes);
             }
-            if (result.ok)
-                notifyChanged();
         });
     return holder;
 }
@@ -306,10 +293,9 @@ QWidget *CustomerCardScreen::buildRecordForm(const CustomerCard &data)
                       0, Qt::AlignLeft);
     expander->body()->addWidget(form);
     form->setAction<CustomerRecordResult>(
-        QStringLiteral("addCustomerRecord"), kSaveFailed,
-        [](const FormData &fields) {
-            return submitCustomerRecord(fields, currentSession(),
-                                        Instant::fromMs(QDateTime::currentMSecsSinceEpoch()));
+        QStringLiteral("addCustomerRecord"), kSaveFailedText,
+        [session = m_context.session(), clock = m_context.clock()](const FormData &fields) {
+            return submitCustomerRecord(fields, session, clock());
         },
         banner,
         [title, body, visit, done = done](const CustomerRecordResult &result) {
@@ -322,8 +308,6 @@ QWidget *CustomerCardScreen::buildRecordForm(const CustomerCard &data)
             body->setText(result.values.body);
             if (visit)
                 visit->setValue(result.values.appointmentId);
-            if (result.ok)
-                notifyChanged();
         });
     return expander;
 }

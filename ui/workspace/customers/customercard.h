@@ -15,6 +15,8 @@ class QVBoxLayout;
 
 namespace vorna {
 
+class PanelContext;
+
 // The status badge of a visit: its label and tone.
 QString visitStatusLabel(const QString &status);
 
@@ -22,14 +24,10 @@ class CustomerCardScreen : public QWidget {
     Q_OBJECT
 
 public:
-    explicit CustomerCardScreen(const QUrlQuery &query, QWidget *parent = nullptr);
+    CustomerCardScreen(const PanelContext &context, const QUrlQuery &query, QWidget *parent = nullptr);
     ~CustomerCardScreen() override;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void start();
     LoadView::Page render(const std::optional<CustomerCard> &data);
     QWidget *buildTop(const CustomerCard &data);
     QWidget *buildData(const CustomerCard &data);
@@ -39,10 +37,10 @@ private:
     void place();
     void replace(QWidget *&slot, QWidget *with);
 
+    const PanelContext &m_context;
     QString m_id;
-    bool m_started = false;
     bool m_wide = true;
-    AsyncLoader<std::optional<CustomerCard>> *m_loader = nullptr;
+    AsyncLoader<std::optional<CustomerCard>> *m_loader;
     LoadView *m_view;
     QVBoxLayout *m_topSlot;
     QGridLayout *m_columns;

@@ -13,7 +13,7 @@
 #include "ui/elements/theme.h"
 #include "ui/workspace/customers/customercsv.h"
 #include "ui/workspace/customers/customerrows.h"
-#include "ui/workspace/gate/panelgate.h"
+#include "ui/workspace/gate/panelcontext.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -44,8 +44,9 @@ void CustomerListScreen::setSavePathPrompt(SavePathPrompt prompt)
     savePathPrompt() = std::move(prompt);
 }
 
-CustomerListScreen::CustomerListScreen(const QUrlQuery &query, QWidget *parent)
+CustomerListScreen::CustomerListScreen(const PanelContext &context, const QUrlQuery &query, QWidget *parent)
     : QWidget(parent)
+    , m_context(context)
     , m_search(query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded).left(kSearchLimit))
 {
     setObjectName(QStringLiteral("customerList"));
@@ -100,6 +101,10 @@ CustomerListScreen::CustomerListScreen(const QUrlQuery &query, QWidget *parent)
         const int pad = screenPadding(c);
         pageLayout->setContentsMargins(pad, isWide(c) ? 32 : 16, pad, 40);
     });
+
+    m_loader = new AsyncLoader<CustomerDirectory>(
+        [db = m_context.db(), uid = m_context.uid()] { return listCustomerDirectory(*db, uid); }, {}, this);
+    m_view->bind<CustomerDirectory>(m_loader, [this](const CustomerDirectory &data) { return render(data); });
 }
 
 CustomerListScreen::~CustomerListScreen() = default;
@@ -110,22 +115,6 @@ bool CustomerListScreen::takeQuery(const QUrlQuery &query)
     m_form->setText(m_search);
     m_view->redraw();
     return true;
-}
-
-void CustomerListScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_started)
-        start();
-}
-
-void CustomerListScreen::start()
-{
-    m_started = true;
-    const PanelContext &context = usePanel(this);
-    m_loader = new AsyncLoader<CustomerDirectory>(
-        [db = context.db, uid = context.uid] { return listCustomerDirectory(*db, uid); }, {}, this);
-    m_view->bind<CustomerDirectory>(m_loader, [this](const CustomerDirectory &data) { return render(data); });
 }
 
 LoadView::Page CustomerListScreen::render(const CustomerDirectory &customers)
@@ -142,8 +131,7 @@ void CustomerListScreen::exportList()
         return;
     m_export->setEnabled(false);
     m_exportStatus->setText(QStringLiteral("Exportando…"));
-    const PanelContext &context = usePanel(this);
-    runAsync(this, [db = context.db, uid = context.uid] { return loadCustomerExport(db, uid); },
+    runAsync(this, [db = m_context.db(), uid = m_context.uid()] { return loadCustomerExport(db, uid); },
              [this, path](const AsyncResult<CustomerExport> &answer) {
                  m_export->setEnabled(true);
                  if (!answer.ok()) {

@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace vorna {
 
 class CustomerRows;
+class PanelContext;
 class SearchForm;
 class StatusLine;
 
@@ -26,7 +27,7 @@ class CustomerListScreen : public QWidget, public RouteQueryReceiver {
 public:
     static constexpr int kSearchLimit = 80;
 
-    explicit CustomerListScreen(const QUrlQuery &query, QWidget *parent = nullptr);
+    CustomerListScreen(const PanelContext &context, const QUrlQuery &query, QWidget *parent = nullptr);
     ~CustomerListScreen() override;
 
     QString search() const { return m_search; }
@@ -36,17 +37,13 @@ public:
     using SavePathPrompt = std::function<QString(QWidget *parent, const QString &suggested)>;
     static void setSavePathPrompt(SavePathPrompt prompt);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void start();
     LoadView::Page render(const CustomerDirectory &customers);
     void exportList();
 
+    const PanelContext &m_context;
     QString m_search;
-    bool m_started = false;
-    AsyncLoader<CustomerDirectory> *m_loader = nullptr;
+    AsyncLoader<CustomerDirectory> *m_loader;
     LoadView *m_view;
     SearchForm *m_form;
     QPushButton *m_export;

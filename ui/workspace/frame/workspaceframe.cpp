@@ -1,6 +1,7 @@
 #include "ui/workspace/frame/workspaceframe.h"
 #include "ui/elements/routes.h"
 
+#include "store/runtime.h"
 #include "ui/workspace/gate/panelgate.h"
 #include "ui/elements/arrivalfocus.h"
 #include "ui/elements/brandlink.h"
@@ -71,8 +72,9 @@ protected:
 
 // --- WorkspaceShell ---------------------------------------------------------------------------
 
-WorkspaceShell::WorkspaceShell(QWidget *parent)
+WorkspaceShell::WorkspaceShell(const PanelContext &context, QWidget *parent)
     : QWidget(parent)
+    , m_context(context)
     , m_side(new SidePanel(this))
     , m_sideNav(new PanelNav(NavPlacement::SidePanel, m_side))
     , m_barNav(new PanelNav(NavPlacement::BottomBar, this))
@@ -116,14 +118,17 @@ WorkspaceShell::WorkspaceShell(QWidget *parent)
         m_side->setVisible(wide);
         m_barNav->setVisible(!wide);
     });
+
+    showBusinessName();
+    connect(&m_context, &PanelContext::businessChanged, this, &WorkspaceShell::showBusinessName);
 }
 
-void WorkspaceShell::setBusinessName(const QString &name)
+void WorkspaceShell::showBusinessName()
 {
-    m_businessName->setText(name);
+    m_businessName->setText(m_context.business().name);
 }
 
-void WorkspaceShell::showScreen(const QString &route, const QUrlQuery &query, std::function<QWidget *()> create,
+void WorkspaceShell::showScreen(const QString &route, const QUrlQuery &query, ScreenBuilder create,
                                 ErrorViewFactory errorView)
 {
     const bool sameRoute = route == m_route && m_screen;
@@ -144,7 +149,7 @@ void WorkspaceShell::buildScreen()
 {
     if (!m_create)
         return;
-    setScreen(buildWithin(m_create, m_errorView, [this] { buildScreen(); }));
+    setScreen(buildWithin([this] { return m_create(&m_context); }, m_errorView, [this] { buildScreen(); }));
 }
 
 void WorkspaceShell::setScreen(QWidget *screen)
@@ -176,8 +181,9 @@ bool WorkspaceShell::takeFailure(QWidget *screen)
 
 // --- WorkspaceFrame ---------------------------------------------------------------------------
 
-WorkspaceFrame::WorkspaceFrame(QWidget *parent)
+WorkspaceFrame::WorkspaceFrame(Clock clock, QWidget *parent)
     : ScreenFrame(parent)
+    , m_clock(std::move(clock))
     , m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("workspaceFrame"));
@@ -190,7 +196,7 @@ PanelGate *WorkspaceFrame::gate() const
     return m_gate;
 }
 
-void WorkspaceFrame::showScreen(const QString &route, const QUrlQuery &query, std::function<QWidget *()> create)
+void WorkspaceFrame::showScreen(const QString &route, const QUrlQuery &query, ScreenBuilder create)
 {
     m_route = route;
     m_query = query;
@@ -226,7 +232,7 @@ void WorkspaceFrame::showOnboarding()
     layout->setSpacing(0);
     layout->addWidget(new BrandHeader(page));
     // The screen brings its own narrow column; it fills the space under the header.
-    QWidget *screen = m_create ? m_create() : new QWidget;
+    QWidget *screen = m_create ? m_create(nullptr) : new QWidget;
     screen->setParent(page);
     layout->addWidget(screen, 1);
     m_onboarding = page;
@@ -245,24 +251,16 @@ void WorkspaceFrame::showGated()
     if (m_gate)
         return; // still waiting: the gate builds the shell with the latest route once ready
 
-    auto *gate = new PanelGate(this);
+    auto *gate = new PanelGate(getCloud().db, m_clock, this);
     m_gate = gate;
-    connect(gate, &PanelGate::contextChanged, this, &WorkspaceFrame::refreshBusinessName);
-    gate->setContent([this]() -> QWidget * {
-        auto *shell = new WorkspaceShell;
+    gate->setContent([this](const PanelContext &context) -> QWidget * {
+        auto *shell = new WorkspaceShell(context);
         m_shell = shell;
-        refreshBusinessName();
         shell->showScreen(m_route, m_query, m_create, errorView());
         return shell;
     });
     m_layout->addWidget(gate);
     gate->show();
-}
-
-void WorkspaceFrame::refreshBusinessName()
-{
-    if (m_shell && m_gate && m_gate->context())
-        m_shell->setBusinessName(m_gate->context()->business.name);
 }
 
 } // namespace vorna

@@ -5,6 +5,7 @@
 // between workspace routes; only the screen inside changes. The new-business screen has no
 // gate and no panel: a narrow column under the brand.
 
+#include "ui/elements/clock.h"
 #include "ui/elements/screenregistry.h"
 
 #include <QPointer>
@@ -17,6 +18,7 @@ class QVBoxLayout;
 
 namespace vorna {
 
+class PanelContext;
 class PanelGate;
 class PanelNav;
 class WrapLabel;
@@ -29,19 +31,17 @@ public:
     virtual bool takeQuery(const QUrlQuery &query) = 0;
 };
 
-// The content of the gate: panel or bar around the current screen.
-// It is the error boundary of the screens it shows: a screen that fails after it was built gives
-// way to its section's error view while the panel or bar stays.
+// The content of the gate: panel or bar around the current screen, which it builds with the
+// gate's context. It is the error boundary of the screens it shows: a screen that fails after it
+// was built gives way to its section's error view while the panel or bar stays.
 class WorkspaceShell : public QWidget, public ErrorBoundary {
     Q_OBJECT
 
 public:
-    explicit WorkspaceShell(QWidget *parent = nullptr);
+    explicit WorkspaceShell(const PanelContext &context, QWidget *parent = nullptr);
 
     // `errorView` is the section's, for a screen that fails after it was built.
-    void showScreen(const QString &route, const QUrlQuery &query, std::function<QWidget *()> create,
-                    ErrorViewFactory errorView);
-    void setBusinessName(const QString &name);
+    void showScreen(const QString &route, const QUrlQuery &query, ScreenBuilder create, ErrorViewFactory errorView);
 
     bool takeFailure(QWidget *screen) override;
 
@@ -54,10 +54,12 @@ public:
 private:
     void buildScreen();
     void setScreen(QWidget *screen);
+    void showBusinessName();
 
+    const PanelContext &m_context;
     QString m_route;
     QUrlQuery m_query;
-    std::function<QWidget *()> m_create;
+    ScreenBuilder m_create;
     ErrorViewFactory m_errorView;
     QPointer<QWidget> m_screen;
 
@@ -72,9 +74,10 @@ class WorkspaceFrame : public ScreenFrame {
     Q_OBJECT
 
 public:
-    explicit WorkspaceFrame(QWidget *parent = nullptr);
+    // `clock` is the screens' "now" (tests and the screenshot tour pin it).
+    explicit WorkspaceFrame(Clock clock = systemNow, QWidget *parent = nullptr);
 
-    void showScreen(const QString &route, const QUrlQuery &query, std::function<QWidget *()> create) override;
+    void showScreen(const QString &route, const QUrlQuery &query, ScreenBuilder create) override;
 
     PanelGate *gate() const;
     WorkspaceShell *shell() const { return m_shell; }
@@ -83,11 +86,11 @@ private:
     void showGated();
     void showOnboarding();
     void clear();
-    void refreshBusinessName();
 
+    Clock m_clock;
     QString m_route;
     QUrlQuery m_query;
-    std::function<QWidget *()> m_create;
+    ScreenBuilder m_create;
 
     QVBoxLayout *m_layout;
     QPointer<PanelGate> m_gate;

@@ -8,30 +8,12 @@
 #include "ui/elements/asyncloader.h"
 #include "ui/elements/loadview.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
-#include <stdexcept>
 #include <utility>
 
 namespace vorna {
-
-namespace {
-// The gate whose content is being built right now. Screens are built before they are placed in
-// the gate, so a screen that asks for the context in its constructor finds the gate here.
-PanelGate *gateBuilding = nullptr;
-
-class BuildingContent {
-public:
-    explicit BuildingContent(PanelGate *gate)
-        : m_outer(std::exchange(gateBuilding, gate))
-    {
-    }
-    ~BuildingContent() { gateBuilding = m_outer; }
-
-private:
-    PanelGate *m_outer;
-};
-} // namespace
 
 // One read of the business, for the uid it was made for. The load of a signed-out gate reads
 // nothing and answers for no one.
@@ -47,15 +29,17 @@ struct PanelGate::Private {
     PanelGate *q;
     AuthWatch *watch;
     std::shared_ptr<cloud::Firestore> db;
+    Clock clock;
 
     QString uid;                    // while signed in
     bool signedOut = false;
     Value value = Value::NotRead;
     Business business;
 
-    PanelContext context;
+    // The context of the current ready state; it goes with the content built on it.
+    PanelContext *context = nullptr;
     bool ready = false;             // the context is valid and the content stands
-    std::function<QWidget *()> create;
+    std::function<QWidget *(const PanelContext &)> create;
 
     // Every read, first or again, goes through the loader: the latest read started wins, and an
     // answer for an owner who left, or one overtaken by a newer read, is dropped.
@@ -91,12 +75,18 @@ PanelGate::PanelGate(QWidget *parent)
 }
 
 PanelGate::PanelGate(std::shared_ptr<cloud::Firestore> db, QWidget *parent)
+    : PanelGate(std::move(db), systemNow, parent)
+{
+}
+
+PanelGate::PanelGate(std::shared_ptr<cloud::Firestore> db, Clock clock, QWidget *parent)
     : QWidget(parent)
     , d(std::make_unique<Private>())
 {
     setObjectName(QStringLiteral("panelGate"));
     d->q = this;
     d->db = std::move(db);
+    d->clock = std::move(clock);
 
     auto *holder = new QWidget;
     d->contentLayout = new QVBoxLayout(holder);
@@ -106,13 +96,6 @@ PanelGate::PanelGate(std::shared_ptr<cloud::Firestore> db, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(d->view);
-
-    d->context.db = d->db;
-    QPointer<PanelGate> self(this);
-    d->context.reloadBusiness = [self](QObject *caller, std::function<void(std::exception_ptr)> done) {
-        if (self)
-            self->d->reread(caller, std::move(done));
-    };
 
     Private *p = d.get();
     // The loader also reads again on every change broadcast, for as long as the gate lives.
@@ -124,7 +107,7 @@ PanelGate::PanelGate(std::shared_ptr<cloud::Firestore> db, QWidget *parent)
 
 PanelGate::~PanelGate() = default;
 
-void PanelGate::setContent(std::function<QWidget *()> create)
+void PanelGate::setContent(std::function<QWidget *(const PanelContext &context)> create)
 {
     d->create = std::move(create);
     if (d->ready)
@@ -133,7 +116,7 @@ void PanelGate::setContent(std::function<QWidget *()> create)
 
 const PanelContext *PanelGate::context() const
 {
-    return d->ready ? &d->context : nullptr;
+    return d->ready ? d->context : nullptr;
 }
 
 AsyncLoader<BusinessRead>::Load PanelGate::Private::makeLoad() const
@@ -193,13 +176,11 @@ void PanelGate::Private::applyAnswer()
 
 void PanelGate::Private::reread(QPointer<QObject> caller, std::function<void(std::exception_ptr)> done)
 {
-    const bool called = static_cast<bool>(done);
-    if (uid.isEmpty()) {
-        if (called)
-            done(std::make_exception_ptr(std::logic_error("no hay sesión")));
+    // Without an owner the gate is leaving the ready state, and the screens that could wait for
+    // this answer leave with it.
+    if (uid.isEmpty())
         return;
-    }
-    if (called)
+    if (done)
         waiting.append({caller, std::move(done)});
     loader->reload();
 }
@@ -234,14 +215,20 @@ void PanelGate::Private::refresh()
 
 void PanelGate::Private::enterReady()
 {
-    context.uid = uid;
-    context.business = business;
     if (!ready) {
         ready = true;
+        QPointer<PanelGate> self(q);
+        context = new PanelContext(uid, db, business, clock,
+                                   [self](QObject *caller, std::function<void(std::exception_ptr)> done) {
+                                       if (self)
+                                           self->d->reread(caller, std::move(done));
+                                   },
+                                   q);
         showContent();
         return;
     }
-    // Every re-read replaces the record; screens that show parts of it refresh on this signal.
+    // Every re-read replaces the record; screens that show parts of it follow the context.
+    context->setBusiness(business);
     emit q->contextChanged();
 }
 
@@ -256,15 +243,15 @@ void PanelGate::Private::leaveReady()
         // Later: the content may be the very widget whose call brought the gate here.
         content->deleteLater();
     }
+    // Deleted after the content built on it, which may still run until then.
+    context->deleteLater();
+    context = nullptr;
 }
 
 void PanelGate::Private::showContent()
 {
     QWidget *previous = content;
-    {
-        const BuildingContent building(q);
-        content = create ? create() : nullptr;
-    }
+    content = create ? create(*context) : nullptr;
     if (content) {
         contentLayout->addWidget(content);
         content->show();
@@ -285,26 +272,6 @@ void PanelGate::Private::redirect(const QString &route)
         return;
     redirectedTo = route;
     redirectLater(q, route);
-}
-
-PanelGate *enclosingGate(const QWidget *widget)
-{
-    for (QWidget *w = const_cast<QWidget *>(widget); w; w = w->parentWidget()) {
-        if (auto *gate = qobject_cast<PanelGate *>(w))
-            return gate;
-    }
-    return nullptr;
-}
-
-const PanelContext &usePanel(const QWidget *widget)
-{
-    const PanelGate *gate = enclosingGate(widget);
-    if (!gate)
-        gate = gateBuilding;
-    const PanelContext *context = gate ? gate->context() : nullptr;
-    if (!context)
-        throw std::logic_error("usePanel fuera de <PanelGate>");
-    return *context;
 }
 
 } // namespace vorna

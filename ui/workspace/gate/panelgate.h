@@ -4,41 +4,34 @@
 // screen, reads the owner's business and hands it to the screen inside as the PanelContext.
 
 #include "store/cloud/firestore.h"
-#include "store/schema.h"
+#include "ui/elements/clock.h"
+#include "ui/workspace/gate/panelcontext.h"
 
-#include <QPointer>
 #include <QWidget>
 
-#include <exception>
 #include <functional>
 #include <memory>
 
 namespace vorna {
 
-// What a workspace screen gets from the gate around it.
-struct PanelContext {
-    QString uid;                              // the owner, also the id of the business document
-    std::shared_ptr<cloud::Firestore> db;     // the store handle
-    Business business;                        // as last read
-    // Reads the business again and puts it into the context; `done` runs on the interface thread
-    // with nullptr on success, or the failure (the value is then left as it was).
-    std::function<void(QObject *context, std::function<void(std::exception_ptr)> done)> reloadBusiness;
-};
-
 class PanelGate : public QWidget {
     Q_OBJECT
 
 public:
-    // Reads the business through the program's store handle (getCloud().db).
+    // Reads the business through the program's store handle (getCloud().db); the screens' "now"
+    // is the system clock.
     explicit PanelGate(QWidget *parent = nullptr);
     // Reads it through `db` instead: a second client, or one whose network is down.
     explicit PanelGate(std::shared_ptr<cloud::Firestore> db, QWidget *parent = nullptr);
+    // And hands the screens `clock` as "now" (tests and the screenshot tour pin it).
+    PanelGate(std::shared_ptr<cloud::Firestore> db, Clock clock, QWidget *parent = nullptr);
     ~PanelGate() override;
 
-    // The screen shown once the owner is signed in and the business is read. It is built again
-    // when the gate leaves and re-enters the ready state; a business re-read only updates the
-    // context and emits contextChanged.
-    void setContent(std::function<QWidget *()> create);
+    // The screen shown once the owner is signed in and the business is read, built with the
+    // context of that ready state. It is built again, with a new context, when the gate leaves
+    // and re-enters the ready state; a business re-read only updates the context (which emits
+    // businessChanged) and emits contextChanged.
+    void setContent(std::function<QWidget *(const PanelContext &context)> create);
 
     // The context while ready; nullptr otherwise.
     const PanelContext *context() const;
@@ -51,11 +44,5 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
-
-// The context of the gate that encloses `widget` (walking up its parents). A screen still being
-// built by the gate's content function, not yet placed inside it, reaches that gate too. Called
-// outside a gate it throws std::logic_error("usePanel fuera de <PanelGate>"): a programming error.
-const PanelContext &usePanel(const QWidget *widget);
-PanelGate *enclosingGate(const QWidget *widget);
 
 } // namespace vorna

@@ -15,7 +15,6 @@ namespace {
 
 using namespace settingsfields;
 
-const QString kSaveFailed = QStringLiteral("No pudimos guardar los cambios. Intenta de nuevo.");
 const QString kNoStation = QStringLiteral("No encontramos la agenda. Recarga la página.");
 constexpr qint64 kLongestBlockMs = 366LL * 24 * 60 * 60 * 1000;
 
@@ -156,7 +155,7 @@ BusinessResult submitBusinessSettings(const FormData &form, const std::optional<
     try {
         updateBusinessSettings(*session->db, session->uid, input.name, input.phone, input.address);
     } catch (...) {
-        result.fail(QStringLiteral("updateBusinessSettings"), decodeFailure(std::current_exception()), kSaveFailed);
+        result.fail(QStringLiteral("updateBusinessSettings"), decodeFailure(std::current_exception()), kSaveFailedText);
         return result;
     }
     result.ok = true;
@@ -204,7 +203,7 @@ TimeOffResult submitTimeOff(const FormData &form, const std::optional<Session> &
                 ++result.overlapping;
         }
     } catch (...) {
-        result.fail(QStringLiteral("createTimeOff"), decodeFailure(std::current_exception()), kSaveFailed);
+        result.fail(QStringLiteral("createTimeOff"), decodeFailure(std::current_exception()), kSaveFailedText);
         return result;
     }
     result.ok = true;
@@ -221,7 +220,7 @@ RemoveResult removeTimeOff(const FormData &form, const std::optional<Session> &s
     try {
         deleteTimeOff(*session->db, session->uid, id);
     } catch (...) {
-        result.fail(QStringLiteral("deleteTimeOff"), decodeFailure(std::current_exception()), kSaveFailed);
+        result.fail(QStringLiteral("deleteTimeOff"), decodeFailure(std::current_exception()), kSaveFailedText);
         return result;
     }
     result.ok = true;

@@ -22,7 +22,7 @@
 #include "ui/elements/wraplabel.h"
 #include "ui/workspace/appointment/appointmentactions.h"
 #include "ui/workspace/common/screenpage.h"
-#include "ui/workspace/gate/panelgate.h"
+#include "ui/workspace/gate/panelcontext.h"
 #include "ui/workspace/settings/settingsactions.h"
 
 #include <QHBoxLayout>
@@ -41,7 +41,6 @@ namespace {
 
 using namespace settingsfields;
 
-const QString kSaveFailed = QStringLiteral("No pudimos guardar los cambios. Intenta de nuevo.");
 const QString kDefaultStart = QStringLiteral("09:00");
 const QString kDefaultEnd = QStringLiteral("18:00");
 // How far ahead the day inputs let the owner pick.
@@ -84,37 +83,25 @@ QString overlapText(int count)
 
 } // namespace
 
-SettingsScreen::SettingsScreen(const QUrlQuery &, Clock clock, QWidget *parent)
+SettingsScreen::SettingsScreen(const PanelContext &context, const QUrlQuery &, QWidget *parent)
     : QWidget(parent)
-    , m_clock(clock ? std::move(clock) : Clock(systemNow))
+    , m_context(context)
 {
     setObjectName(QStringLiteral("settingsScreen"));
     const ScreenPage page = buildScreenPage(this, theme::kFormMaxWidth, {32, 20});
     m_view = page.view;
     m_column = page.body();
     m_column->setSpacing(12);
+
+    buildFixedSections();
+    connect(&m_context, &PanelContext::businessChanged, this, &SettingsScreen::refreshBookingState);
+    m_loader = new AsyncLoader<SettingsData>(
+        [db = m_context.db(), uid = m_context.uid(), clock = m_context.clock()] { return loadSettings(db, uid, clock()); },
+        {}, this);
+    m_view->bind<SettingsData>(m_loader, [this](const SettingsData &data) { return render(data); });
 }
 
 SettingsScreen::~SettingsScreen() = default;
-
-void SettingsScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_started)
-        start();
-}
-
-void SettingsScreen::start()
-{
-    m_started = true;
-    const PanelContext &context = usePanel(this);
-    buildFixedSections();
-    if (PanelGate *gate = enclosingGate(this))
-        connect(gate, &PanelGate::contextChanged, this, &SettingsScreen::refreshBookingState);
-    m_loader = new AsyncLoader<SettingsData>(
-        [db = context.db, uid = context.uid, clock = m_clock] { return loadSettings(db, uid, clock()); }, {}, this);
-    m_view->bind<SettingsData>(m_loader, [this](const SettingsData &data) { return render(data); });
-}
 
 void SettingsScreen::buildFixedSections()
 {
@@ -186,12 +173,9 @@ QWidget *SettingsScreen::buildRefunds(const SettingsData &data)
                                                ButtonVariant::Secondary, form),
                               0, Qt::AlignLeft);
         form->setAction<AppointmentActionResult>(
-            QStringLiteral("markRefunded"), kSaveFailed,
-            [](const FormData &values) { return submitRefundDone(values, currentSession()); }, banner,
-            [](const AppointmentActionResult &result) {
-                if (result.ok)
-                    notifyChanged();
-            });
+            QStringLiteral("markRefunded"), kSaveFailedText,
+            [session = m_context.session()](const FormData &values) { return submitRefundDone(values, session); },
+            banner, [](const AppointmentActionResult &) {});
         layout->addWidget(form);
         cardColumn(frame)->addWidget(item);
     }
@@ -248,12 +232,9 @@ QWidget *SettingsScreen::buildBlocks(const SettingsData &data)
         auto *banner = new FormError(QString(), row);
         rowLayout->addWidget(banner);
         form->setAction<RemoveResult>(
-            QStringLiteral("deleteTimeOff"), kSaveFailed,
-            [](const FormData &values) { return removeTimeOff(values, currentSession()); }, banner,
-            [](const RemoveResult &result) {
-                if (result.ok)
-                    notifyChanged();
-            });
+            QStringLiteral("deleteTimeOff"), kSaveFailedText,
+            [session = m_context.session()](const FormData &values) { return removeTimeOff(values, session); },
+            banner, [](const RemoveResult &) {});
         layout->addWidget(row);
     }
     return holder;
@@ -312,7 +293,7 @@ QWidget *SettingsScreen::buildCloseHours()
     expander->body()->addWidget(form);
 
     const auto reset = [this, startDay, startTime, endDay, endTime, reason] {
-        const QString today = todayKey(m_clock());
+        const QString today = todayKey(m_context.now());
         for (DateField *d : {startDay, endDay}) {
             d->setRange(today, addDays(today, kPickableDays));
             d->setDayKey(today);
@@ -344,8 +325,11 @@ QWidget *SettingsScreen::buildCloseHours()
             done->hide();
     });
     form->setAction<TimeOffResult>(
-        QStringLiteral("createTimeOff"), kSaveFailed,
-        [clock = m_clock](const FormData &values) { return submitTimeOff(values, currentSession(), clock()); }, banner,
+        QStringLiteral("createTimeOff"), kSaveFailedText,
+        [session = m_context.session(), clock = m_context.clock()](const FormData &values) {
+            return submitTimeOff(values, session, clock());
+        },
+        banner,
         [reset, showErrors, done, status](const TimeOffResult &result) {
             showErrors(result.fieldErrors);
             if (!result.ok)
@@ -354,7 +338,6 @@ QWidget *SettingsScreen::buildCloseHours()
             status->setTone(result.overlapping > 0 ? StatusTone::Danger : StatusTone::Primary);
             done->show();
             reset();
-            notifyChanged();
         });
     return expander;
 }
@@ -372,10 +355,8 @@ QWidget *SettingsScreen::buildBookingLinks()
 
 void SettingsScreen::refreshBookingState()
 {
-    const PanelContext *context = enclosingGate(this) ? enclosingGate(this)->context() : nullptr;
-    if (!context || !m_bookingState)
-        return;
-    const bool on = context->business.booking && context->business.booking->enabled;
+    const Business &business = m_context.business();
+    const bool on = business.booking && business.booking->enabled;
     m_bookingState->setText(on ? QStringLiteral("Activa") : QStringLiteral("Apagada"));
     // The card reads as one link named by its texts; set the detail again so the name follows.
     m_bookingLink->setDetail(QString());
@@ -387,7 +368,7 @@ QWidget *SettingsScreen::buildBusinessForm()
     auto [form, layout, banner, unused] = makeForm(frame, QStringLiteral("Mi negocio"), 16, false);
     layout->addWidget(styledText(QStringLiteral("Tu negocio"), "label", form, "muted"));
 
-    const Business &business = usePanel(this).business;
+    const Business &business = m_context.business();
     auto *name = new Field(kName, QStringLiteral("Nombre del negocio"), form);
     name->input()->setMaxLength(80);
     name->setText(business.name);
@@ -417,9 +398,10 @@ QWidget *SettingsScreen::buildBusinessForm()
             saved->hide();
     });
     form->setAction<BusinessResult>(
-        QStringLiteral("updateBusinessSettings"), kSaveFailed,
-        [](const FormData &values) { return submitBusinessSettings(values, currentSession()); }, banner,
-        [this, name, phone, address, saved](const BusinessResult &result) {
+        QStringLiteral("updateBusinessSettings"), kSaveFailedText,
+        [session = m_context.session()](const FormData &values) { return submitBusinessSettings(values, session); },
+        banner,
+        [name, phone, address, saved](const BusinessResult &result) {
             name->setError(result.fieldErrors.name.value_or(QString()));
             phone->setError(result.fieldErrors.phone.value_or(QString()));
             if (!result.fieldErrors.phone)
@@ -429,9 +411,8 @@ QWidget *SettingsScreen::buildBusinessForm()
                 return;
             saved->setText(QStringLiteral("Cambios guardados"));
             saved->show();
-            // The gate's business is read again before the screens reload, so the header and
-            // the booking entry see the new details.
-            usePanel(this).reloadBusiness(this, [](std::exception_ptr) { notifyChanged(); });
+            // The change broadcast makes the session read the business again: the header and
+            // the booking entry follow the new details.
         });
     return frame;
 }

@@ -5,7 +5,6 @@
 
 #include "store/aggregates.h"
 #include "ui/elements/asyncloader.h"
-#include "ui/elements/clock.h"
 #include "ui/elements/loadview.h"
 
 #include <QUrlQuery>
@@ -16,20 +15,17 @@ class QVBoxLayout;
 namespace vorna {
 
 class LinkCard;
+class PanelContext;
 class WrapLabel;
 
 class SettingsScreen : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SettingsScreen(const QUrlQuery &query, Clock clock = systemNow, QWidget *parent = nullptr);
+    SettingsScreen(const PanelContext &context, const QUrlQuery &query, QWidget *parent = nullptr);
     ~SettingsScreen() override;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void start();
     LoadView::Page render(const SettingsData &data);
     void buildFixedSections();
     QWidget *buildRefunds(const SettingsData &data);
@@ -40,9 +36,8 @@ private:
     QWidget *buildSignOut();
     void refreshBookingState();
 
-    Clock m_clock;
-    bool m_started = false;
-    AsyncLoader<SettingsData> *m_loader = nullptr;
+    const PanelContext &m_context;
+    AsyncLoader<SettingsData> *m_loader;
     LoadView *m_view;
     QVBoxLayout *m_column;
     QWidget *m_refunds = nullptr;

@@ -1,15 +1,14 @@
 #include "ui/workspace/staff/staffscreen.h"
 
 #include "store/businessops.h"
-#include "store/runtime.h"
 #include "ui/elements/accessibility.h"
 #include "ui/elements/async.h"
 #include "ui/elements/breakpoints.h"
 #include "ui/elements/centeredcolumn.h"
 #include "ui/elements/checkbox.h"
-#include "ui/elements/clock.h"
 #include "ui/elements/expander.h"
 #include "ui/elements/field.h"
+#include "ui/elements/form.h"
 #include "ui/elements/formerror.h"
 #include "ui/elements/loadview.h"
 #include "ui/elements/pageheader.h"
@@ -21,8 +20,8 @@
 #include "ui/elements/togglegroup.h"
 #include "ui/elements/wraplabel.h"
 #include "ui/workspace/common/screenpage.h"
-#include "ui/workspace/gate/panelgate.h"
-#include "ui/workspace/staff/staffrules.h"
+#include "ui/workspace/gate/panelcontext.h"
+#include "ui/workspace/staff/staffactions.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,23 +41,29 @@ const QString kDefaultEnd = QStringLiteral("18:00");
 
 // --- one barber -------------------------------------------------------------------------------
 
-BarberCard::BarberCard(const Resource &barber, QWidget *parent)
+BarberCard::BarberCard(const PanelContext &context, const Resource &barber, QWidget *parent)
     : QFrame(parent)
     , m_id(barber.id)
-    , m_error(new FormError(QString(), this))
 {
+    using namespace stafffields;
     setObjectName(isNew() ? QStringLiteral("newBarber") : QStringLiteral("barber-") + barber.id);
     if (!isNew()) {
         setProperty("card", true);
         a11y::setRole(this, QAccessible::Grouping);
         setAccessibleName(barber.name);
     }
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(isNew() ? 0 : 20, isNew() ? 0 : 18, isNew() ? 0 : 20, isNew() ? 0 : 20);
+    auto *frameLayout = new QVBoxLayout(this);
+    frameLayout->setContentsMargins(isNew() ? 0 : 20, isNew() ? 0 : 18, isNew() ? 0 : 20, isNew() ? 0 : 20);
+    auto *form = new Form(this);
+    frameLayout->addWidget(form);
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
+    m_error = new FormError(QString(), form);
     layout->addWidget(m_error);
+    addHiddenValue(form, kId, m_id);
 
-    m_name = new Field(QStringLiteral("name"), QStringLiteral("Nombre"), this);
+    m_name = new Field(kName, QStringLiteral("Nombre"), form);
     m_name->input()->setMaxLength(60);
     m_name->input()->setInputMethodHints(Qt::ImhNoPredictiveText);
     m_name->setText(barber.name);
@@ -66,8 +71,9 @@ BarberCard::BarberCard(const Resource &barber, QWidget *parent)
 
     auto *daysBox = new QVBoxLayout;
     daysBox->setSpacing(6);
-    daysBox->addWidget(theme::makeLabel(QStringLiteral("Días que trabaja"), "label", this));
-    m_days = new ToggleGroup(QStringLiteral("Días que trabaja"), ToggleMode::Multiple, this);
+    daysBox->addWidget(theme::makeLabel(QStringLiteral("Días que trabaja"), "label", form));
+    m_days = new ToggleGroup(QStringLiteral("Días que trabaja"), ToggleMode::Multiple, form);
+    m_days->setProperty(Form::kFieldName, kDays);
     for (const WeekdayToggle &day : kWeekdayToggles)
         m_days->addOption(QString::fromUtf16(day.label), QString::number(day.weekday));
     QStringList chosen;
@@ -79,8 +85,8 @@ BarberCard::BarberCard(const Resource &barber, QWidget *parent)
 
     auto *hours = new QHBoxLayout;
     hours->setSpacing(12);
-    m_start = new TimeField(QStringLiteral("start"), QStringLiteral("Entra"), this);
-    m_end = new TimeField(QStringLiteral("end"), QStringLiteral("Sale"), this);
+    m_start = new TimeField(kStart, QStringLiteral("Entra"), form);
+    m_end = new TimeField(kEnd, QStringLiteral("Sale"), form);
     m_start->setText(barber.weeklyHours.isEmpty() ? kDefaultStart : barber.weeklyHours.first().start);
     m_end->setText(barber.weeklyHours.isEmpty() ? kDefaultEnd : barber.weeklyHours.first().end);
     hours->addWidget(m_start, 1);
@@ -88,62 +94,34 @@ BarberCard::BarberCard(const Resource &barber, QWidget *parent)
     layout->addLayout(hours);
 
     if (!isNew()) {
-        m_active = new CheckBox(QStringLiteral("Recibe citas"), this);
+        m_active = new CheckBox(QStringLiteral("Recibe citas"), form);
+        m_active->setProperty(Form::kFieldName, kActive);
         m_active->setChecked(barber.active);
         layout->addWidget(m_active);
     }
 
     m_submit = new SubmitButton(isNew() ? QStringLiteral("Agregar") : QStringLiteral("Guardar"),
-                                QStringLiteral("Guardando…"), ButtonVariant::Primary, this);
+                                QStringLiteral("Guardando…"), ButtonVariant::Primary, form);
     layout->addWidget(m_submit);
 
-    connect(m_submit, &QPushButton::clicked, this, &BarberCard::save);
-    connect(m_name->input(), &QLineEdit::returnPressed, this, &BarberCard::save);
-}
-
-void BarberCard::save()
-{
-    if (m_submit->isPending())
-        return;
-    const auto parsed = parseStaffInput(
-        {m_name->text(), m_active ? m_active->isChecked() : true, m_days->selected(), m_start->text(), m_end->text()});
-    if (const QString *message = std::get_if<QString>(&parsed)) {
-        m_error->setMessage(*message);
-        return;
-    }
-    const StaffValue &value = std::get<StaffValue>(parsed);
-    Resource resource;
-    resource.id = m_id;
-    resource.kind = QStringLiteral("person");
-    resource.name = value.name;
-    resource.active = value.active;
-    resource.weeklyHours = value.weeklyHours;
-
-    m_submit->setPending(true);
-    const PanelContext &context = usePanel(this);
-    runAsync(
-        this,
-        [db = context.db, uid = context.uid, resource] { return saveResource(*db, uid, resource, systemNow()); },
-        [this](AsyncResult<QString> answer) {
-            m_submit->setPending(false);
-            if (!answer.ok()) {
-                logError(answer.failure(), QStringLiteral("saveBarber"));
-                m_error->setMessage(QStringLiteral("No pudimos guardar. Intenta de nuevo."));
-                return;
-            }
-            m_error->setMessage(QString());
+    form->setAction<BarberResult>(
+        QStringLiteral("saveBarber"), kSaveFailedShortText,
+        [session = context.session(), clock = context.clock()](const FormData &fields) {
+            return saveBarber(fields, session, clock());
+        },
+        m_error,
+        [this](const BarberResult &result) {
             // The add form keeps its days and hours for the next barber.
-            if (isNew())
+            if (result.ok && isNew())
                 m_name->setText(QString());
-            notifyChanged();
-            emit saved();
         });
 }
 
 // --- the screen -------------------------------------------------------------------------------
 
-StaffScreen::StaffScreen(QWidget *parent)
+StaffScreen::StaffScreen(const PanelContext &context, QWidget *parent)
     : QWidget(parent)
+    , m_context(context)
 {
     setObjectName(QStringLiteral("staff"));
     const ScreenPage page = buildScreenPage(
@@ -167,9 +145,16 @@ StaffScreen::StaffScreen(QWidget *parent)
     Resource fresh;
     for (int day = 1; day <= 6; ++day)
         fresh.weeklyHours.append(WeeklyHours{day, kDefaultStart, kDefaultEnd});
-    m_addCard = new BarberCard(fresh, adder);
+    m_addCard = new BarberCard(m_context, fresh, adder);
     adder->body()->addWidget(m_addCard);
     body->addWidget(adder);
+
+    m_loader = new AsyncLoader<QList<Resource>>(
+        [db = m_context.db(), uid = m_context.uid()] { return listStaff(*db, uid); }, {}, this);
+    m_view->bind<QList<Resource>>(m_loader, [this](const QList<Resource> &staff) {
+        showStaff(staff);
+        return LoadView::Page::Ready;
+    });
 }
 
 QList<BarberCard *> StaffScreen::cards() const
@@ -181,25 +166,6 @@ QList<BarberCard *> StaffScreen::cards() const
     return list;
 }
 
-void StaffScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_started)
-        start();
-}
-
-void StaffScreen::start()
-{
-    m_started = true;
-    const PanelContext &context = usePanel(this);
-    m_loader = new AsyncLoader<QList<Resource>>([db = context.db, uid = context.uid] { return listStaff(*db, uid); },
-                                                {}, this);
-    m_view->bind<QList<Resource>>(m_loader, [this](const QList<Resource> &staff) {
-        showStaff(staff);
-        return LoadView::Page::Ready;
-    });
-}
-
 void StaffScreen::showStaff(const QList<Resource> &staff)
 {
     // A card keeps its owner's edits across reloads: only barbers new to the screen get one, and
@@ -207,7 +173,7 @@ void StaffScreen::showStaff(const QList<Resource> &staff)
     for (int i = 0; i < staff.size(); ++i) {
         BarberCard *card = m_cards.value(staff[i].id);
         if (!card) {
-            card = new BarberCard(staff[i], m_cardsLayout->parentWidget());
+            card = new BarberCard(m_context, staff[i], m_cardsLayout->parentWidget());
             m_cards.insert(staff[i].id, card);
         }
         m_cardsLayout->removeWidget(card);

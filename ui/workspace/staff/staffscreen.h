@@ -19,6 +19,7 @@ class CheckBox;
 class Field;
 class FormError;
 class LoadView;
+class PanelContext;
 class SubmitButton;
 class TimeField;
 class ToggleGroup;
@@ -32,12 +33,13 @@ inline constexpr WeekdayToggle kWeekdayToggles[] = {{u"Lu", 1}, {u"Ma", 2}, {u"M
                                                     {u"Vi", 5}, {u"Sá", 6}, {u"Do", 0}};
 
 // One barber's form: an existing barber (with "Recibe citas") or the add form (always active).
+// Saving runs saveBarber with the context's session and clock.
 class BarberCard : public QFrame {
     Q_OBJECT
 
 public:
     // `barber` without an id is the add form.
-    explicit BarberCard(const Resource &barber, QWidget *parent = nullptr);
+    BarberCard(const PanelContext &context, const Resource &barber, QWidget *parent = nullptr);
 
     QString barberId() const { return m_id; }
     bool isNew() const { return m_id.isEmpty(); }
@@ -49,11 +51,6 @@ public:
     CheckBox *activeBox() const { return m_active; }
     FormError *formError() const { return m_error; }
     SubmitButton *submitButton() const { return m_submit; }
-
-    void save();
-
-signals:
-    void saved();
 
 private:
     QString m_id;
@@ -70,22 +67,18 @@ class StaffScreen : public QWidget {
     Q_OBJECT
 
 public:
-    explicit StaffScreen(QWidget *parent = nullptr);
+    explicit StaffScreen(const PanelContext &context, QWidget *parent = nullptr);
 
     // The card of a stored barber, or nullptr.
     BarberCard *card(const QString &barberId) const { return m_cards.value(barberId); }
     BarberCard *addCard() const { return m_addCard; }
     QList<BarberCard *> cards() const;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void start();
     void showStaff(const QList<Resource> &staff);
 
-    bool m_started = false;
-    AsyncLoader<QList<Resource>> *m_loader = nullptr;
+    const PanelContext &m_context;
+    AsyncLoader<QList<Resource>> *m_loader;
     LoadView *m_view;
     QVBoxLayout *m_cardsLayout;
     QHash<QString, BarberCard *> m_cards;
