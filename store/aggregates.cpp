@@ -44,6 +44,12 @@ AgendaDay loadAgendaDay(const std::shared_ptr<cloud::Firestore> &db, const QStri
     return data;
 }
 
+QList<cloud::Query> agendaDayQueries(const QString &uid, const QString &day)
+{
+    const DayRange range = dayRange(day);
+    return {appointmentsQuery(uid, range), timeOffQuery(uid, range), staffQuery(uid)};
+}
+
 QList<Appointment> previousVisits(const Appointment &appointment, const QList<Appointment> &all)
 {
     QList<Appointment> out;

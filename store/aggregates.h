@@ -37,6 +37,10 @@ struct AgendaDay {
 AgendaDay loadAgendaDay(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, const QString &day,
                         Instant now);
 
+// What the agenda of `day` reads, to follow while it is shown: the appointments that reach into
+// the day, the closures from the day on and the staff.
+QList<cloud::Query> agendaDayQueries(const QString &uid, const QString &day);
+
 // What one load of the appointment detail brings back.
 struct AppointmentDetail {
     Appointment appointment;

@@ -136,7 +136,7 @@ QStringList without(const QStringList &list, const QStringList &removed)
 // A new confirmed appointment holding the locks `slotIds`.
 Fields confirmedAppointmentFields(const Customer &customer, const Resource &resource, Instant startsAt, Instant endsAt,
                                   const QString &description, const std::optional<Deposit> &deposit,
-                                  const QStringList &slotIds, Instant now)
+                                  const QStringList &slotIds, Instant now, Channel channel)
 {
     return Fields{
         {QStringLiteral("customerId"), Value::fromString(customer.nationalId)},
@@ -151,6 +151,7 @@ Fields confirmedAppointmentFields(const Customer &customer, const Resource &reso
         {QStringLiteral("deposit"), toValue(deposit)},
         {QStringLiteral("slotIds"), toValue(slotIds)},
         {QStringLiteral("createdAt"), Value::fromInstant(now)},
+        {QStringLiteral("channel"), Value::fromString(channelName(channel))},
     };
 }
 
@@ -172,8 +173,7 @@ QList<Appointment> appointmentsOf(const QList<cloud::Document> &docs)
 
 } // namespace
 
-QList<Appointment> listAppointments(cloud::Firestore &db, const QString &uid, const DayRange &range,
-                                    const std::optional<QString> &resourceId, CancelledAppointments cancelled)
+Query appointmentsQuery(const QString &uid, const DayRange &range)
 {
     // The store can bound only startsAt, and an appointment may have begun up to the longest
     // duration before the range and still run into it.
@@ -181,9 +181,14 @@ QList<Appointment> listAppointments(cloud::Firestore &db, const QString &uid, co
     q.filters.append(Filter{QStringLiteral("startsAt"), Filter::GreaterThanOrEqual,
                             Value::fromInstant(range.start.plusMinutes(-maxDurationMinutes))});
     q.filters.append(Filter{QStringLiteral("startsAt"), Filter::LessThan, Value::fromInstant(range.end)});
+    return q;
+}
 
+QList<Appointment> listAppointments(cloud::Firestore &db, const QString &uid, const DayRange &range,
+                                    const std::optional<QString> &resourceId, CancelledAppointments cancelled)
+{
     QList<Appointment> kept;
-    for (Appointment &a : appointmentsOf(db.runQuery(q))) {
+    for (Appointment &a : appointmentsOf(db.runQuery(appointmentsQuery(uid, range)))) {
         if (!(range.start < a.endsAt))
             continue;
         if (resourceId && a.resourceId != *resourceId)
@@ -273,7 +278,7 @@ QList<Instant> availableSlots(cloud::Firestore &db, const QString &uid, const QS
 CreateAppointmentResult createAppointment(cloud::Firestore &db, const QString &uid, const Customer &customer,
                                           const Resource &resource, Instant startsAt, int durationMinutes,
                                           const QString &description, std::optional<qint64> depositCents,
-                                          Instant now)
+                                          Instant now, Channel channel)
 {
     if (depositCents && !isCents(*depositCents))
         throw AmountRangeError("createAppointment: abono fuera de rango");
@@ -287,7 +292,8 @@ CreateAppointmentResult createAppointment(cloud::Firestore &db, const QString &u
     std::optional<Deposit> deposit;
     if (depositCents)
         deposit = Deposit{*depositCents, QString(DepositStatus::Paid), now};
-    const Fields fields = confirmedAppointmentFields(customer, resource, startsAt, endsAt, description, deposit, slotIds, now);
+    const Fields fields = confirmedAppointmentFields(customer, resource, startsAt, endsAt, description, deposit, slotIds, now,
+                                                     channel);
 
     // One commit, no reads: every lock is written only if it does not exist yet, so a held
     // quarter hour refuses the whole commit and nothing is stored.
@@ -373,7 +379,7 @@ OnlineBookingResult bookOnline(cloud::Firestore &db, const QString &uid, const O
         // A known customer is booked under the name stored for them.
         const Customer bookedFor = docs[1] ? customerFrom(*docs[1]) : customer;
         tx.create(path, confirmedAppointmentFields(bookedFor, booking.resource, booking.startsAt, endsAt,
-                                                   booking.description, std::nullopt, slotIds, now));
+                                                   booking.description, std::nullopt, slotIds, now, Channel::Web));
         takeLocks(tx, uid, slotIds, id);
         tx.set(guardPath, bookingGuardFields({held}));
         if (!docs[1]) {

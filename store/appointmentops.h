@@ -31,6 +31,10 @@ public:
     using std::out_of_range::out_of_range;
 };
 
+// The query listAppointments runs: every appointment that starts late enough to reach into the
+// range and before its end (what it reads, and what a screen showing the range follows).
+cloud::Query appointmentsQuery(const QString &uid, const DayRange &range);
+
 // Appointments overlapping the range (of one resource when given), cancelled ones left out unless
 // asked for; ordered by start, equal starts by id with the platform collation.
 QList<Appointment> listAppointments(cloud::Firestore &db, const QString &uid, const DayRange &range,
@@ -72,10 +76,11 @@ QList<Instant> availableSlots(cloud::Firestore &db, const QString &uid, const QS
 // SlotTaken when one is held. A deposit, when given, must be 1..1000000 cents (AmountRangeError
 // otherwise); a malformed resource id fails invalid-argument. Like every writing operation here,
 // it reports its own success when a lost or unreadable commit reply had in fact been applied.
+// The channel says where the booking was made (online bookings, see bookOnline, are Channel::Web).
 CreateAppointmentResult createAppointment(cloud::Firestore &db, const QString &uid, const Customer &customer,
                                           const Resource &resource, Instant startsAt, int durationMinutes,
                                           const QString &description, std::optional<qint64> depositCents,
-                                          Instant now);
+                                          Instant now, Channel channel = Channel::Desk);
 
 // A customer's own booking through the booking service.
 struct OnlineBooking {

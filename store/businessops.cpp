@@ -163,11 +163,15 @@ std::optional<Resource> getResource(cloud::Firestore &db, const QString &uid, co
     return resourceFrom(*doc);
 }
 
+Query staffQuery(const QString &uid)
+{
+    return businessQuery(uid, kResources, QStringLiteral("kind"), Value::fromString(QStringLiteral("person")));
+}
+
 QList<Resource> listStaff(cloud::Firestore &db, const QString &uid)
 {
-    const Query q = businessQuery(uid, kResources, QStringLiteral("kind"), Value::fromString(QStringLiteral("person")));
     QList<Resource> staff;
-    for (const auto &doc : db.runQuery(q))
+    for (const auto &doc : db.runQuery(staffQuery(uid)))
         staff.append(resourceFrom(doc));
     QCollator collator{QLocale()};
     std::stable_sort(staff.begin(), staff.end(), [&collator](const Resource &a, const Resource &b) {
@@ -199,15 +203,20 @@ QString saveResource(cloud::Firestore &db, const QString &uid, const Resource &r
     return id;
 }
 
+Query timeOffQuery(const QString &uid, const DayRange &range)
+{
+    Query q = businessQuery(uid, kTimeOff);
+    q.filters.append(Filter{QStringLiteral("endsAt"), Filter::GreaterThan, Value::fromInstant(range.start)});
+    return q;
+}
+
 QList<TimeOff> listTimeOff(cloud::Firestore &db, const QString &uid, const DayRange &range,
                            const std::optional<QString> &resourceId)
 {
     if (resourceId && !isValidDocumentId(*resourceId))
         return {};
-    Query q = businessQuery(uid, kTimeOff);
-    q.filters.append(Filter{QStringLiteral("endsAt"), Filter::GreaterThan, Value::fromInstant(range.start)});
     QList<TimeOff> blocks;
-    for (const auto &doc : db.runQuery(q)) {
+    for (const auto &doc : db.runQuery(timeOffQuery(uid, range))) {
         TimeOff t = timeOffFrom(doc);
         // A block with an unreadable start cannot be placed in the range.
         if (!t.startsAt.isValid() || !(t.startsAt < range.end))

@@ -45,6 +45,8 @@ Resource ensureAgendaResource(cloud::Firestore &db, const QString &uid, Instant 
 // One resource, or nullopt; nullopt without reading for an id that is not 1-40 letters and digits.
 std::optional<Resource> getResource(cloud::Firestore &db, const QString &uid, const QString &resourceId);
 
+// The query listStaff runs.
+cloud::Query staffQuery(const QString &uid);
 // Members of staff (kind "person", active or not), oldest first; equal creation instants by name.
 QList<Resource> listStaff(cloud::Firestore &db, const QString &uid);
 
@@ -53,6 +55,8 @@ QList<Resource> listStaff(cloud::Firestore &db, const QString &uid);
 // fails invalid-argument before any request.
 QString saveResource(cloud::Firestore &db, const QString &uid, const Resource &resource, Instant now);
 
+// The query listTimeOff runs: every block that ends after the range starts.
+cloud::Query timeOffQuery(const QString &uid, const DayRange &range);
 // Time-off blocks overlapping the range, of one resource when given, ordered by start; empty
 // without reading for a malformed resource id.
 QList<TimeOff> listTimeOff(cloud::Firestore &db, const QString &uid, const DayRange &range,

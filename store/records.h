@@ -80,6 +80,12 @@ struct Deposit {
     Instant paidAt;
 };
 
+// Where a booking was made: at the counter (the desk app) or by the customer on the booking page
+// (the booking service). Stored as `channel`, "desk" or "web"; absent on older documents, which
+// were all made at the desk.
+enum class Channel { Desk, Web };
+QLatin1String channelName(Channel channel);
+
 struct Appointment {
     QString id;
     QString customerId;
@@ -93,6 +99,7 @@ struct Appointment {
     std::optional<QString> cancelReason;
     std::optional<Deposit> deposit;
     QStringList slotIds;
+    Channel channel = Channel::Desk;
 };
 
 struct SlotLock {

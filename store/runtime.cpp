@@ -4,6 +4,7 @@
 #include "cloud/credentialstore.h"
 #include "cloud/firestore.h"
 #include "cloud/http.h"
+#include "cloud/listen.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -108,6 +109,25 @@ CloudHandles makeCloudHandles(const CloudConfig &config, std::shared_ptr<cloud::
         return a ? a->renewIdToken(refused) : QString();
     };
     h.db = std::make_shared<cloud::Firestore>(h.app, dbOptions);
+
+    cloud::ListenOptions liveOptions;
+    liveOptions.host = config.emulator ? config.firestoreEmulatorHost : QStringLiteral("firestore.googleapis.com:443");
+    liveOptions.tls = !config.emulator;
+    liveOptions.projectId = config.projectId;
+    liveOptions.apiKey = config.apiKey;
+    liveOptions.bearerToken = dbOptions.bearerToken;
+    liveOptions.renewBearerToken = dbOptions.renewBearerToken;
+    h.live = std::make_shared<cloud::ListenStream>(liveOptions);
+    // What a user follows is theirs alone: a sign-out, or another user's sign-in, ends it all.
+    h.auth->follow(
+        h.live.get(),
+        [live = h.live.get(), uid = std::make_shared<QString>()](cloud::AuthState state, const cloud::AuthUser &user) {
+            const QString now = state == cloud::AuthState::SignedIn ? user.uid : QString();
+            if (now != *uid && !uid->isEmpty())
+                live->endAll();
+            *uid = now;
+        },
+        Qt::DirectConnection);
     return h;
 }
 

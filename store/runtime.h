@@ -16,6 +16,7 @@ class Auth;
 class CredentialStore;
 class Firestore;
 class HttpTransport;
+class ListenStream;
 } // namespace cloud
 
 // Cloud project settings, read once when the handles are first created. Empty or absent keys
@@ -46,6 +47,9 @@ struct CloudHandles {
     std::shared_ptr<cloud::HttpTransport> app;   // the shared transport both services talk through
     std::shared_ptr<cloud::Auth> auth;
     std::shared_ptr<cloud::Firestore> db;
+    // Live changes of the store, as the signed-in user; every subscription ends when they sign
+    // out or another user signs in.
+    std::shared_ptr<cloud::ListenStream> live;
 };
 
 // Creates the handles on the first call (from the environment's configuration, libcurl and the

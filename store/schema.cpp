@@ -368,6 +368,15 @@ Value toValue(const std::optional<Deposit> &deposit)
     });
 }
 
+QLatin1String channelName(Channel channel)
+{
+    switch (channel) {
+    case Channel::Desk: return QLatin1String("desk");
+    case Channel::Web: return QLatin1String("web");
+    }
+    return QLatin1String("desk");
+}
+
 Appointment appointmentFrom(const Document &doc)
 {
     const Fields &f = doc.fields;
@@ -398,6 +407,11 @@ Appointment appointmentFrom(const Document &doc)
         for (const Value &id : s->toArray())
             a.slotIds.append(id.toString());
     }
+    const std::optional<QString> channel = optionalString(f, QStringLiteral("channel"), doc.path);
+    if (channel == channelName(Channel::Web))
+        a.channel = Channel::Web;
+    else if (channel && *channel != channelName(Channel::Desk))
+        missing(doc.path, QStringLiteral("channel"));
     return a;
 }
 

@@ -49,6 +49,15 @@ cloud::FirestoreOptions firestoreOptions(const QString &token)
     return options;
 }
 
+cloud::ListenOptions listenOptions(const QString &token, const QString &host)
+{
+    cloud::ListenOptions options;
+    options.host = host.isEmpty() ? firestoreHost() : host;
+    options.projectId = projectId();
+    options.bearerToken = [token] { return token; };
+    return options;
+}
+
 std::shared_ptr<cloud::Firestore> ownerStore(const QString &uid, std::shared_ptr<cloud::HttpTransport> transport)
 {
     return std::make_shared<cloud::Firestore>(transport ? std::move(transport) : cloud::makeCurlTransport(),

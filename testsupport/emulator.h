@@ -4,6 +4,7 @@
 // them. Every test, benchmark and tour scene acts as an owner of its own, so nobody shares data.
 
 #include "store/cloud/firestore.h"
+#include "store/cloud/listen.h"
 
 #include <QString>
 
@@ -30,6 +31,10 @@ QString forgedIdToken(const QString &uid);
 
 // Options for the Firestore emulator acting with the bearer token (empty: unauthenticated).
 cloud::FirestoreOptions firestoreOptions(const QString &token);
+
+// Options for a Listen stream on the Firestore emulator (or on `host`, a relay in front of it)
+// acting with the bearer token.
+cloud::ListenOptions listenOptions(const QString &token, const QString &host = QString());
 
 // A store handle acting as uid through a forged token, on its own transport unless one is given
 // (so racing clients share nothing).

@@ -52,6 +52,8 @@ QString relativePathOfName(const QString &name, const QString &documentsRoot)
     return name.mid(documentsRoot.size());
 }
 
+} // namespace
+
 Document documentFromJson(const QJsonValue &json, const QString &documentsRoot)
 {
     if (!json.isObject())
@@ -73,8 +75,6 @@ Document documentFromJson(const QJsonValue &json, const QString &documentsRoot)
     return doc;
 }
 
-} // namespace
-
 QString trimmedDocumentPath(const QString &path)
 {
     qsizetype from = 0, to = path.size();
@@ -83,6 +83,54 @@ QString trimmedDocumentPath(const QString &path)
     while (to > from && path.at(to - 1) == u'/')
         --to;
     return path.mid(from, to - from);
+}
+
+QJsonObject structuredQueryJson(const Query &query)
+{
+    static const char *const opNames[] = {"EQUAL", "LESS_THAN", "LESS_THAN_OR_EQUAL", "GREATER_THAN",
+                                          "GREATER_THAN_OR_EQUAL"};
+    QJsonArray filters;
+    for (const Filter &filter : query.filters) {
+        // Comparisons with null or NaN are unary filters in the store's query language.
+        const bool isNull = filter.value.isNull();
+        const bool isNaN = filter.value.type() == Value::Type::Double && std::isnan(filter.value.toDouble());
+        if (filter.op == Filter::Equal && (isNull || isNaN)) {
+            filters.append(QJsonObject{{QStringLiteral("unaryFilter"),
+                                        QJsonObject{{QStringLiteral("field"), fieldReference(filter.fieldPath)},
+                                                    {QStringLiteral("op"), isNull ? "IS_NULL" : "IS_NAN"}}}});
+        } else {
+            filters.append(QJsonObject{{QStringLiteral("fieldFilter"),
+                                        QJsonObject{{QStringLiteral("field"), fieldReference(filter.fieldPath)},
+                                                    {QStringLiteral("op"), opNames[filter.op]},
+                                                    {QStringLiteral("value"), filter.value.toJson()}}}});
+        }
+    }
+    QJsonObject structured{{QStringLiteral("from"),
+                            QJsonArray{QJsonObject{{QStringLiteral("collectionId"), query.collectionId}}}}};
+    if (filters.size() == 1) {
+        structured.insert(QStringLiteral("where"), filters.first());
+    } else if (filters.size() > 1) {
+        structured.insert(QStringLiteral("where"),
+                          QJsonObject{{QStringLiteral("compositeFilter"),
+                                       QJsonObject{{QStringLiteral("op"), "AND"}, {QStringLiteral("filters"), filters}}}});
+    }
+    if (!query.orderBy.isEmpty()) {
+        QJsonArray orders;
+        for (const auto &[fieldPath, descending] : query.orderBy) {
+            orders.append(QJsonObject{{QStringLiteral("field"), fieldReference(fieldPath)},
+                                      {QStringLiteral("direction"), descending ? "DESCENDING" : "ASCENDING"}});
+        }
+        structured.insert(QStringLiteral("orderBy"), orders);
+    }
+    if (query.limit > 0)
+        structured.insert(QStringLiteral("limit"), query.limit);
+    if (query.select) {
+        QJsonArray fields;
+        for (const QString &fieldPath : *query.select)
+            fields.append(fieldReference(fieldPath));
+        structured.insert(QStringLiteral("select"), QJsonObject{{QStringLiteral("fields"), fields}});
+    }
+    return structured;
 }
 
 // ---- Writes ----
@@ -247,50 +295,7 @@ QList<std::optional<Document>> Firestore::batchGet(const QStringList &paths)
 
 QList<Document> Firestore::runQuery(const Query &query)
 {
-    static const char *const opNames[] = {"EQUAL", "LESS_THAN", "LESS_THAN_OR_EQUAL", "GREATER_THAN",
-                                          "GREATER_THAN_OR_EQUAL"};
-    QJsonArray filters;
-    for (const Filter &filter : query.filters) {
-        // Comparisons with null or NaN are unary filters in the store's query language.
-        const bool isNull = filter.value.isNull();
-        const bool isNaN = filter.value.type() == Value::Type::Double && std::isnan(filter.value.toDouble());
-        if (filter.op == Filter::Equal && (isNull || isNaN)) {
-            filters.append(QJsonObject{{QStringLiteral("unaryFilter"),
-                                        QJsonObject{{QStringLiteral("field"), fieldReference(filter.fieldPath)},
-                                                    {QStringLiteral("op"), isNull ? "IS_NULL" : "IS_NAN"}}}});
-        } else {
-            filters.append(QJsonObject{{QStringLiteral("fieldFilter"),
-                                        QJsonObject{{QStringLiteral("field"), fieldReference(filter.fieldPath)},
-                                                    {QStringLiteral("op"), opNames[filter.op]},
-                                                    {QStringLiteral("value"), filter.value.toJson()}}}});
-        }
-    }
-    QJsonObject structured{{QStringLiteral("from"),
-                            QJsonArray{QJsonObject{{QStringLiteral("collectionId"), query.collectionId}}}}};
-    if (filters.size() == 1) {
-        structured.insert(QStringLiteral("where"), filters.first());
-    } else if (filters.size() > 1) {
-        structured.insert(QStringLiteral("where"),
-                          QJsonObject{{QStringLiteral("compositeFilter"),
-                                       QJsonObject{{QStringLiteral("op"), "AND"}, {QStringLiteral("filters"), filters}}}});
-    }
-    if (!query.orderBy.isEmpty()) {
-        QJsonArray orders;
-        for (const auto &[fieldPath, descending] : query.orderBy) {
-            orders.append(QJsonObject{{QStringLiteral("field"), fieldReference(fieldPath)},
-                                      {QStringLiteral("direction"), descending ? "DESCENDING" : "ASCENDING"}});
-        }
-        structured.insert(QStringLiteral("orderBy"), orders);
-    }
-    if (query.limit > 0)
-        structured.insert(QStringLiteral("limit"), query.limit);
-    if (query.select) {
-        QJsonArray fields;
-        for (const QString &fieldPath : *query.select)
-            fields.append(fieldReference(fieldPath));
-        structured.insert(QStringLiteral("select"), QJsonObject{{QStringLiteral("fields"), fields}});
-    }
-
+    const QJsonObject structured = structuredQueryJson(query);
     QString parent = m_databaseName + QStringLiteral("/documents");
     if (!trimmedDocumentPath(query.parentPath).isEmpty())
         parent += u'/' + trimmedDocumentPath(query.parentPath);

@@ -83,6 +83,13 @@ struct FirestoreOptions {
 // A document path as paths are compared: relative, without leading or trailing slashes.
 QString trimmedDocumentPath(const QString &path);
 
+// The query in the store's JSON form (the structuredQuery runQuery sends and a listen target
+// carries).
+QJsonObject structuredQueryJson(const Query &query);
+// A document in the store's JSON form. Throws StoreError("internal") when its name lies outside
+// documentsRoot ("projects/P/databases/(default)/documents/") or its fields are not values.
+Document documentFromJson(const QJsonValue &json, const QString &documentsRoot);
+
 class Transaction;
 
 // Thread-safe: holds no mutable state of its own, so one instance serves every pool thread.

@@ -402,6 +402,8 @@ private slots:
         QCOMPARE(stored[0].customerName, QStringLiteral("Ana Pérez"));
         QCOMPARE(stored[0].endsAt, localTime(day, "10:45"));
         QCOMPARE(stored[0].slotIds, slotIdsFor(shop.barber("Luis"), localTime(day, "10:00"), localTime(day, "10:45")));
+        // Except that it is marked as made online.
+        QCOMPARE(stored[0].channel, Channel::Web);
         const auto customer = getCustomer(shop.db(), shop.uid(), QStringLiteral("8-123-456"));
         QVERIFY(customer);
         QCOMPARE(customer->phone, QStringLiteral("+50769876543"));

@@ -308,6 +308,10 @@ private slots:
         QCOMPARE(a.customerName, QString("Ana Pérez"));
         QCOMPARE(a.slotIds, slotIdsFor("agenda", at(kDay, "09:00"), at(kDay, "09:45")));
         QCOMPARE(lockIds(s), QSet<QString>(a.slotIds.begin(), a.slotIds.end()));
+        // Made at the desk, and stored as such (not left to the reading default).
+        QCOMPARE(s.db->get(paths::document(s.uid, "appointments", plain))->fields.value("channel").toString(),
+                 QString("desk"));
+        QCOMPARE(a.channel, Channel::Desk);
 
         const Appointment paid = *getAppointment(*s.db, s.uid, book(s, s.station, kDay, "11:00", 30, 1000));
         QVERIFY(paid.deposit);

@@ -103,6 +103,39 @@ private slots:
         QCOMPARE(a.slotIds.size(), 2);
     }
 
+    // Where a booking was made: older documents have no channel and were made at the desk.
+    void appointmentChannel_data()
+    {
+        QTest::addColumn<std::optional<Value>>("stored");
+        QTest::addColumn<int>("expected");   // a Channel, or -1: outside the schema
+        QTest::newRow("absent on an older document") << std::optional<Value>() << int(Channel::Desk);
+        QTest::newRow("null") << std::optional<Value>(Value::null()) << int(Channel::Desk);
+        QTest::newRow("desk") << std::optional<Value>(Value::fromString("desk")) << int(Channel::Desk);
+        QTest::newRow("web") << std::optional<Value>(Value::fromString("web")) << int(Channel::Web);
+        QTest::newRow("unknown text") << std::optional<Value>(Value::fromString("Web")) << -1;
+        QTest::newRow("not a text") << std::optional<Value>(Value::fromInt(1)) << -1;
+    }
+    void appointmentChannel()
+    {
+        QFETCH(std::optional<Value>, stored);
+        QFETCH(int, expected);
+        Fields f = appointmentFields();
+        if (stored)
+            f.insert("channel", *stored);
+        const Document doc{"businesses/u/appointments/A1", f, {}, {}};
+        if (expected >= 0) {
+            QCOMPARE(int(appointmentFrom(doc).channel), expected);
+            return;
+        }
+        try {
+            appointmentFrom(doc);
+            QFAIL("a channel outside the schema must not be read");
+        } catch (const cloud::StoreError &e) {
+            QCOMPARE(e.code(), QString("data-loss"));
+            QVERIFY(e.message().contains("channel"));
+        }
+    }
+
     void invalidStoredInstantReadsInvalid()
     {
         Fields f = appointmentFields();

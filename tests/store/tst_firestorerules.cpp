@@ -243,6 +243,75 @@ private slots:
                 QVERIFY(admin.get(claimPath(old)));
         }
     }
+
+    // Only the booking service (admin rights) marks a booking as made online: the owner's
+    // writes create desk bookings and leave the channel of an existing one as it is.
+    void appointmentChannel_data()
+    {
+        QTest::addColumn<QString>("seeded");    // the stored appointment's channel: "none" (field absent), "web"; empty: no appointment
+        QTest::addColumn<int>("op");
+        QTest::addColumn<QString>("channel");   // written; empty: not written
+        QTest::addColumn<bool>("allowed");
+
+        QTest::newRow("desk booking") << "" << int(Set) << "desk" << true;
+        QTest::newRow("booking without a channel") << "" << int(Set) << "" << true;
+        QTest::newRow("new booking marked online") << "" << int(Set) << "web" << false;
+        QTest::newRow("new booking with an unknown channel") << "" << int(Set) << "phone" << false;
+        QTest::newRow("online booking cancelled") << "web" << int(Update) << "" << true;
+        QTest::newRow("online booking deleted") << "web" << int(Delete) << "" << true;
+        QTest::newRow("online booking relabelled as desk") << "web" << int(Update) << "desk" << false;
+        QTest::newRow("online booking rewritten without its channel") << "web" << int(Set) << "" << false;
+        QTest::newRow("older booking cancelled") << "none" << int(Update) << "" << true;
+        QTest::newRow("older booking marked online") << "none" << int(Update) << "web" << false;
+    }
+
+    void appointmentChannel()
+    {
+        QFETCH(QString, seeded);
+        QFETCH(int, op);
+        QFETCH(QString, channel);
+        QFETCH(bool, allowed);
+
+        const QString uid = QStringLiteral("owner") + Firestore::newId();
+        const QString path = QStringLiteral("businesses/%1/appointments/a1").arg(uid);
+        Firestore admin(makeCurlTransport(), test::emulatorOptions(test::emulatorAdminToken));
+        if (!seeded.isEmpty()) {
+            Fields stored{{"status", Value::fromString("confirmed")}};
+            if (seeded != u"none")
+                stored.insert("channel", Value::fromString(seeded));
+            admin.commit({Write::set(path, stored)});
+        }
+        const std::optional<Document> before = admin.get(path);
+
+        Fields written{{"status", Value::fromString("cancelled")}};
+        if (!channel.isEmpty())
+            written.insert("channel", Value::fromString(channel));
+        Firestore db(makeCurlTransport(), test::emulatorOptionsForUid(uid));
+        QString code;
+        try {
+            switch (Op(op)) {
+            case Set: db.commit({Write::set(path, written)}); break;
+            case Update: db.commit({Write::update(path, written, written.keys())}); break;
+            case Delete: db.commit({Write::remove(path)}); break;
+            case Get:
+            case List: QFAIL("reads are not part of this table");
+            }
+        } catch (const StoreError &error) {
+            code = error.code();
+        }
+        QCOMPARE(code, allowed ? QString() : QStringLiteral("permission-denied"));
+        const std::optional<Document> after = admin.get(path);
+        if (!allowed) {
+            QCOMPARE(after.has_value(), before.has_value());
+            if (after)
+                QCOMPARE(after->fields, before->fields);
+        } else if (op == Delete) {
+            QVERIFY(!after);
+        } else {
+            QVERIFY(after);
+            QCOMPARE(after->fields.value("status").toString(), QString("cancelled"));
+        }
+    }
 };
 
 VORNA_TEST_GUILESS_MAIN(TestFirestoreRules)

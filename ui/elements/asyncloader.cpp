@@ -1,5 +1,6 @@
 #include "ui/elements/asyncloader.h"
 
+#include "store/cloud/listen.h"
 #include "store/runtime.h"
 #include "ui/elements/services.h"
 
@@ -31,6 +32,23 @@ void AsyncLoaderBase::setInputs(const QVariantList &inputs)
         return;
     m_inputs = inputs;
     runNext();
+}
+
+void AsyncLoaderBase::follow(cloud::ListenStream *stream, const QList<cloud::Query> &queries)
+{
+    delete m_following;
+    m_following = nullptr;
+    if (!stream || queries.isEmpty())
+        return;
+    m_following = new QObject(this);
+    for (const cloud::Query &query : queries) {
+        cloud::ListenSubscription *subscription = stream->subscribe(query, m_following);
+        connect(subscription, &cloud::ListenSubscription::changed, this, [this](const cloud::ListenSnapshot &snapshot) {
+            // Changed elsewhere: one more reason to load, and the latest run wins as always.
+            if (!snapshot.initial)
+                runNext();
+        });
+    }
 }
 
 void AsyncLoaderBase::runNext()

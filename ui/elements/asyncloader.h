@@ -1,12 +1,14 @@
 #pragma once
 // Loads a screen's data off the interface thread and keeps it current: it runs the load when it
-// starts, whenever its inputs change, on reload(), and on every data-changed broadcast for as
-// long as it lives. Every run takes a ticket and only the latest ticket's answer is applied; the
+// starts, whenever its inputs change, on reload(), on every data-changed broadcast for as long
+// as it lives, and, once it follows the store's live changes, whenever what it shows changed
+// elsewhere (another window, another device, the booking service). Every run takes a ticket and only the latest ticket's answer is applied; the
 // previous data (or error) stay until that answer arrives, and answers arriving after the loader
 // is gone are dropped.
 
 #include "ui/elements/async.h"
 
+#include <QList>
 #include <QObject>
 #include <QVariantList>
 
@@ -15,6 +17,11 @@
 #include <optional>
 
 namespace vorna {
+
+namespace cloud {
+class ListenStream;
+struct Query;
+} // namespace cloud
 
 enum class LoadState { Loading, Ready, Error };
 
@@ -35,6 +42,12 @@ public:
     // Runs the load again when `inputs` differ from the current ones.
     void setInputs(const QVariantList &inputs);
     QVariantList inputs() const { return m_inputs; }
+
+    // Runs the load again whenever `stream` reports a change to what the queries match, made
+    // here or elsewhere. Replaces what was followed before (a screen calls it again when its
+    // inputs change); a null stream or no queries follow nothing. Each subscription's first
+    // snapshot is what the load reads anyway and runs nothing.
+    void follow(cloud::ListenStream *stream, const QList<cloud::Query> &queries);
 
 signals:
     // An answer was applied: the state is Ready with new data, or Error.
@@ -59,6 +72,7 @@ private:
     QVariantList m_inputs;
     quint64 m_ticket = 0;
     bool m_running = false;
+    QObject *m_following = nullptr;   // parent of the current subscriptions
 };
 
 template <typename T>

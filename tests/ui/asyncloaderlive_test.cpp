@@ -1,0 +1,111 @@
+// The data loader following the store's live changes: a change another client makes to what a
+// screen shows runs its load again, and only what it was last given is followed.
+
+#include "store/cloud/listen.h"
+#include "testsupport/emulator.h"
+#include "tests/testmain.h"
+#include "tests/waiting.h"
+#include "ui/elements/asyncloader.h"
+
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+
+using namespace vorna;
+using namespace vorna::cloud;
+using vorna::test::kWait;
+
+namespace {
+
+// An owner with a client of their own and the query of one of their collections.
+struct Shop {
+    QString uid = testsupport::newUid();
+    std::shared_ptr<Firestore> db = testsupport::ownerStore(uid);
+
+    Query collection(const QString &name) const
+    {
+        Query query;
+        query.parentPath = QStringLiteral("businesses/") + uid;
+        query.collectionId = name;
+        return query;
+    }
+    void add(const QString &collection, const QString &id)
+    {
+        db->commit({Write::set(QStringLiteral("businesses/%1/%2/%3").arg(uid, collection, id),
+                               {{"name", Value::fromString(id)}})});
+    }
+};
+
+// Waits until a subscription of its own to the query has had its first snapshot: the loader's
+// subscriptions, made before it on the same stream, are following by then.
+bool followed(ListenStream &stream, const Query &query)
+{
+    QObject owner;
+    bool initial = false;
+    QObject::connect(stream.subscribe(query, &owner), &ListenSubscription::changed, &owner,
+                     [&initial](const ListenSnapshot &snapshot) { initial = initial || snapshot.initial; });
+    return test::waitFor([&initial] { return initial; });
+}
+
+} // namespace
+
+class AsyncLoaderLiveTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(!testsupport::firestoreHost().isEmpty()); }
+
+    void changeElsewhereRunsTheLoadAgain()
+    {
+        Shop shop;
+        ListenStream stream(testsupport::listenOptions(testsupport::forgedIdToken(shop.uid)));
+        std::atomic<int> loads{0};
+        AsyncLoader<int> loader([&] {
+            ++loads;
+            return int(shop.db->runQuery(shop.collection("staff")).size());
+        });
+        loader.follow(&stream, {shop.collection("staff")});
+        QTRY_COMPARE_WITH_TIMEOUT(loader.data(), std::optional<int>(0), kWait);
+        QVERIFY(followed(stream, shop.collection("staff")));
+        QCOMPARE(loads.load(), 1);
+
+        shop.add("staff", "tito");
+        QTRY_COMPARE_WITH_TIMEOUT(loader.data(), std::optional<int>(1), kWait);
+        QCOMPARE(loader.state(), LoadState::Ready);
+    }
+
+    // A screen that moves to other data follows the new queries alone.
+    void followsOnlyWhatItWasLastGiven()
+    {
+        Shop shop;
+        ListenStream stream(testsupport::listenOptions(testsupport::forgedIdToken(shop.uid)));
+        std::atomic<int> loads{0};
+        AsyncLoader<int> loader([&] {
+            ++loads;
+            return int(shop.db->runQuery(shop.collection("timeOff")).size());
+        });
+        loader.follow(&stream, {shop.collection("staff")});
+        loader.follow(&stream, {shop.collection("timeOff")});
+        QTRY_COMPARE_WITH_TIMEOUT(loader.data(), std::optional<int>(0), kWait);
+        QVERIFY(followed(stream, shop.collection("timeOff")));
+        QCOMPARE(loads.load(), 1);
+
+        // Both changes reach the stream in this order; only the second one's query is followed.
+        shop.add("staff", "tito");
+        shop.add("timeOff", "feriado");
+        QTRY_COMPARE_WITH_TIMEOUT(loader.data(), std::optional<int>(1), kWait);
+        QVERIFY(!loader.isRunning());
+        QCOMPARE(loads.load(), 2);
+
+        loader.follow(nullptr, {});
+        shop.add("timeOff", "vacaciones");
+        QVERIFY(followed(stream, shop.collection("timeOff")));
+        test::deliverPostedEvents();
+        QVERIFY(!loader.isRunning());
+        QCOMPARE(loads.load(), 2);
+    }
+};
+
+VORNA_TEST_MAIN(AsyncLoaderLiveTest)
+#include "asyncloaderlive_test.moc"
