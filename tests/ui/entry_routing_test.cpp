@@ -122,7 +122,8 @@ void EntryRoutingTest::rootWaitsForTheSavedSignIn()
     RootScreen root(&watch);
     root.resize(1280, 820);
     root.show();
-    QTest::qWait(150);
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+    test::deliverPostedEvents();
     // Restoring: the mark alone, announced as loading; no text, no way in.
     auto *status = root.findChild<EntryStatusView *>();
     QVERIFY(status && status->isVisible());
@@ -277,7 +278,7 @@ void EntryRoutingTest::gateShowsErrorUntilStoreAnswers()
     int answered = network->completed();
     notifyChanged();
     QTRY_VERIFY_WITH_TIMEOUT(network->completed() > answered, 10000);
-    QTest::qWait(100);
+    QVERIFY(settleBackgroundWork());
     QVERIFY(findByText(&gate, QStringLiteral("Algo salió mal")));
 
     // The next broadcast after the network is back puts the screen in place.
@@ -326,7 +327,8 @@ void EntryRoutingTest::gateDropsLateAnswerForEarlierOwner()
     int built = 0;
     gate.setContent(countedPanelScreen(built));
     gate.show();
-    QTest::qWait(150);
+    QVERIFY(QTest::qWaitForWindowExposed(&gate));
+    test::deliverPostedEvents();
     QCOMPARE(built, 0);
 
     // Another owner signs in on this computer before that answer arrives.
@@ -335,7 +337,7 @@ void EntryRoutingTest::gateDropsLateAnswerForEarlierOwner()
 
     network->release();
     QTRY_COMPARE_WITH_TIMEOUT(network->heldAnswered(), 1, 10000);
-    QTest::qWait(200);
+    QVERIFY(settleBackgroundWork());
     QVERIFY(findByText(&gate, QStringLiteral("Panel de Barbería de Ahora")));
     QCOMPARE(gate.context()->uid(), later);
     QCOMPARE(gate.context()->business().name, QStringLiteral("Barbería de Ahora"));
@@ -369,7 +371,7 @@ void EntryRoutingTest::gateKeepsTheNewestReread()
     // The older answer arrives last and is dropped: the read started last wins.
     network->release();
     QTRY_COMPARE_WITH_TIMEOUT(network->heldAnswered(), 1, 10000);
-    QTest::qWait(200);
+    QVERIFY(settleBackgroundWork());
     QCOMPARE(gate.context()->business().name, QStringLiteral("Barbería Segunda"));
     QCOMPARE(built, 1);
 }
@@ -377,11 +379,11 @@ void EntryRoutingTest::gateKeepsTheNewestReread()
 void EntryRoutingTest::notFoundPage()
 {
     m_window = openWindow(QStringLiteral("/404/"));
-    QTest::qWait(150);
+    QWidget *heading = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(heading = findByText(m_window.get(), QStringLiteral("No encontramos esta página")), 10000);
+    QVERIFY(settleBackgroundWork());
     // Open to a visitor who is not signed in.
     QCOMPARE(currentRoute(*m_window), QStringLiteral("/404/"));
-    QWidget *heading = findByText(m_window.get(), QStringLiteral("No encontramos esta página"));
-    QVERIFY(heading);
     QCOMPARE(a11y::role(heading), QAccessible::Heading);
     QVERIFY(findByText(m_window.get(),
                        QStringLiteral("Puede que el enlace esté mal escrito o que no tengas acceso a esta sección.")));

@@ -9,6 +9,7 @@
 #include "store/cloud/firestore.h"
 #include "store/runtime.h"
 #include "testsupport/emulator.h"
+#include "ui/elements/async.h"
 #include "ui/elements/authwatch.h"
 #include "ui/entry/entryscreens.h"
 #include "ui/workspace/gate/panelgate.h"
@@ -42,6 +43,17 @@ namespace vorna::test {
 
 // Points the program at the emulators that scripts/test.sh started; must run before the first
 // getCloud(). Fails the test when they are not announced.
+// Waits until no background work is running, then hands over every answer it posted: what the
+// screens show afterwards stays until something new happens. False when work is still running
+// after the bound.
+inline bool settleBackgroundWork()
+{
+    if (!vorna::test::waitFor([] { return ioPool().activeThreadCount() == 0; }))
+        return false;
+    vorna::test::deliverPostedEvents();
+    return true;
+}
+
 inline bool useEmulators()
 {
     for (const char *key : {"FIREBASE_AUTH_EMULATOR_HOST", "FIRESTORE_EMULATOR_HOST", "VORNA_PROJECT_ID"}) {
