@@ -128,9 +128,39 @@ NewAppointmentForm::NewAppointmentForm(const PanelContext &context, const QList<
     m_columns->addLayout(right, 5);
     outer->addLayout(m_columns);
 
-    // 1. The customer.
+    buildCustomerBlock(left);
+    buildDescriptionBlock(left);
+    left->addStretch(1);
+    buildDurationBlock(right);
+    buildWhenBlock(right, firstDay, lastDay, day, std::move(loader));
+    buildDepositBlock(right);
+    right->addStretch(1);
+
+    m_submit = new SubmitButton(QStringLiteral("Guardar cita"), QStringLiteral("Guardando…"), ButtonVariant::Primary,
+                                this);
+    outer->addSpacing(4);
+    outer->addWidget(m_submit);
+
+    setResources(resources);
+    setDuration(kInitialDuration);
+    connectInputs();
+
+    setAction<NewAppointmentResult>(
+        QStringLiteral("createPanelAppointment"), kSaveFailedText,
+        [session = m_context.session(), clock = m_context.clock()](const FormData &form) {
+            return createPanelAppointment(form, session, clock());
+        },
+        m_error,
+        [this](const NewAppointmentResult &result) { showFields(result); });
+
+    Breakpoints::follow(this, [this](WidthClass c) { setWide(isWide(c)); });
+}
+
+// 1. The customer: the cédula, and a new customer's name and mobile or the one found.
+void NewAppointmentForm::buildCustomerBlock(QVBoxLayout *column)
+{
     QVBoxLayout *body = nullptr;
-    left->addWidget(block(QStringLiteral("1. Cliente"), &body, this));
+    column->addWidget(block(QStringLiteral("1. Cliente"), &body, this));
     m_nationalId = new Field(QStringLiteral("nationalId"), QStringLiteral("Cédula"), this);
     m_nationalId->setPlaceholder(QStringLiteral("8-123-4567"));
     m_nationalId->input()->setMaxLength(24);
@@ -171,17 +201,24 @@ NewAppointmentForm::NewAppointmentForm(const PanelContext &context, const QList<
     existingLayout->addLayout(texts, 1);
     m_existing->hide();
     body->addWidget(m_existing);
+}
 
-    // 2. The work.
-    left->addWidget(block(QStringLiteral("2. Descripción"), &body, this));
+// 2. The work.
+void NewAppointmentForm::buildDescriptionBlock(QVBoxLayout *column)
+{
+    QVBoxLayout *body = nullptr;
+    column->addWidget(block(QStringLiteral("2. Descripción"), &body, this));
     m_description = new TextArea(QStringLiteral("description"), QString(), maxDescriptionLength, 3, this);
     m_description->input()->setAccessibleName(QStringLiteral("Descripción"));
     m_description->setPlaceholder(QStringLiteral("Ej.: corte y barba, degradado bajo"));
     body->addWidget(m_description);
-    left->addStretch(1);
+}
 
-    // 3. How long.
-    right->addWidget(block(QStringLiteral("3. ¿Cuánto dura?"), &body, this));
+// 3. How long: three quick choices and the rest in a drop-down.
+void NewAppointmentForm::buildDurationBlock(QVBoxLayout *column)
+{
+    QVBoxLayout *body = nullptr;
+    column->addWidget(block(QStringLiteral("3. ¿Cuánto dura?"), &body, this));
     m_durationRow = new QBoxLayout(QBoxLayout::LeftToRight);
     m_durationRow->setSpacing(8);
     m_quick = new ToggleGroup(QStringLiteral("Duración"), ToggleMode::Single, this);
@@ -201,9 +238,14 @@ NewAppointmentForm::NewAppointmentForm(const PanelContext &context, const QList<
     m_durationValue->hide();
     m_durationError = errorLine(QStringLiteral("durationMinutes"), &m_durationErrorText, this);
     body->addWidget(m_durationError);
+}
 
-    // 4. Who and when.
-    right->addWidget(block(QStringLiteral("4. Fecha y hora"), &body, this));
+// 4. Who and when: the barber, the day and its free times.
+void NewAppointmentForm::buildWhenBlock(QVBoxLayout *column, const QString &firstDay, const QString &lastDay,
+                                        const QString &day, FreeTimesLoader loader)
+{
+    QVBoxLayout *body = nullptr;
+    column->addWidget(block(QStringLiteral("4. Fecha y hora"), &body, this));
     m_resource = new SelectField(QStringLiteral("resourceId"), QStringLiteral("Barbero"), this);
     body->addWidget(m_resource);
     m_day = new DateField(QStringLiteral("day"), QStringLiteral("Fecha"), this);
@@ -215,24 +257,23 @@ NewAppointmentForm::NewAppointmentForm(const PanelContext &context, const QList<
     // The resource's error stands under the free times, so it shows also without the drop-down.
     m_resourceError = errorLine(QStringLiteral("resourceId"), &m_resourceErrorText, this);
     body->addWidget(m_resourceError);
+}
 
-    // 5. The deposit already paid.
-    right->addWidget(block(QStringLiteral("5. Abono"), &body, this, QStringLiteral("(opcional)")));
+// 5. The deposit already paid.
+void NewAppointmentForm::buildDepositBlock(QVBoxLayout *column)
+{
+    QVBoxLayout *body = nullptr;
+    column->addWidget(block(QStringLiteral("5. Abono"), &body, this, QStringLiteral("(opcional)")));
     m_deposit = new Field(QStringLiteral("deposit"), QStringLiteral("Monto recibido"), this);
     m_deposit->setPlaceholder(QStringLiteral("0.00"));
     m_deposit->setHint(QStringLiteral("Si el cliente ya pagó un abono por Yappy o en efectivo."));
     m_deposit->input()->setInputMethodHints(Qt::ImhFormattedNumbersOnly | Qt::ImhNoPredictiveText);
     body->addWidget(m_deposit);
-    right->addStretch(1);
+}
 
-    m_submit = new SubmitButton(QStringLiteral("Guardar cita"), QStringLiteral("Guardando…"), ButtonVariant::Primary,
-                                this);
-    outer->addSpacing(4);
-    outer->addWidget(m_submit);
-
-    setResources(resources);
-    setDuration(kInitialDuration);
-
+// The duration choices set the duration; the barber and the day ask for free times again.
+void NewAppointmentForm::connectInputs()
+{
     connect(m_quick, &ToggleGroup::selectionChanged, this, [this](const QStringList &selected) {
         // A quick choice cannot be switched off by clicking it again: a duration stays chosen.
         setDuration(selected.isEmpty() ? m_duration : selected.first().toInt());
@@ -249,16 +290,6 @@ NewAppointmentForm::NewAppointmentForm(const PanelContext &context, const QList<
     setTabOrder(m_nationalId->input(), m_name->input());
     setTabOrder(m_name->input(), m_phone->input());
     setTabOrder(m_phone->input(), m_description->input());
-
-    setAction<NewAppointmentResult>(
-        QStringLiteral("createPanelAppointment"), kSaveFailedText,
-        [session = m_context.session(), clock = m_context.clock()](const FormData &form) {
-            return createPanelAppointment(form, session, clock());
-        },
-        m_error,
-        [this](const NewAppointmentResult &result) { showFields(result); });
-
-    Breakpoints::follow(this, [this](WidthClass c) { setWide(isWide(c)); });
 }
 
 void NewAppointmentForm::setWide(bool wide)

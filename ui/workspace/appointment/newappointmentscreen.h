@@ -65,6 +65,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildCustomerBlock(QVBoxLayout *column);
+    void buildDescriptionBlock(QVBoxLayout *column);
+    void buildDurationBlock(QVBoxLayout *column);
+    void buildWhenBlock(QVBoxLayout *column, const QString &firstDay, const QString &lastDay, const QString &day,
+                        FreeTimesLoader loader);
+    void buildDepositBlock(QVBoxLayout *column);
+    void connectInputs();
     void setDuration(int minutes);
     void setLookup(const std::optional<CustomerLookup> &lookup);
     void runLookup();

@@ -35,6 +35,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <tuple>
 #include <utility>
 
 namespace vorna {
@@ -259,86 +260,115 @@ QWidget *SettingsScreen::buildBlocks(const SettingsData &data)
     return holder;
 }
 
+namespace {
+
+// What the close-hours form shows after it stored a closure: the overlap status and the way to
+// the agenda. Hidden until then.
+QFrame *closedNotice(QWidget *form, StatusLine **status)
+{
+    auto *done = new QFrame(form);
+    auto *layout = new QVBoxLayout(done);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    *status = new StatusLine(QString(), StatusTone::Primary, done);
+    layout->addWidget(*status);
+    layout->addWidget(new RouteLink(QStringLiteral("Ir a la agenda"), routes::kAgenda, LinkStyle::Text, done), 0,
+                      Qt::AlignLeft);
+    done->hide();
+    return done;
+}
+
+// The close-hours form's inputs.
+struct CloseHoursInputs {
+    DateField *startDay = nullptr;
+    SelectField *startTime = nullptr;
+    DateField *endDay = nullptr;
+    SelectField *endTime = nullptr;
+    Field *reason = nullptr;
+    WrapLabel *rangeError = nullptr;   // "the end comes before the start", under both
+};
+
+// A headed pair of a day and a quarter-hour time, side by side from 640 wide and stacked below,
+// where both would be too narrow to read. The start offers every time but the last, the end all.
+std::pair<DateField *, SelectField *> dayAndTime(QWidget *form, QVBoxLayout *layout, const QList<TimeOption> &options,
+                                                 const QString &heading, const QString &dayName,
+                                                 const QString &timeName, bool end)
+{
+    layout->addWidget(styledText(heading, "label", form));
+    auto *row = new QBoxLayout(QBoxLayout::LeftToRight);
+    row->setSpacing(12);
+    Breakpoints::follow(form, [row](WidthClass c) {
+        row->setDirection(c == WidthClass::Phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    });
+    auto *day = new DateField(dayName, QStringLiteral("Día"), form);
+    auto *time = new SelectField(timeName, QStringLiteral("Hora"), form);
+    day->input()->setAccessibleName(heading + QStringLiteral(": día"));
+    time->comboBox()->setAccessibleName(heading + QStringLiteral(": hora"));
+    for (qsizetype i = 0; i < options.size() - (end ? 0 : 1); ++i)
+        time->addOption(options[i].label, options[i].value);
+    row->addWidget(day, 1);
+    row->addWidget(time, 1);
+    layout->addLayout(row);
+    return {day, time};
+}
+
+// The form as it opens: today from the default start to the default end, no reason.
+void resetCloseHours(const CloseHoursInputs &in, Instant now)
+{
+    const QString today = todayKey(now);
+    for (DateField *d : {in.startDay, in.endDay}) {
+        d->setRange(today, addDays(today, kPickableDays));
+        d->setDayKey(today);
+    }
+    in.startTime->setValue(kDefaultStart);
+    in.endTime->setValue(kDefaultEnd);
+    in.reason->setText(QString());
+}
+
+void showCloseHoursErrors(const CloseHoursInputs &in, const TimeOffFieldErrors &e)
+{
+    in.startDay->setError(e.startDay.value_or(QString()));
+    in.startTime->setError(e.startTime.value_or(QString()));
+    in.endDay->setError(e.endDay.value_or(QString()));
+    in.endTime->setError(e.endTime.value_or(QString()));
+    in.reason->setError(e.reason.value_or(QString()));
+    in.rangeError->setText(e.end ? QStringLiteral("⚠ ") + *e.end : QString());
+    in.rangeError->setVisible(bool(e.end));
+    // A range that ends too early marks both end inputs.
+    setInvalid(in.endDay->input(), e.end || e.endDay);
+    setInvalid(in.endTime->comboBox(), e.end || e.endTime);
+}
+
+} // namespace
+
 QWidget *SettingsScreen::buildCloseHours()
 {
     auto *expander = new Expander(QStringLiteral("Cerrar un día u horas"));
     auto [form, layout, banner, unused] = makeForm(expander, QStringLiteral("Cerrar un día u horas"), 16, false);
     m_stationField = addHiddenValue(form, kResourceId, QString());
 
-    auto *done = new QFrame(form);
-    auto *doneLayout = new QVBoxLayout(done);
-    doneLayout->setContentsMargins(0, 0, 0, 0);
-    doneLayout->setSpacing(4);
-    auto *status = new StatusLine(QString(), StatusTone::Primary, done);
-    doneLayout->addWidget(status);
-    doneLayout->addWidget(new RouteLink(QStringLiteral("Ir a la agenda"), routes::kAgenda, LinkStyle::Text, done), 0,
-                          Qt::AlignLeft);
-    done->hide();
+    StatusLine *status = nullptr;
+    QFrame *done = closedNotice(form, &status);
     layout->addWidget(done);
 
+    CloseHoursInputs in;
     const QList<TimeOption> options = quarterHourOptions();
-    auto group = [form, layout, &options](const QString &heading, const QString &dayName, const QString &timeName,
-                                          bool end) {
-        layout->addWidget(styledText(heading, "label", form));
-        // Side by side from 640 wide; stacked below, where both would be too narrow to read.
-        auto *row = new QBoxLayout(QBoxLayout::LeftToRight);
-        row->setSpacing(12);
-        Breakpoints::follow(form, [row](WidthClass c) {
-            row->setDirection(c == WidthClass::Phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-        });
-        auto *day = new DateField(dayName, QStringLiteral("Día"), form);
-        auto *time = new SelectField(timeName, QStringLiteral("Hora"), form);
-        day->input()->setAccessibleName(heading + QStringLiteral(": día"));
-        time->comboBox()->setAccessibleName(heading + QStringLiteral(": hora"));
-        for (qsizetype i = 0; i < options.size() - (end ? 0 : 1); ++i)
-            time->addOption(options[i].label, options[i].value);
-        row->addWidget(day, 1);
-        row->addWidget(time, 1);
-        layout->addLayout(row);
-        return std::pair{day, time};
-    };
-    auto [startDay, startTime] = group(QStringLiteral("Desde"), kStartDay, kStartTime, false);
-    auto [endDay, endTime] = group(QStringLiteral("Hasta"), kEndDay, kEndTime, true);
-    auto *rangeError = styledText(QString(), "small", form, "danger");
-    rangeError->setObjectName(QStringLiteral("end-error"));
-    rangeError->hide();
-    layout->addWidget(rangeError);
-    auto *reason = new Field(kReason, QStringLiteral("Motivo (opcional)"), form);
-    reason->setPlaceholder(QStringLiteral("Ej.: Feriado"));
-    reason->input()->setMaxLength(120);
-    layout->addWidget(reason);
+    std::tie(in.startDay, in.startTime) =
+        dayAndTime(form, layout, options, QStringLiteral("Desde"), kStartDay, kStartTime, false);
+    std::tie(in.endDay, in.endTime) = dayAndTime(form, layout, options, QStringLiteral("Hasta"), kEndDay, kEndTime, true);
+    in.rangeError = styledText(QString(), "small", form, "danger");
+    in.rangeError->setObjectName(QStringLiteral("end-error"));
+    in.rangeError->hide();
+    layout->addWidget(in.rangeError);
+    in.reason = new Field(kReason, QStringLiteral("Motivo (opcional)"), form);
+    in.reason->setPlaceholder(QStringLiteral("Ej.: Feriado"));
+    in.reason->input()->setMaxLength(120);
+    layout->addWidget(in.reason);
     layout->addWidget(new SubmitButton(QStringLiteral("Cerrar estas horas"), QStringLiteral("Guardando…"),
                                        ButtonVariant::Primary, form));
     expander->body()->addWidget(form);
+    resetCloseHours(in, m_context.now());
 
-    const auto reset = [this, startDay, startTime, endDay, endTime, reason] {
-        const QString today = todayKey(m_context.now());
-        for (DateField *d : {startDay, endDay}) {
-            d->setRange(today, addDays(today, kPickableDays));
-            d->setDayKey(today);
-        }
-        startTime->setValue(kDefaultStart);
-        endTime->setValue(kDefaultEnd);
-        reason->setText(QString());
-    };
-    reset();
-
-    const auto showErrors = [startDay, startTime, endDay, endTime, reason, rangeError](const TimeOffFieldErrors &e) {
-        startDay->setError(e.startDay.value_or(QString()));
-        startTime->setError(e.startTime.value_or(QString()));
-        endDay->setError(e.endDay.value_or(QString()));
-        endTime->setError(e.endTime.value_or(QString()));
-        reason->setError(e.reason.value_or(QString()));
-        rangeError->setText(e.end ? QStringLiteral("⚠ ") + *e.end : QString());
-        rangeError->setVisible(bool(e.end));
-        if (e.end) {
-            setInvalid(endDay->input(), true);
-            setInvalid(endTime->comboBox(), true);
-        } else {
-            setInvalid(endDay->input(), bool(e.endDay));
-            setInvalid(endTime->comboBox(), bool(e.endTime));
-        }
-    };
     connect(form, &Form::submittingChanged, done, [done](bool submitting) {
         if (submitting)
             done->hide();
@@ -349,14 +379,14 @@ QWidget *SettingsScreen::buildCloseHours()
             return submitTimeOff(values, session, clock());
         },
         banner,
-        [reset, showErrors, done, status](const TimeOffResult &result) {
-            showErrors(result.fieldErrors);
+        [this, in, done, status](const TimeOffResult &result) {
+            showCloseHoursErrors(in, result.fieldErrors);
             if (!result.ok)
                 return;
             status->setText(overlapText(result.overlapping));
             status->setTone(result.overlapping > 0 ? StatusTone::Danger : StatusTone::Primary);
             done->show();
-            reset();
+            resetCloseHours(in, m_context.now());
         });
     return expander;
 }
