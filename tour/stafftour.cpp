@@ -124,8 +124,8 @@ bool renderStaffTour(const QString &folder, const QList<QSize> &sizes, const Tou
              auto *screen = window->findChild<StaffScreen *>();
              screen->findChild<Expander *>(QStringLiteral("addBarber"))->setExpanded(true);
              BarberCard *add = screen->addCard();
-             add->submitButton()->click();   // no name yet: the card's message shows
-             return add->formError()->message() == QStringLiteral("Escribe el nombre");
+             add->submitButton()->click();   // no name yet: the card's message shows when its form answers
+             return waitFor([add] { return add->formError()->message() == QStringLiteral("Escribe el nombre"); }, 20000);
          },
          true},
         {QStringLiteral("barberos-guardado"), routes::kStaff, {},
