@@ -29,6 +29,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -267,12 +269,19 @@ int main()
             else
                 ::close(fd);
         }
-        std::atomic<bool> trickling{true};
+        // A byte to each every 200 ms until the measuring ends, never a whole request (the body
+        // stays one byte short).
+        const QByteArray bytes = request + QByteArray(499 - 5, ' ');
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool trickling = true;
         std::thread trickle([&] {
-            for (int at = 0; trickling; at = (at + 1) % int(request.size())) {
+            for (qsizetype at = 0; at < bytes.size(); ++at) {
                 for (const int fd : slow)
-                    ::send(fd, request.constData() + at, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    ::send(fd, bytes.constData() + at, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                std::unique_lock lock(mutex);
+                if (ended.wait_for(lock, std::chrono::milliseconds(200), [&] { return !trickling; }))
+                    return;
             }
         });
         QList<double> ms;
@@ -287,7 +296,11 @@ int main()
             ms.append(double(t.nsecsElapsed()) / 1e6);
             failed += status != 200;
         }
-        trickling = false;
+        {
+            std::lock_guard lock(mutex);
+            trickling = false;
+        }
+        ended.notify_all();
         trickle.join();
         for (const int fd : slow)
             ::close(fd);

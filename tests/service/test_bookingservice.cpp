@@ -15,8 +15,10 @@
 #include <QTemporaryFile>
 
 #include <atomic>
+#include <condition_variable>
 #include <chrono>
 #include <fstream>
+#include <mutex>
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -223,11 +225,23 @@ private slots:
         // Two hundred connections sending a request a byte at a time until the test ends.
         struct Trickle {
             std::vector<int> sockets;
-            std::atomic<bool> on{true};
+            std::mutex mutex;
+            std::condition_variable ended;
+            bool on = true;
             std::thread thread;
+            // Waits for the next byte's turn, or less when the test ends; true while it goes on.
+            bool nextTurn()
+            {
+                std::unique_lock lock(mutex);
+                return !ended.wait_for(lock, std::chrono::milliseconds(50), [this] { return !on; });
+            }
             ~Trickle()
             {
-                on = false;
+                {
+                    std::lock_guard lock(mutex);
+                    on = false;
+                }
+                ended.notify_all();
                 if (thread.joinable())
                     thread.join();
                 for (const int fd : sockets)
@@ -239,12 +253,14 @@ private slots:
             QVERIFY(fd >= 0);
             slow.sockets.push_back(fd);
         }
-        slow.thread = std::thread([&slow, request] {
-            for (int at = 0; slow.on; at = (at + 1) % int(request.size())) {
+        // The body's first 499 bytes at most: however fast or slow the bytes go out, no request is
+        // ever whole, so only the deadline can end it. At this pace they are still coming when it
+        // passes.
+        const QByteArray bytes = request + QByteArray(499 - 5, ' ');
+        slow.thread = std::thread([&slow, bytes] {
+            for (qsizetype at = 0; at < bytes.size() && slow.nextTurn(); ++at) {
                 for (const int fd : slow.sockets)
-                    ::send(fd, request.constData() + at, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-                for (int i = 0; i < 10 && slow.on; ++i)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    ::send(fd, bytes.constData() + at, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
             }
         });
         // A normal client is answered while they all trickle on.
