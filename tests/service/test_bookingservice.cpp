@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <mutex>
 
 #include <arpa/inet.h>
@@ -155,6 +156,28 @@ class BookingServiceTest : public QObject {
 
 private:
     std::unique_ptr<testsupport::BookingService> m_service;
+
+    // Posts `count` bookings at once and answers how many were booked; a refusal for any other
+    // reason than `refused` is printed and makes the answer -1.
+    int raceBookings(int count, const QString &refused, const std::function<QJsonObject(int)> &bodyOf)
+    {
+        std::vector<Reply> replies(size_t(count), Reply{});
+        std::vector<std::thread> racers;
+        for (int i = 0; i < count; ++i)
+            racers.emplace_back([&, i] { replies[size_t(i)] = Client(*m_service).post("/api/reservar", bodyOf(i)); });
+        for (auto &t : racers)
+            t.join();
+        int booked = 0;
+        for (const Reply &r : replies) {
+            if (r.body.value(QLatin1String("ok")).toBool()) {
+                ++booked;
+            } else if (r.body.value(QLatin1String("reason")).toString() != refused) {
+                qWarning("unexpected reply: %d %s", r.status, r.raw.constData());
+                return -1;
+            }
+        }
+        return booked;
+    }
 
 private slots:
     void initTestCase()
@@ -547,25 +570,10 @@ private slots:
         const Shop shop = publish(newShop().staff(QStringLiteral("Luis"), everyDay("08:00", "20:00")));
         const QString barber = shop.barber("Luis");
         // Twenty cells, one person, all at once: the limit is decided with the bookings.
-        std::vector<Reply> replies(20);
-        std::vector<std::thread> racers;
-        for (int i = 0; i < 20; ++i) {
-            racers.emplace_back([&, i] {
-                const QString time = QStringLiteral("%1:%2").arg(8 + i / 2, 2, 10, QLatin1Char('0')).arg(i % 2 ? "30" : "00");
-                replies[size_t(i)] = Client(*m_service).post(
-                    "/api/reservar", bookingBody(shop, barber, day, time, QStringLiteral("8-777-1234"), QStringLiteral("6777-1234")));
-            });
-        }
-        for (auto &t : racers)
-            t.join();
-        int booked = 0;
-        for (const Reply &r : replies) {
-            if (r.body.value(QLatin1String("ok")).toBool())
-                ++booked;
-            else
-                QVERIFY2(r.body.value(QLatin1String("reason")).toString() == QLatin1String("too_many"),
-                         qPrintable(QStringLiteral("%1 %2").arg(r.status).arg(QString::fromUtf8(r.raw))));
-        }
+        const int booked = raceBookings(20, QStringLiteral("too_many"), [&](int i) {
+            const QString time = QStringLiteral("%1:%2").arg(8 + i / 2, 2, 10, QLatin1Char('0')).arg(i % 2 ? "30" : "00");
+            return bookingBody(shop, barber, day, time, QStringLiteral("8-777-1234"), QStringLiteral("6777-1234"));
+        });
         QCOMPARE(booked, 3);
         // The refused ones wrote nothing: three appointments, one customer, one phone entry.
         const QList<Appointment> held = listCustomerAppointments(shop.db(), shop.uid(), QStringLiteral("8-777-1234"));
@@ -632,26 +640,10 @@ private slots:
         const QString day = dayAfter(3);
         const Shop shop = publish(newShop().staff(QStringLiteral("Luis"), everyDay("08:00", "18:00")));
         const QString barber = shop.barber("Luis");
-        std::vector<Reply> replies(20);
-        std::vector<std::thread> racers;
-        for (int i = 0; i < 20; ++i) {
-            racers.emplace_back([&, i] {
-                Client client(*m_service);
-                replies[size_t(i)] = client.post("/api/reservar",
-                                                 bookingBody(shop, barber, day, "10:00", QStringLiteral("8-%1-%2").arg(300 + i).arg(1000 + i),
-                                                             QStringLiteral("6%1").arg(3000000 + i, 7, 10, QLatin1Char('0'))));
-            });
-        }
-        for (auto &t : racers)
-            t.join();
-        int booked = 0;
-        for (const Reply &r : replies) {
-            if (r.body.value(QLatin1String("ok")).toBool())
-                ++booked;
-            else
-                QVERIFY2(r.body.value(QLatin1String("reason")).toString() == QLatin1String("not_free"),
-                         qPrintable(QStringLiteral("%1 %2").arg(r.status).arg(QString::fromUtf8(r.raw))));
-        }
+        const int booked = raceBookings(20, QStringLiteral("not_free"), [&](int i) {
+            return bookingBody(shop, barber, day, "10:00", QStringLiteral("8-%1-%2").arg(300 + i).arg(1000 + i),
+                               QStringLiteral("6%1").arg(3000000 + i, 7, 10, QLatin1Char('0')));
+        });
         QCOMPARE(booked, 1);
         QCOMPARE(storedAppointments(shop, day).size(), 1);
         // The losers wrote nothing: the winner is the one new customer.
