@@ -54,6 +54,8 @@ private:
 struct Interval {
     Instant start;
     Instant end;
+
+    friend constexpr bool operator==(const Interval &, const Interval &) = default;
 };
 using DayRange = Interval;
 

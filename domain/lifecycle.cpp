@@ -105,4 +105,9 @@ QString cancelReasonLabel(const QString &reason)
     return QString();
 }
 
+QString onlineBookingLabel()
+{
+    return QStringLiteral("En línea");
+}
+
 } // namespace vorna

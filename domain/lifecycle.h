@@ -82,6 +82,9 @@ QString appointmentStatusLabel(const QString &status);
 // "Pagado", "Por devolver", "Devuelto"; empty for unknown values.
 QString depositStatusLabel(const QString &status);
 
+// "En línea": the mark of an appointment the customer booked on the booking page.
+QString onlineBookingLabel();
+
 // "La canceló el negocio", "La canceló el cliente"; empty for anything else, null included.
 QString cancelReasonLabel(const QString &reason);
 

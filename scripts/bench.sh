@@ -8,6 +8,9 @@ trap '"$root/scripts/emulators.sh" stop "$state"; rm -rf "$state"' EXIT
 "$root/scripts/emulators.sh" start "$state" --free-ports
 # shellcheck disable=SC1091
 . "$state/env"
+# The live benchmark restarts an emulator of its own under an open agenda.
+VORNA_FIRESTORE_JAR=$(dpkg -L google-cloud-cli-firestore-emulator 2>/dev/null | grep 'cloud-firestore-emulator.jar$' | head -n 1 || true)
+export VORNA_FIRESTORE_JAR
 for b in "$build"/bench/bench_*; do
   [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"

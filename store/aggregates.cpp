@@ -50,6 +50,41 @@ QList<cloud::Query> agendaDayQueries(const QString &uid, const QString &day)
     return {appointmentsQuery(uid, range), timeOffQuery(uid, range), staffQuery(uid)};
 }
 
+cloud::ListenTargets appointmentDetailTargets(const QString &uid, const QString &id, const QString &customerId)
+{
+    if (!isValidDocumentId(id))
+        return {};
+    cloud::ListenTargets targets;
+    targets.documents.append(paths::document(uid, QStringLiteral("appointments"), id));
+    if (isValidCustomerId(customerId)) {
+        targets.documents.append(paths::document(uid, QStringLiteral("customers"), customerId));
+        targets.queries = {businessQuery(uid, QStringLiteral("appointments"), QStringLiteral("customerId"),
+                                         cloud::Value::fromString(customerId)),
+                           staffQuery(uid)};
+    }
+    return targets;
+}
+
+cloud::ListenTargets customerCardTargets(const QString &uid, const QString &customerId)
+{
+    if (!isValidCustomerId(customerId))
+        return {};
+    const cloud::Value id = cloud::Value::fromString(customerId);
+    return {{businessQuery(uid, QStringLiteral("appointments"), QStringLiteral("customerId"), id),
+             businessQuery(uid, QStringLiteral("records"), QStringLiteral("customerId"), id)},
+            {paths::document(uid, QStringLiteral("customers"), customerId)}};
+}
+
+cloud::ListenTargets settingsTargets(const QString &uid, Instant now)
+{
+    // From the start of today, so that the targets stay the same for the whole day.
+    const DayRange range{dayStart(todayKey(now)), dayStart(addDays(todayKey(now), 90))};
+    return {{timeOffQuery(uid, range),
+             businessQuery(uid, QStringLiteral("appointments"), QStringLiteral("deposit.status"),
+                           cloud::Value::fromString(QString(DepositStatus::RefundDue)))},
+            {}};
+}
+
 QList<Appointment> previousVisits(const Appointment &appointment, const QList<Appointment> &all)
 {
     QList<Appointment> out;

@@ -4,6 +4,7 @@
 // part of the data.
 
 #include "domain/instant.h"
+#include "store/cloud/listen.h"
 #include "store/schema.h"
 
 #include <QList>
@@ -28,6 +29,8 @@ struct AgendaDay {
     // the active member of staff, else the default station; and its own closures.
     std::optional<Resource> bookable = std::nullopt;
     QList<TimeOff> bookableTimeOff = {};
+
+    friend bool operator==(const AgendaDay &, const AgendaDay &) = default;
 };
 
 // The agenda of `day` (a day key, business time zone): makes sure the default station exists
@@ -41,12 +44,27 @@ AgendaDay loadAgendaDay(const std::shared_ptr<cloud::Firestore> &db, const QStri
 // the day, the closures from the day on and the staff.
 QList<cloud::Query> agendaDayQueries(const QString &uid, const QString &day);
 
+// What the detail of appointment `id` reads, to follow while it is shown: the appointment, and
+// once it is known (`customerId` not empty) the customer, their appointments and the staff.
+// Nothing for a malformed id.
+cloud::ListenTargets appointmentDetailTargets(const QString &uid, const QString &id, const QString &customerId);
+
+// What the card of the customer `customerId` (canonical) reads: the customer, their appointments
+// and their history records.
+cloud::ListenTargets customerCardTargets(const QString &uid, const QString &customerId);
+
+// What the business settings read while shown at `now`: the closures ending from the start of
+// today on and the refunds due.
+cloud::ListenTargets settingsTargets(const QString &uid, Instant now);
+
 // What one load of the appointment detail brings back.
 struct AppointmentDetail {
     Appointment appointment;
     std::optional<Customer> customer;   // none when the customer record is missing
     QList<Appointment> previous;        // attended before this one, newest first, at most 3
     QList<Resource> staff;              // every member of staff, to name the barber
+
+    friend bool operator==(const AppointmentDetail &, const AppointmentDetail &) = default;
 };
 
 // The appointment `id` and, at the same time, its customer, the customer's appointments and the
@@ -69,6 +87,8 @@ struct CustomerCard {
     Customer customer;
     QList<Appointment> visits;        // every status, newest start first
     QList<CustomerRecord> records;    // newest first
+
+    friend bool operator==(const CustomerCard &, const CustomerCard &) = default;
 };
 
 // The customer for any typed form of `nationalId` and then, at the same time, their appointments
@@ -96,6 +116,8 @@ struct SettingsData {
     QString stationId;              // the default station, created when it was missing
     QList<TimeOff> timeOff;         // its blocks ending after now and starting before the 90-day limit
     QList<Appointment> refundsDue;  // deposits to give back, latest appointment start first
+
+    friend bool operator==(const SettingsData &, const SettingsData &) = default;
 };
 
 // The business settings at `now`: makes sure the default station exists, then reads its blocks

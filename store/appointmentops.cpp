@@ -184,6 +184,13 @@ Query appointmentsQuery(const QString &uid, const DayRange &range)
     return q;
 }
 
+Query appointmentsCreatedSince(const QString &uid, Instant since)
+{
+    Query q = businessQuery(uid, kAppointments);
+    q.filters.append(Filter{QStringLiteral("createdAt"), Filter::GreaterThanOrEqual, Value::fromInstant(since)});
+    return q;
+}
+
 QList<Appointment> listAppointments(cloud::Firestore &db, const QString &uid, const DayRange &range,
                                     const std::optional<QString> &resourceId, CancelledAppointments cancelled)
 {

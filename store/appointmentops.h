@@ -34,6 +34,8 @@ public:
 // The query listAppointments runs: every appointment that starts late enough to reach into the
 // range and before its end (what it reads, and what a screen showing the range follows).
 cloud::Query appointmentsQuery(const QString &uid, const DayRange &range);
+// Every appointment created from `since` on (by its stored createdAt), to follow new bookings.
+cloud::Query appointmentsCreatedSince(const QString &uid, Instant since);
 
 // Appointments overlapping the range (of one resource when given), cancelled ones left out unless
 // asked for; ordered by start, equal starts by id with the platform collation.

@@ -22,12 +22,16 @@ struct ServiceItem {
     QString name;
     qint64 minutes = 0;
     qint64 priceCents = 0;
+
+    friend bool operator==(const ServiceItem &, const ServiceItem &) = default;
 };
 
 struct BookingSettings {
     bool enabled = false;
     QString slug;
     QList<ServiceItem> services;
+
+    friend bool operator==(const BookingSettings &, const BookingSettings &) = default;
 };
 
 struct Business {
@@ -35,6 +39,8 @@ struct Business {
     std::optional<QString> phone;
     std::optional<QString> address;
     std::optional<BookingSettings> booking;
+
+    friend bool operator==(const Business &, const Business &) = default;
 };
 
 struct Resource {
@@ -44,6 +50,8 @@ struct Resource {
     bool active = true;
     QList<WeeklyHours> weeklyHours;
     Instant createdAt;       // read only to order the staff list
+
+    friend bool operator==(const Resource &, const Resource &) = default;
 };
 
 struct TimeOff {
@@ -52,6 +60,8 @@ struct TimeOff {
     Instant startsAt;
     Instant endsAt;
     std::optional<QString> reason;
+
+    friend bool operator==(const TimeOff &, const TimeOff &) = default;
 };
 
 struct Customer {
@@ -59,10 +69,14 @@ struct Customer {
     QString name;
     QString phone;           // "+507" and 8 digits
     std::optional<QString> notes;
+
+    friend bool operator==(const Customer &, const Customer &) = default;
 };
 
 struct PhoneIndexEntry {
     QString nationalId;
+
+    friend bool operator==(const PhoneIndexEntry &, const PhoneIndexEntry &) = default;
 };
 
 struct CustomerRecord {
@@ -72,12 +86,16 @@ struct CustomerRecord {
     QString title;
     std::optional<QString> body;
     Instant createdAt;
+
+    friend bool operator==(const CustomerRecord &, const CustomerRecord &) = default;
 };
 
 struct Deposit {
     qint64 amountCents = 0;
     QString status;          // "paid", "refund_due", "refunded"
     Instant paidAt;
+
+    friend bool operator==(const Deposit &, const Deposit &) = default;
 };
 
 // Where a booking was made: at the counter (the desk app) or by the customer on the booking page
@@ -100,10 +118,14 @@ struct Appointment {
     std::optional<Deposit> deposit;
     QStringList slotIds;
     Channel channel = Channel::Desk;
+
+    friend bool operator==(const Appointment &, const Appointment &) = default;
 };
 
 struct SlotLock {
     QString appointmentId;
+
+    friend bool operator==(const SlotLock &, const SlotLock &) = default;
 };
 
 // One customer's bookings made online (through the booking service) that may still hold time:
@@ -119,6 +141,8 @@ struct BookingGuard {
 
 struct SlugClaim {
     QString uid;
+
+    friend bool operator==(const SlugClaim &, const SlugClaim &) = default;
 };
 
 } // namespace vorna

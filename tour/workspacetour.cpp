@@ -5,6 +5,7 @@
 #include "domain/lifecycle.h"
 #include "store/cloud/auth.h"
 #include "store/runtime.h"
+#include "testsupport/emulator.h"
 #include "testsupport/seed.h"
 #include "ui/elements/authwatch.h"
 #include "ui/workspace/agenda/agendascreen.h"
@@ -19,6 +20,7 @@
 #include "store/businessops.h"
 #include "store/customerops.h"
 #include "ui/workspace/frame/agendaerrorview.h"
+#include "ui/workspace/frame/onlinenotices.h"
 #include "ui/workspace/workspacescreens.h"
 #include "ui/elements/routes.h"
 #include "ui/elements/services.h"
@@ -355,8 +357,32 @@ bool renderWorkspaceTour(const QString &folder, const QList<QSize> &sizes, const
         std::printf("FAILED the team owner's sign-in did not reach the interface\n");
         return false;
     }
+    // A customer books on the booking page while the day is open: the notice and the online mark.
+    int onlineBookings = 0;
+    const auto bookOnlineNow = [&team, &today, &onlineBookings](QWidget *window) {
+        OnlineBooking booking;
+        for (const Resource &r : listStaff(*team.db, team.uid)) {
+            if (r.name == QLatin1String("Carlos Pérez"))
+                booking.resource = r;
+        }
+        booking.customer = Customer{QStringLiteral("8-765-4321"), QStringLiteral("María Peña"),
+                                    QStringLiteral("+50762223344"), std::nullopt};
+        booking.startsAt = localTime(today, onlineBookings++ % 2 ? QStringLiteral("16:30") : QStringLiteral("16:00"));
+        booking.durationMinutes = 30;
+        booking.description = QStringLiteral("Corte y barba");
+        // Written as the booking service writes it, stamped with the present moment.
+        if (bookOnline(*testsupport::adminStore(), team.uid, booking, 3, systemNow()).refusal)
+            return false;
+        return waitFor(
+            [window] {
+                auto *notices = window->findChild<OnlineNotices *>();
+                return notices && notices->isVisible() && !notices->notices().isEmpty();
+            },
+            20000);
+    };
     render({{QStringLiteral("barberos"), routes::kAgenda, withClock, agendaShown, false},
-            {QStringLiteral("nueva-barberos"), routes::newAppointment(addDays(today, 1)), withClock, formShown, false}},
+            {QStringLiteral("nueva-barberos"), routes::newAppointment(addDays(today, 1)), withClock, formShown, false},
+            {QStringLiteral("en-linea"), routes::kAgenda, withClock, agendaShown, false, bookOnlineNow}},
            QStringLiteral("workspace-agenda"));
     return ok;
 }

@@ -817,6 +817,18 @@ ListenStream::ListenStream(ListenOptions options)
     }
 }
 
+bool ListenTargets::operator==(const ListenTargets &other) const
+{
+    if (documents != other.documents || queries.size() != other.queries.size())
+        return false;
+    for (qsizetype i = 0; i < queries.size(); ++i) {
+        if (queries[i].parentPath != other.queries[i].parentPath
+            || structuredQueryJson(queries[i]) != structuredQueryJson(other.queries[i]))
+            return false;
+    }
+    return true;
+}
+
 ListenStream::~ListenStream()
 {
     stop();

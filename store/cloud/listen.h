@@ -59,6 +59,16 @@ struct ListenSnapshot {
 
 class ListenStream;
 
+// What a screen follows while it stands: queries and single documents (relative paths).
+struct ListenTargets {
+    QList<Query> queries;
+    QStringList documents;
+
+    bool isEmpty() const { return queries.isEmpty() && documents.isEmpty(); }
+    // The same queries, as the store receives them, and the same documents, in the same order.
+    bool operator==(const ListenTargets &other) const;
+};
+
 // One subscription: a query or a set of documents followed while it lives. Created by
 // ListenStream::subscribe as a child of its owner; deleting it (or its owner) ends it.
 class ListenSubscription : public QObject {

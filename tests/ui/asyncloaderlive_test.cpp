@@ -75,6 +75,30 @@ private slots:
         QCOMPARE(loader.state(), LoadState::Ready);
     }
 
+    // A change made after the load read and before the subscription started is in the first
+    // snapshot only: it runs the load once more.
+    void changeBeforeTheFirstSnapshotIsNotMissed()
+    {
+        Shop shop;
+        ListenStream stream(testsupport::listenOptions(testsupport::forgedIdToken(shop.uid)));
+        std::atomic<int> loads{0};
+        AsyncLoader<int> loader([&] {
+            ++loads;
+            return int(shop.db->runQuery(shop.collection("staff")).size());
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(loader.data(), std::optional<int>(0), kWait);
+        shop.add("staff", "tito");
+        loader.follow(&stream, {shop.collection("staff")});
+        QTRY_COMPARE_WITH_TIMEOUT(loader.data(), std::optional<int>(1), kWait);
+        QCOMPARE(loads.load(), 2);
+        // Following the same targets again changes nothing.
+        loader.follow(&stream, {shop.collection("staff")});
+        QVERIFY(followed(stream, shop.collection("staff")));
+        test::deliverPostedEvents();
+        QVERIFY(!loader.isRunning());
+        QCOMPARE(loads.load(), 2);
+    }
+
     // A screen that moves to other data follows the new queries alone.
     void followsOnlyWhatItWasLastGiven()
     {
@@ -98,7 +122,7 @@ private slots:
         QVERIFY(!loader.isRunning());
         QCOMPARE(loads.load(), 2);
 
-        loader.follow(nullptr, {});
+        loader.follow(nullptr, QList<Query>{});
         shop.add("timeOff", "vacaciones");
         QVERIFY(followed(stream, shop.collection("timeOff")));
         test::deliverPostedEvents();

@@ -515,7 +515,7 @@ void NewAppointmentTest::durationChoices()
     const QString nine = localTime(day, QStringLiteral("09:00")).toIsoString();
     QList<FreeTimesRequest> asked;
     // Nobody is looked up nor booked here: the context only has to be there.
-    const PanelContext context(QString(), nullptr, Business{}, systemNow, {});
+    const PanelContext context(QString(), nullptr, nullptr, Business{}, systemNow, {});
     NewAppointmentForm form(context, station, today(), addDays(today(), 30), day, [&](const FreeTimesRequest &request) {
         QMetaObject::invokeMethod(qApp, [&asked, request] { asked.append(request); });
         return FreeTimes{{{localTime(request.day, QStringLiteral("09:00")).toIsoString(), QStringLiteral("9:00 a. m.")}},

@@ -1,5 +1,7 @@
 #include "ui/elements/arrivalfocus.h"
 
+#include "ui/elements/carryover.h"
+
 #include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
@@ -116,15 +118,20 @@ bool holdFocus(QWidget *leaving, QWidget *screen)
     return true;
 }
 
-void passOnFocus(QWidget *screen, QWidget *next, QWidget *heading)
+void passOnFocus(QWidget *screen, QWidget *next, QWidget *heading, const QString &samePath)
 {
     if (!screen)
         return;
     // Widgets just put into a shown layout appear a moment later.
-    QTimer::singleShot(0, screen, [screen, next = QPointer<QWidget>(next), heading = QPointer<QWidget>(heading)] {
+    QTimer::singleShot(0, screen, [screen, next = QPointer<QWidget>(next), heading = QPointer<QWidget>(heading), samePath] {
         screen->setProperty(kHandingOver, false);
         if (screen->window()->focusWidget() != screen)
             return;
+        if (QWidget *same = findByPath(next, samePath); same && same->isVisible() && same->isEnabled()
+                                                            && (same->focusPolicy() & Qt::TabFocus)) {
+            same->setFocus(Qt::OtherFocusReason);
+            return;
+        }
         if (next && focusFirstControl(next, false))
             return;
         if (heading && heading->isVisible())

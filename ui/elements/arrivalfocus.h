@@ -4,6 +4,8 @@
 // Tab order (passing over the header's back link), or rests on the screen itself while its
 // content is still loading and moves to the first control once the content is shown.
 
+#include <QString>
+
 class QWidget;
 
 namespace vorna::arrival {
@@ -40,6 +42,8 @@ bool holdFocus(QWidget *leaving, QWidget *screen);
 // of the same card), or, when `next` is null or has none, to `heading` (the screen's title, which
 // takes it as a page heading does, without being a stop of Tab). Done once the blocks just put in
 // place are shown, and only while the focus still waits on the screen.
-void passOnFocus(QWidget *screen, QWidget *next, QWidget *heading);
+// With `samePath` (see carryOver), the control at that path in `next` is tried first: the same
+// control drawn anew.
+void passOnFocus(QWidget *screen, QWidget *next, QWidget *heading, const QString &samePath = QString());
 
 } // namespace vorna::arrival

@@ -1,6 +1,8 @@
 #include "ui/elements/asyncloader.h"
 
 #include "store/cloud/listen.h"
+
+#include <QDateTime>
 #include "store/runtime.h"
 #include "ui/elements/services.h"
 
@@ -36,18 +38,70 @@ void AsyncLoaderBase::setInputs(const QVariantList &inputs)
 
 void AsyncLoaderBase::follow(cloud::ListenStream *stream, const QList<cloud::Query> &queries)
 {
+    follow(stream, cloud::ListenTargets{queries, {}});
+}
+
+void AsyncLoaderBase::follow(cloud::ListenStream *stream, const cloud::ListenTargets &targets)
+{
+    if (stream == m_followedStream && m_followed && *m_followed == targets)
+        return;
     delete m_following;
     m_following = nullptr;
-    if (!stream || queries.isEmpty())
+    m_followedStream = nullptr;
+    m_followed.reset();
+    if (!stream || targets.isEmpty())
         return;
     m_following = new QObject(this);
-    for (const cloud::Query &query : queries) {
-        cloud::ListenSubscription *subscription = stream->subscribe(query, m_following);
-        connect(subscription, &cloud::ListenSubscription::changed, this, [this](const cloud::ListenSnapshot &snapshot) {
-            // Changed elsewhere: one more reason to load, and the latest run wins as always.
-            if (!snapshot.initial)
-                runNext();
-        });
+    m_followedStream = stream;
+    m_followed = std::make_unique<cloud::ListenTargets>(targets);
+    QList<cloud::ListenSubscription *> subscriptions;
+    for (const cloud::Query &query : targets.queries)
+        subscriptions.append(stream->subscribe(query, m_following));
+    if (!targets.documents.isEmpty())
+        subscriptions.append(stream->subscribe(targets.documents, m_following));
+    for (cloud::ListenSubscription *subscription : std::as_const(subscriptions))
+        connect(subscription, &cloud::ListenSubscription::changed, this, &AsyncLoaderBase::takeSnapshot);
+}
+
+namespace {
+
+// The store's RFC 3339 times carry up to nine decimals; milliseconds are enough here.
+QDateTime storeTime(const QString &text)
+{
+    const qsizetype dot = text.indexOf(u'.');
+    QString trimmed = text;
+    if (dot > 0) {
+        qsizetype end = dot + 1;
+        while (end < text.size() && text[end].isDigit())
+            ++end;
+        trimmed = text.left(qMin(end, dot + 4)) + text.mid(end);
+    }
+    return QDateTime::fromString(trimmed, Qt::ISODateWithMs);
+}
+
+} // namespace
+
+void AsyncLoaderBase::takeSnapshot(const cloud::ListenSnapshot &snapshot)
+{
+    // Changed elsewhere: one more reason to load, and the latest run wins as always.
+    if (!snapshot.initial) {
+        runNext();
+        return;
+    }
+    // The first snapshot holds what the load read, unless something was written after the
+    // read and before the subscription started. On the store's clock, the read came at most
+    // the time since the run started (and a margin for the request on its way) before this
+    // snapshot's time.
+    const QDateTime readAt = storeTime(snapshot.readTime);
+    if (!readAt.isValid() || !m_sinceRunStarted.isValid())
+        return;
+    const QDateTime since = readAt.addMSecs(-m_sinceRunStarted.elapsed() - 1000);
+    for (const cloud::Document &doc : snapshot.changed) {
+        const QDateTime written = storeTime(doc.updateTime);
+        if (written.isValid() && written > since) {
+            runNext();
+            return;
+        }
     }
 }
 
@@ -56,6 +110,7 @@ void AsyncLoaderBase::runNext()
     // A newer ticket makes every earlier answer stale; the state is left as it is.
     ++m_ticket;
     m_running = true;
+    m_sinceRunStarted.start();
     run(m_ticket);
 }
 

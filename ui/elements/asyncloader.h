@@ -8,18 +8,22 @@
 
 #include "ui/elements/async.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QVariantList>
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace vorna {
 
 namespace cloud {
 class ListenStream;
+struct ListenTargets;
+struct ListenSnapshot;
 struct Query;
 } // namespace cloud
 
@@ -48,6 +52,11 @@ public:
     // inputs change); a null stream or no queries follow nothing. Each subscription's first
     // snapshot is what the load reads anyway and runs nothing.
     void follow(cloud::ListenStream *stream, const QList<cloud::Query> &queries);
+    // The same for queries and single documents. Following the very targets already followed on
+    // the same stream changes nothing (a screen may call it on every answer). A change made
+    // between the load's read and the subscription's start shows in its first snapshot as a
+    // document written since shortly before the load: that runs the load once more.
+    void follow(cloud::ListenStream *stream, const cloud::ListenTargets &targets);
 
 signals:
     // An answer was applied: the state is Ready with new data, or Error.
@@ -66,6 +75,7 @@ protected:
 
 private:
     void runNext();
+    void takeSnapshot(const cloud::ListenSnapshot &snapshot);
 
     LoadState m_state = LoadState::Loading;
     std::exception_ptr m_failure;
@@ -73,6 +83,9 @@ private:
     quint64 m_ticket = 0;
     bool m_running = false;
     QObject *m_following = nullptr;   // parent of the current subscriptions
+    cloud::ListenStream *m_followedStream = nullptr;
+    std::unique_ptr<cloud::ListenTargets> m_followed;
+    QElapsedTimer m_sinceRunStarted;  // the latest run's start
 };
 
 template <typename T>

@@ -8,7 +8,10 @@
 
 #include <QWidget>
 
+#include <concepts>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QStackedLayout;
 
@@ -37,22 +40,31 @@ public:
     template <typename T>
     void bind(AsyncLoader<T> *loader, std::function<Page(const T &data)> render)
     {
-        auto apply = [this, loader, render = std::move(render)] {
+        // What was last drawn: an answer equal to it (a reload after a change made here, heard
+        // again from the store) leaves the page exactly as it stands, focus and typing included.
+        auto shown = std::make_shared<std::optional<T>>();
+        auto apply = [this, loader, render = std::move(render), shown](bool force) {
             switch (loader->state()) {
             case LoadState::Loading:
                 showPage(Page::Loading);
                 return;
             case LoadState::Error:
+                shown->reset();
                 showPage(Page::Error);
                 return;
             case LoadState::Ready:
+                if constexpr (std::equality_comparable<T>) {
+                    if (!force && *shown && **shown == *loader->data() && m_page != Page::Loading && m_page != Page::Error)
+                        return;
+                    *shown = *loader->data();
+                }
                 showRendered([&] { return render(*loader->data()); });
                 return;
             }
         };
-        m_redraw = apply;
-        connect(loader, &AsyncLoaderBase::stateChanged, this, apply);
-        apply();
+        m_redraw = [apply] { apply(true); };
+        connect(loader, &AsyncLoaderBase::stateChanged, this, [apply] { apply(false); });
+        apply(false);
     }
 
     // Draws the loader's current state again (the screen's layout changed with the width).

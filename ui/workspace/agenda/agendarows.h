@@ -19,6 +19,8 @@ struct AgendaRow {
     Appointment appointment;        // kind Appointment
     TimeOff block;                  // kind Block, as stored
     Interval span;                  // Block: clipped to the day; Free: the gap
+
+    friend bool operator==(const AgendaRow &, const AgendaRow &) = default;
 };
 
 // The rows of `data.day` in display order, with `now` as the present moment: appointments,

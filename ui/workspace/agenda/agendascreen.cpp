@@ -7,6 +7,8 @@
 #include "ui/workspace/agenda/agendaviews.h"
 #include "ui/elements/squarelink.h"
 #include "ui/elements/accessibility.h"
+#include "ui/elements/arrivalfocus.h"
+#include "ui/elements/clock.h"
 #include "ui/elements/breakpoints.h"
 #include "ui/elements/centeredcolumn.h"
 #include "ui/elements/loadview.h"
@@ -17,6 +19,7 @@
 #include "ui/elements/wraplabel.h"
 #include "ui/elements/services.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -147,6 +150,14 @@ AgendaScreen::AgendaScreen(const PanelContext &context, const QUrlQuery &query, 
     refreshBusinessName();
     connect(&m_context, &PanelContext::businessChanged, this, &AgendaScreen::refreshBusinessName);
     m_loader = new AsyncLoader<AgendaDay>(makeLoad(), {m_day}, this);
+    // A booking, a move or a closure made on another computer or on the booking page shows here
+    // as soon as the store tells.
+    m_loader->follow(m_context.live(), agendaDayQueries(m_context.uid(), m_day));
+    // The present moment moves down the list with the clock.
+    connect(ClockTicks::shared(), &ClockTicks::ticked, this, [this] {
+        if (m_loader->state() == LoadState::Ready && buildAgendaRows(*m_loader->data(), m_context.now()) != m_rows)
+            m_view->redraw();
+    });
     renderHeader();
     // Data the list cannot be drawn from (a stored time that is not a time) is a failure of the
     // screen: the agenda section shows its own error view.
@@ -171,6 +182,7 @@ bool AgendaScreen::takeQuery(const QUrlQuery &query)
     m_day = agendaDayFor(query.queryItemValue(QStringLiteral("dia"), QUrl::FullyDecoded), m_context.now());
     renderHeader();
     m_loader->update(makeLoad(), {m_day});
+    m_loader->follow(m_context.live(), agendaDayQueries(m_context.uid(), m_day));
     return true;
 }
 
@@ -194,6 +206,12 @@ void AgendaScreen::renderRows(const AgendaDay &data)
     for (const AgendaRow &row : rows)
         views.append(makeAgendaRowView(row, data, !m_wide, m_section));
 
+    // The list is drawn anew whenever the day changes here or elsewhere: the card or free row
+    // that held the focus keeps it, or hands it on within the screen, never to the side panel.
+    // The scroll position stays as it is.
+    const QWidget *focus = QApplication::focusWidget();
+    const QString focused = focus && m_section->isAncestorOf(focus) ? focus->objectName() : QString();
+    const bool held = arrival::holdFocus(m_section, this);
     while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             w->hide();
@@ -205,6 +223,8 @@ void AgendaScreen::renderRows(const AgendaDay &data)
         m_rowsLayout->addWidget(view);
     m_rows = std::move(rows);
     m_summary->setText(agendaSummary(m_rows));
+    if (held)
+        arrival::passOnFocus(this, m_section, m_title, focused);
 }
 
 void AgendaScreen::setWide(bool wide)

@@ -154,6 +154,8 @@ AppointmentCard::AppointmentCard(const Appointment &appointment, bool byBarber, 
     , m_id(appointment.id)
     , m_dimmed(appointment.status != AppointmentStatus::Confirmed)
 {
+    // Named by the appointment, so the focus finds the same card when the list is drawn anew.
+    setObjectName(QStringLiteral("appointment-") + appointment.id);
     a11y::setRole(this, QAccessible::Link);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -194,14 +196,25 @@ AppointmentCard::AppointmentCard(const Appointment &appointment, bool byBarber, 
         pillText = QStringLiteral("Abono ") + formatMoney(appointment.deposit->amountCents);
         m_pill = new Pill(pillText, PillTone::Accent, this);
     }
-    if (m_pill) {
-        passClicks(m_pill);
-        layout->addWidget(m_pill, 0, 1, Qt::AlignRight | Qt::AlignTop);
+    // Booked by the customer on the booking page: marked so, beside the status.
+    Pill *online = appointment.channel == Channel::Web ? new Pill(onlineBookingLabel(), PillTone::PlainMuted, this) : nullptr;
+    if (m_pill || online) {
+        auto *pills = new QHBoxLayout;
+        pills->setSpacing(6);
+        for (Pill *pill : {online, m_pill}) {
+            if (!pill)
+                continue;
+            passClicks(pill);
+            pills->addWidget(pill);
+        }
+        layout->addLayout(pills, 0, 1, Qt::AlignRight | Qt::AlignTop);
     }
 
     QStringList spoken{timeLabel(appointment.startsAt), appointment.customerName, detailText};
     if (!pillText.isEmpty())
         spoken << pillText;
+    if (online)
+        spoken << onlineBookingLabel();
     setAccessibleName(spoken.join(QStringLiteral(", ")));
     setToolTip(appointment.customerName);
 
@@ -369,7 +382,9 @@ QWidget *makeAgendaRowView(const AgendaRow &row, const AgendaDay &data, bool sta
         time->setCentred(true);
         time->setFixedHeight(kFreeRowHeight);
         layout->addWidget(time, 0, Qt::AlignTop);
-        layout->addWidget(new FreeRowLink(freeRowText(row), routes::newAppointment(data.day), view), 1);
+        auto *link = new FreeRowLink(freeRowText(row), routes::newAppointment(data.day), view);
+        link->setObjectName(QStringLiteral("free-") + QString::number(row.at.ms()));
+        layout->addWidget(link, 1);
         break;
     }
     }

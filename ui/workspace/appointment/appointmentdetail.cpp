@@ -7,6 +7,7 @@
 #include "store/runtime.h"
 #include "ui/elements/accessibility.h"
 #include "ui/elements/arrivalfocus.h"
+#include "ui/elements/carryover.h"
 #include "ui/elements/breakpoints.h"
 #include "ui/elements/centeredcolumn.h"
 #include "ui/elements/datefield.h"
@@ -161,6 +162,7 @@ QWidget *depositEntry(const PanelContext &context, const Appointment &appointmen
     auto *holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
     auto *expander = new Expander(QStringLiteral("Anotar abono"), Expander::Tone::Normal, holder);
+    expander->setObjectName(QStringLiteral("depositEntry"));
     auto *done = new StatusLine(QString(), StatusTone::Primary, holder);
     holderLayout->addWidget(expander);
     holderLayout->addWidget(done);
@@ -237,6 +239,9 @@ AppointmentDetailScreen::AppointmentDetailScreen(const PanelContext &context, co
     m_loader = new AsyncLoader<std::optional<AppointmentDetail>>(
         [db = m_context.db(), uid = m_context.uid(), id = m_id] { return loadAppointmentDetail(db, uid, id); }, {m_id},
         this);
+    // Changes made on another computer or on the booking page show here as the store tells them:
+    // the appointment at once, its customer and their visits once the appointment says who it is.
+    m_loader->follow(m_context.live(), appointmentDetailTargets(m_context.uid(), m_id, QString()));
     m_view->bind<std::optional<AppointmentDetail>>(
         m_loader, [this](const std::optional<AppointmentDetail> &data) { return render(data); });
 }
@@ -253,10 +258,12 @@ LoadView::Page AppointmentDetailScreen::render(const std::optional<AppointmentDe
     if (!data)
         return LoadView::Page::NotFound;
     const Appointment &a = data->appointment;
+    m_loader->follow(m_context.live(), appointmentDetailTargets(m_context.uid(), m_id, a.customerId));
     renderHeader(dayKeyOf(a.startsAt));
     // A card drawn anew that held the focus (the button just pressed) hands it on within the
     // screen, to the same card's next control or else the title, never to the side panel.
     const bool rebuildActions = !m_actions || m_actionsKey != a.status;
+    const QString summaryFocus = focusedPath(m_summary);
     QWidget **held = nullptr;
     if (arrival::holdFocus(m_summary, this))
         held = &m_summary;
@@ -266,6 +273,8 @@ LoadView::Page AppointmentDetailScreen::render(const std::optional<AppointmentDe
         held = &m_actions;
     QWidget *summary = buildSummary(*data);
     QWidget *previous = buildPrevious(*data);
+    // A deposit being typed when the appointment changed elsewhere stays typed.
+    carryOver(m_summary, summary);
     replace(m_summary, summary);
     replace(m_previous, previous);
     // The action block stays while the status does, so the move form keeps its day, its
@@ -278,7 +287,8 @@ LoadView::Page AppointmentDetailScreen::render(const std::optional<AppointmentDe
     followClock();
     placeColumns();
     if (held)
-        arrival::passOnFocus(this, *held, m_header ? m_header->heading() : nullptr);
+        arrival::passOnFocus(this, *held, m_header ? m_header->heading() : nullptr,
+                             held == &m_summary ? summaryFocus : QString());
     return LoadView::Page::Ready;
 }
 
@@ -341,6 +351,8 @@ QWidget *AppointmentDetailScreen::buildSummary(const AppointmentDetail &data)
     auto *name = styledText(a.customerName, "heading", frame);
     a11y::setRole(name, QAccessible::Heading);
     top->addWidget(name, 1);
+    if (a.channel == Channel::Web)
+        top->addWidget(new Pill(onlineBookingLabel(), PillTone::PlainMuted, frame), 0, Qt::AlignTop);
     top->addWidget(new Pill(appointmentStatusLabel(a.status), PillTone::Primary, frame), 0, Qt::AlignTop);
     head->addLayout(top);
     // The description keeps the owner's line breaks: one wrapping label per line.

@@ -5,6 +5,7 @@
 #include "domain/lifecycle.h"
 #include "ui/elements/accessibility.h"
 #include "ui/elements/arrivalfocus.h"
+#include "ui/elements/carryover.h"
 #include "ui/elements/breakpoints.h"
 #include "ui/elements/centeredcolumn.h"
 #include "ui/elements/expander.h"
@@ -134,10 +135,13 @@ LoadView::Page CustomerCardScreen::render(const std::optional<CustomerCard> &dat
 {
     if (!data)
         return LoadView::Page::NotFound;
+    // Visits booked, moved or marked and records added on another computer show here too.
+    m_loader->follow(m_context.live(), customerCardTargets(m_context.uid(), data->customer.nationalId));
     // A block drawn anew that held the focus (the record form once its record is added) hands it
     // on within the screen, to that block's first control or else the title, never to the side
     // panel.
     const bool renewRecordForm = m_recordCount != data->records.size();
+    const QString recordFocus = hasTypedText(m_recordForm) ? focusedPath(m_recordForm) : QString();
     QWidget **held = nullptr;
     if (arrival::holdFocus(m_top, this))
         held = &m_top;
@@ -157,13 +161,20 @@ LoadView::Page CustomerCardScreen::render(const std::optional<CustomerCard> &dat
         m_refreshData(*data);
     replace(m_history, buildHistory(*data));
     if (renewRecordForm) {
-        replace(m_recordForm, buildRecordForm(*data));
+        QWidget *form = buildRecordForm(*data);
+        // A record added elsewhere while the owner types one here: the typing stays.
+        if (hasTypedText(m_recordForm)) {
+            carryOver(m_recordForm, form);
+            if (auto *expander = qobject_cast<Expander *>(form))
+                expander->setExpanded(true);
+        }
+        replace(m_recordForm, form);
         m_recordCount = data->records.size();
     }
     replace(m_visits, buildVisits(*data));
     place();
     if (held)
-        arrival::passOnFocus(this, *held, m_title);
+        arrival::passOnFocus(this, *held, m_title, held == &m_recordForm ? recordFocus : QString());
     return LoadView::Page::Ready;
 }
 

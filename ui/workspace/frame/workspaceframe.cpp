@@ -1,4 +1,5 @@
 #include "ui/workspace/frame/workspaceframe.h"
+#include "ui/workspace/frame/onlinenotices.h"
 #include "ui/elements/routes.h"
 
 #include "store/runtime.h"
@@ -121,6 +122,7 @@ WorkspaceShell::WorkspaceShell(const PanelContext &context, QWidget *parent)
 
     showBusinessName();
     connect(&m_context, &PanelContext::businessChanged, this, &WorkspaceShell::showBusinessName);
+    new OnlineNotices(m_context, this);
 }
 
 void WorkspaceShell::showBusinessName()
@@ -251,7 +253,7 @@ void WorkspaceFrame::showGated()
     if (m_gate)
         return; // still waiting: the gate builds the shell with the latest route once ready
 
-    auto *gate = new PanelGate(getCloud().db, m_clock, this);
+    auto *gate = new PanelGate(getCloud().db, m_clock, getCloud().live, this);
     m_gate = gate;
     gate->setContent([this](const PanelContext &context) -> QWidget * {
         auto *shell = new WorkspaceShell(context);

@@ -4,11 +4,12 @@
 
 namespace vorna {
 
-PanelContext::PanelContext(QString uid, std::shared_ptr<cloud::Firestore> db, Business business, Clock clock,
-                           ReloadBusiness reload, QObject *parent)
+PanelContext::PanelContext(QString uid, std::shared_ptr<cloud::Firestore> db, std::shared_ptr<cloud::ListenStream> live,
+                           Business business, Clock clock, ReloadBusiness reload, QObject *parent)
     : QObject(parent)
     , m_uid(std::move(uid))
     , m_db(std::move(db))
+    , m_live(std::move(live))
     , m_business(std::move(business))
     , m_clock(clock ? std::move(clock) : Clock(systemNow))
     , m_reload(std::move(reload))

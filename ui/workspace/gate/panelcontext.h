@@ -31,13 +31,16 @@ public:
     // `caller` is gone by then.
     using ReloadBusiness = std::function<void(QObject *caller, std::function<void(std::exception_ptr)> done)>;
 
-    PanelContext(QString uid, std::shared_ptr<cloud::Firestore> db, Business business, Clock clock,
-                 ReloadBusiness reload, QObject *parent = nullptr);
+    PanelContext(QString uid, std::shared_ptr<cloud::Firestore> db, std::shared_ptr<cloud::ListenStream> live,
+                 Business business, Clock clock, ReloadBusiness reload, QObject *parent = nullptr);
     ~PanelContext() override;
 
     // The owner, also the id of the business document.
     const QString &uid() const { return m_uid; }
     const std::shared_ptr<cloud::Firestore> &db() const { return m_db; }
+    // The store's live changes, which a screen follows while it stands; null when this client
+    // does not follow them.
+    cloud::ListenStream *live() const { return m_live.get(); }
     // The owner and the store handle together, as the screens' actions take them.
     Session session() const { return {m_uid, m_db}; }
     // The business as last read; businessChanged tells when it is replaced.
@@ -57,6 +60,7 @@ signals:
 private:
     QString m_uid;
     std::shared_ptr<cloud::Firestore> m_db;
+    std::shared_ptr<cloud::ListenStream> m_live;
     Business m_business;
     Clock m_clock;
     ReloadBusiness m_reload;

@@ -2,6 +2,7 @@
 #include "ui/elements/routes.h"
 
 #include "store/businessops.h"
+#include "store/schema.h"
 #include "store/runtime.h"
 #include "ui/elements/authwatch.h"
 #include "ui/elements/redirect.h"
@@ -30,6 +31,7 @@ struct PanelGate::Private {
     AuthWatch *watch;
     std::shared_ptr<cloud::Firestore> db;
     Clock clock;
+    std::shared_ptr<cloud::ListenStream> live;
 
     QString uid;                    // while signed in
     bool signedOut = false;
@@ -70,16 +72,17 @@ struct PanelGate::Private {
 };
 
 PanelGate::PanelGate(QWidget *parent)
-    : PanelGate(getCloud().db, parent)
+    : PanelGate(getCloud().db, systemNow, getCloud().live, parent)
 {
 }
 
 PanelGate::PanelGate(std::shared_ptr<cloud::Firestore> db, QWidget *parent)
-    : PanelGate(std::move(db), systemNow, parent)
+    : PanelGate(std::move(db), systemNow, nullptr, parent)
 {
 }
 
-PanelGate::PanelGate(std::shared_ptr<cloud::Firestore> db, Clock clock, QWidget *parent)
+PanelGate::PanelGate(std::shared_ptr<cloud::Firestore> db, Clock clock, std::shared_ptr<cloud::ListenStream> live,
+                     QWidget *parent)
     : QWidget(parent)
     , d(std::make_unique<Private>())
 {
@@ -87,6 +90,7 @@ PanelGate::PanelGate(std::shared_ptr<cloud::Firestore> db, Clock clock, QWidget 
     d->q = this;
     d->db = std::move(db);
     d->clock = std::move(clock);
+    d->live = std::move(live);
 
     auto *holder = new QWidget;
     d->contentLayout = new QVBoxLayout(holder);
@@ -139,6 +143,7 @@ void PanelGate::Private::applyAuth(const SignInState &state)
         value = Value::NotRead;
         // A read still on its way belongs to the owner who left: a newer (empty) one replaces it.
         loader->update(makeLoad(), {uid});
+        loader->follow(nullptr, cloud::ListenTargets{});
         break;
     case SignInState::In:
         signedOut = false;
@@ -146,6 +151,8 @@ void PanelGate::Private::applyAuth(const SignInState &state)
             uid = state.uid;
             value = Value::NotRead;
             loader->update(makeLoad(), {uid});
+            // The business changed on another computer reaches every screen through the context.
+            loader->follow(live.get(), cloud::ListenTargets{{}, {paths::business(uid)}});
         }
         break;
     }
@@ -218,7 +225,7 @@ void PanelGate::Private::enterReady()
     if (!ready) {
         ready = true;
         QPointer<PanelGate> self(q);
-        context = new PanelContext(uid, db, business, clock,
+        context = new PanelContext(uid, db, live, business, clock,
                                    [self](QObject *caller, std::function<void(std::exception_ptr)> done) {
                                        if (self)
                                            self->d->reread(caller, std::move(done));
@@ -227,7 +234,10 @@ void PanelGate::Private::enterReady()
         showContent();
         return;
     }
-    // Every re-read replaces the record; screens that show parts of it follow the context.
+    // A re-read that brings a different record replaces it; screens that show parts of it follow
+    // the context. The same record again (a change here, heard back from the store) is no news.
+    if (context->business() == business)
+        return;
     context->setBusiness(business);
     emit q->contextChanged();
 }

@@ -4,6 +4,7 @@
 // screen, reads the owner's business and hands it to the screen inside as the PanelContext.
 
 #include "store/cloud/firestore.h"
+#include "store/cloud/listen.h"
 #include "ui/elements/clock.h"
 #include "ui/workspace/gate/panelcontext.h"
 
@@ -18,13 +19,16 @@ class PanelGate : public QWidget {
     Q_OBJECT
 
 public:
-    // Reads the business through the program's store handle (getCloud().db); the screens' "now"
-    // is the system clock.
+    // Reads the business through the program's store handle (getCloud().db) and follows the
+    // program's live changes (getCloud().live); the screens' "now" is the system clock.
     explicit PanelGate(QWidget *parent = nullptr);
-    // Reads it through `db` instead: a second client, or one whose network is down.
+    // Reads it through `db` instead (a second client, or one whose network is down), following
+    // no live changes.
     explicit PanelGate(std::shared_ptr<cloud::Firestore> db, QWidget *parent = nullptr);
-    // And hands the screens `clock` as "now" (tests and the screenshot tour pin it).
-    PanelGate(std::shared_ptr<cloud::Firestore> db, Clock clock, QWidget *parent = nullptr);
+    // And hands the screens `clock` as "now" (tests and the screenshot tour pin it), and `live`
+    // (may be null) as the changes to follow.
+    PanelGate(std::shared_ptr<cloud::Firestore> db, Clock clock, std::shared_ptr<cloud::ListenStream> live = nullptr,
+              QWidget *parent = nullptr);
     ~PanelGate() override;
 
     // The screen shown once the owner is signed in and the business is read, built with the

@@ -6,6 +6,7 @@
 #include "store/cloud/auth.h"
 #include "ui/elements/accessibility.h"
 #include "ui/elements/arrivalfocus.h"
+#include "ui/elements/carryover.h"
 #include "ui/elements/async.h"
 #include "ui/elements/breakpoints.h"
 #include "ui/elements/centeredcolumn.h"
@@ -101,6 +102,9 @@ SettingsScreen::SettingsScreen(const PanelContext &context, const QUrlQuery &, Q
     m_loader = new AsyncLoader<SettingsData>(
         [db = m_context.db(), uid = m_context.uid(), clock = m_context.clock()] { return loadSettings(db, uid, clock()); },
         {}, this);
+    // Closures, refunds and the business changed on another computer show here as the store
+    // tells them (the business through the context).
+    m_loader->follow(m_context.live(), settingsTargets(m_context.uid(), m_context.now()));
     m_view->bind<SettingsData>(m_loader, [this](const SettingsData &data) { return render(data); });
 }
 
@@ -135,12 +139,18 @@ LoadView::Page SettingsScreen::render(const SettingsData &data)
         m_stationField->setProperty("fieldValue", data.stationId);
     // A refund marked or a day off removed leaves with its button: the focus goes on to the same
     // section's next item, or to the title when the section is gone, never to the side panel.
+    // A change made elsewhere draws both lists anew: an open confirmation and the focus stay.
+    QString focus = focusedPath(m_refunds);
     QWidget **held = nullptr;
-    if (arrival::holdFocus(m_refunds, this))
+    if (arrival::holdFocus(m_refunds, this)) {
         held = &m_refunds;
-    else if (arrival::holdFocus(m_blocks, this))
-        held = &m_blocks;
+    } else {
+        focus = focusedPath(m_blocks);
+        if (arrival::holdFocus(m_blocks, this))
+            held = &m_blocks;
+    }
     QWidget *refunds = buildRefunds(data);
+    carryOver(m_refunds, refunds);
     if (m_refunds) {
         m_refunds->hide();
         m_refunds->deleteLater();
@@ -158,7 +168,7 @@ LoadView::Page SettingsScreen::render(const SettingsData &data)
     m_blocksSlot->addWidget(m_blocks);
     refreshBookingState();
     if (held)
-        arrival::passOnFocus(this, *held, m_title);
+        arrival::passOnFocus(this, *held, m_title, focus);
     return LoadView::Page::Ready;
 }
 
@@ -239,6 +249,7 @@ QWidget *SettingsScreen::buildBlocks(const SettingsData &data)
         addHiddenValue(form, kResourceId, t.resourceId);
         auto *remove =
             new SubmitButton(QStringLiteral("Quitar"), QStringLiteral("Quitando…"), ButtonVariant::Secondary, form);
+        remove->setObjectName(QStringLiteral("remove-") + t.id);
         // The label gets the room; the button keeps to its text.
         remove->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         form->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
@@ -446,6 +457,17 @@ QWidget *SettingsScreen::buildBusinessForm()
         if (submitting)
             saved->hide();
     });
+    // The business changed on another computer: the fields the owner has not touched here show
+    // the new details; what the owner is typing stays.
+    connect(&m_context, &PanelContext::businessChanged, form, [this, name, phone, address] {
+        const Business &business = m_context.business();
+        if (!name->input()->isModified())
+            name->setText(business.name);
+        if (!phone->input()->isModified())
+            phone->setText(formatBusinessPhone(business.phone));
+        if (!address->input()->isModified())
+            address->setText(business.address.value_or(QString()));
+    });
     form->setAction<BusinessResult>(
         QStringLiteral("updateBusinessSettings"), kSaveFailedText,
         [session = m_context.session()](const FormData &values) { return submitBusinessSettings(values, session); },
@@ -458,6 +480,10 @@ QWidget *SettingsScreen::buildBusinessForm()
             address->setError(result.fieldErrors.address.value_or(QString()));
             if (!result.ok)
                 return;
+            // Saved: the fields hold the stored details again, which a change made elsewhere
+            // may replace.
+            for (Field *field : {name, phone, address})
+                field->input()->setModified(false);
             saved->setText(QStringLiteral("Cambios guardados"));
             saved->show();
             // The change broadcast makes the session read the business again: the header and

@@ -1,6 +1,7 @@
 #include "ui/workspace/staff/staffscreen.h"
 
 #include "store/businessops.h"
+#include "store/cloud/listen.h"
 #include "ui/elements/accessibility.h"
 #include "ui/elements/async.h"
 #include "ui/elements/breakpoints.h"
@@ -166,6 +167,8 @@ StaffScreen::StaffScreen(const PanelContext &context, QWidget *parent)
 
     m_loader = new AsyncLoader<QList<Resource>>(
         [db = m_context.db(), uid = m_context.uid()] { return listStaff(*db, uid); }, {}, this);
+    // A barber added on another computer gets a card here as soon as the store tells.
+    m_loader->follow(m_context.live(), QList<cloud::Query>{staffQuery(m_context.uid())});
     m_view->bind<QList<Resource>>(m_loader, [this](const QList<Resource> &staff) {
         showStaff(staff);
         return LoadView::Page::Ready;
