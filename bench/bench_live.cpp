@@ -14,6 +14,7 @@
 #include "benchopening.h"
 
 #include "domain/businesstime.h"
+#include "domain/lifecycle.h"
 #include "store/appointmentops.h"
 #include "store/businessops.h"
 #include "store/cloud/listen.h"
@@ -170,11 +171,12 @@ struct OpenAgenda {
         return card && card->isVisible();
     }
 
-    // Another client books a quarter hour of tomorrow; returns the new id.
-    QString book(int quarter, const QString &name)
+    // Another client books a quarter hour of tomorrow for customer number `who`; returns the
+    // new id.
+    QString book(int quarter, const QString &name, int who)
     {
-        const Customer customer{QStringLiteral("8-%1-%2").arg(100 + quarter).arg(1000 + quarter), name,
-                                QStringLiteral("+5076%1").arg(1000000 + quarter, 7, 10, QLatin1Char('0')), std::nullopt};
+        const Customer customer{QStringLiteral("8-%1-%2").arg(100 + who).arg(1000 + who), name,
+                                QStringLiteral("+5076%1").arg(1000000 + who, 7, 10, QLatin1Char('0')), std::nullopt};
         const Instant start = localTime(addDays(todayKey(systemNow()), 1), QStringLiteral("07:00")).plusMinutes(15 * quarter);
         const CreateAppointmentResult result =
             createAppointment(*other, uid, customer, station, start, 15, QStringLiteral("Corte"), std::nullopt, systemNow());
@@ -191,11 +193,13 @@ int idleMinutes()
 
 void changePainted(OpenAgenda &agenda, PaintWatch &watch)
 {
+    // Every booking takes the first quarter hour of the day, at the top of the screen, and is
+    // cancelled again once measured, so each new card is painted where the owner looks.
     QList<double> samples;
     for (int i = 0; i < 40; ++i) {
         QElapsedTimer t;
         t.start();
-        const QString id = agenda.book(i, QStringLiteral("Cliente %1").arg(i));
+        const QString id = agenda.book(0, QStringLiteral("Cliente %1").arg(i), i);
         if (id.isEmpty()) {
             std::printf("booking %d was refused\n", i);
             continue;
@@ -203,9 +207,11 @@ void changePainted(OpenAgenda &agenda, PaintWatch &watch)
         watch.expect(QStringLiteral("appointment-") + id);
         if (!spinUntil([&] { return agenda.shows(id) && watch.painted(); }, 10000)) {
             std::printf("booking %d never reached the agenda\n", i);
-            continue;
+        } else {
+            samples.append(double(t.nsecsElapsed()) / 1e6);
         }
-        samples.append(double(t.nsecsElapsed()) / 1e6);
+        applyAppointmentEvent(*agenda.other, agenda.uid, id, AppointmentEvent::Cancel, systemNow());
+        spinUntil([&] { return !agenda.shows(id); }, 10000);
     }
     std::printf("live: change painted median %.0f ms, p95 %.0f ms\n", testsupport::median(samples),
                 testsupport::percentile(samples, 0.95));
@@ -214,7 +220,7 @@ void changePainted(OpenAgenda &agenda, PaintWatch &watch)
 void memoryOverChanges(OpenAgenda &agenda)
 {
     // One appointment moved back and forth by another client: each move redraws the day.
-    const QString id = agenda.book(60, QStringLiteral("Cliente que se mueve"));
+    const QString id = agenda.book(60, QStringLiteral("Cliente que se mueve"), 60);
     const QString day = addDays(todayKey(systemNow()), 1);
     double after50 = 0;
     for (int i = 1; i <= 500; ++i) {
@@ -272,8 +278,8 @@ public:
 
     bool start()
     {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.setStandardErrorFile(QProcess::nullDevice());
         m_process.start(QStringLiteral("java"),
                         {QStringLiteral("-Xmx512m"), QStringLiteral("-cp"), m_jar,
                          QStringLiteral("com.google.cloud.datastore.emulator.firestore.CloudFirestore"),
@@ -339,7 +345,7 @@ void reconnect(PaintWatch &watch)
     OpenAgenda agenda(emulator.host());
     agenda.seed();
     agenda.open();
-    const QString before = agenda.book(0, QStringLiteral("Antes del corte"));
+    const QString before = agenda.book(0, QStringLiteral("Antes del corte"), 0);
     if (!spinUntil([&] { return agenda.shows(before); }, 20000)) {
         std::printf("live: reconnect after emulator restart: not measured (the agenda never followed)\n");
         return;
@@ -354,7 +360,7 @@ void reconnect(PaintWatch &watch)
     QElapsedTimer t;
     t.start();
     agenda.seed();
-    const QString after = agenda.book(1, QStringLiteral("Después del corte"));
+    const QString after = agenda.book(1, QStringLiteral("Después del corte"), 1);
     watch.expect(QStringLiteral("appointment-") + after);
     if (!spinUntil([&] { return agenda.shows(after) && watch.painted(); }, 60000)) {
         std::printf("live: reconnect after emulator restart: more than 60 s\n");

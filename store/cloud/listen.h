@@ -39,7 +39,7 @@ struct ListenOptions {
     // Pauses between attempts to reach the store: the first, growing by half each time up to
     // the last, each varied by a fifth either way so that many windows do not retry together.
     int firstRetryMs = 500;
-    int lastRetryMs = 4000;
+    int lastRetryMs = 2000;
     // How often an open connection asks for the ID token; a renewed one reopens the connection
     // with it, every target resuming where it was.
     int tokenCheckMs = 60000;

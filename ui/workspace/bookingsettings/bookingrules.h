@@ -19,12 +19,16 @@ struct ServiceRow {
     QString name;
     int minutes = 30;
     QString price;
+
+    friend bool operator==(const ServiceRow &, const ServiceRow &) = default;
 };
 
 struct BookingInput {
     bool enabled = false;
     QString slug;
     QList<ServiceRow> services;
+
+    friend bool operator==(const BookingInput &, const BookingInput &) = default;
 };
 
 // The address word suggested by a business name: accents dropped, lower case, runs of anything

@@ -245,18 +245,46 @@ BookingSettingsScreen::BookingSettingsScreen(const PanelContext &context, QWidge
             row->setWide(m_wide);
     });
 
-    // The starting values: the business as the session read it.
+    // The starting values: the business as the session read it. Saved from another computer,
+    // the stored settings show here at once, and so do the fields while the owner has not
+    // touched them here.
+    fill();
+    connect(&m_context, &PanelContext::businessChanged, this, [this] {
+        const std::optional<BookingSettings> &stored = m_context.business().booking;
+        showStored(stored);
+        if (input() == m_filled && (!stored || storedInput(*stored) != m_filled))
+            fill();
+    });
+}
+
+void BookingSettingsScreen::fill()
+{
     const Business &business = m_context.business();
     const std::optional<BookingSettings> &stored = business.booking;
+    for (ServiceRowEditor *row : std::as_const(m_rows)) {
+        row->hide();
+        row->setParent(nullptr);
+        row->deleteLater();
+    }
+    m_rows.clear();
     m_enabled->setChecked(stored && stored->enabled);
     m_slug->setText(stored ? stored->slug : slugFromName(business.name));
     if (stored) {
-        for (const ServiceItem &s : stored->services)
-            addRow({s.id, s.name, int(s.minutes), formatCents(s.priceCents)});
+        for (const ServiceRow &row : storedInput(*stored).services)
+            addRow(row);
     } else {
         addRow({newServiceId(), QStringLiteral("Corte"), 30, QString()});
     }
     showStored(stored);
+    m_filled = input();
+}
+
+BookingInput BookingSettingsScreen::storedInput(const BookingSettings &stored)
+{
+    BookingInput input{stored.enabled, stored.slug, {}};
+    for (const ServiceItem &s : stored.services)
+        input.services.append({s.id, s.name, int(s.minutes), formatCents(s.priceCents)});
+    return input;
 }
 
 ServiceRowEditor *BookingSettingsScreen::addRow(const ServiceRow &row)
@@ -323,6 +351,8 @@ void BookingSettingsScreen::showSaved(const BookingFormResult &result)
     if (result.ok) {
         m_saved->setText(QStringLiteral("Guardado."));
         showStored(result.stored);
+        // What is on show is now what is stored.
+        m_filled = input();
     }
     // The button is at the foot of a long list: the answer at the top must not go unseen.
     revealTop();

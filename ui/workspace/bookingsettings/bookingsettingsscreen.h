@@ -84,6 +84,8 @@ public:
     void copyLink();
 
 private:
+    void fill();
+    static BookingInput storedInput(const BookingSettings &stored);
     void showStored(const std::optional<BookingSettings> &stored);
     void showSaved(const BookingFormResult &result);
     void rowsChanged();
@@ -105,6 +107,7 @@ private:
     QPushButton *m_copy;
     QVBoxLayout *m_rowsLayout;
     QList<ServiceRowEditor *> m_rows;
+    BookingInput m_filled;          // the fields as last filled in from the store
     QPushButton *m_addService;
     SubmitButton *m_submit;
 };
