@@ -194,14 +194,29 @@ AppointmentCard::AppointmentCard(const Appointment &appointment, bool byBarber, 
         pillText = QStringLiteral("Abono ") + formatMoney(appointment.deposit->amountCents);
         m_pill = new Pill(pillText, PillTone::Accent, this);
     }
-    if (m_pill) {
-        passClicks(m_pill);
-        layout->addWidget(m_pill, 0, 1, Qt::AlignRight | Qt::AlignTop);
+    // A reminder sent for a coming appointment is a small mark before any other badge.
+    Pill *reminded = nullptr;
+    if (appointment.reminderSentAt && appointment.status == AppointmentStatus::Confirmed) {
+        reminded = new Pill(QStringLiteral("Recordado"), PillTone::PlainMuted, this);
+        passClicks(reminded);
+    }
+    if (m_pill || reminded) {
+        auto *badges = new QHBoxLayout;
+        badges->setSpacing(6);
+        for (Pill *pill : {reminded, m_pill}) {
+            if (pill) {
+                passClicks(pill);
+                badges->addWidget(pill, 0, Qt::AlignTop);
+            }
+        }
+        layout->addLayout(badges, 0, 1, Qt::AlignRight | Qt::AlignTop);
     }
 
     QStringList spoken{timeLabel(appointment.startsAt), appointment.customerName, detailText};
     if (!pillText.isEmpty())
         spoken << pillText;
+    if (reminded)
+        spoken << QStringLiteral("recordatorio enviado");
     setAccessibleName(spoken.join(QStringLiteral(", ")));
     setToolTip(appointment.customerName);
 
