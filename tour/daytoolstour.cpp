@@ -184,8 +184,17 @@ bool renderDayToolsTour(const QString &folder, const QList<QSize> &sizes, const 
              }
              if (!send)
                  return false;
+             // Sent once the current one offers to send again.
              send->click();
-             return waitFor([window] { return loaded<RemindersScreen>(window, "3 de 5"); }, 20000);
+             return waitFor(
+                 [window] {
+                     for (SubmitButton *b : window->findChildren<SubmitButton *>()) {
+                         if (b->isVisible() && b->label() == QStringLiteral("Enviar otra vez"))
+                             return true;
+                     }
+                     return false;
+                 },
+                 20000);
          },
          false, withClock},
         {QStringLiteral("dia-quien-libre"), routes::kFreeNow, freeShown, {}, false, withClock},

@@ -13,6 +13,7 @@
 #include "ui/elements/field.h"
 #include "ui/elements/modaldialog.h"
 #include "ui/elements/pill.h"
+#include "ui/elements/routes.h"
 #include "ui/workspace/agenda/freenowscreen.h"
 #include "ui/workspace/agenda/remindersscreen.h"
 #include "ui/workspace/appointment/appointmentactions.h"
@@ -79,6 +80,22 @@ SubmitButton *buttonIn(QWidget *window, const QString &name)
     return holder ? holder->findChild<SubmitButton *>() : nullptr;
 }
 
+// The visible button reading `label`, once the screen has put it up (rows built again are shown
+// by the event loop).
+QWidget *shownButton(QWidget *window, const QString &label)
+{
+    QWidget *found = nullptr;
+    test::waitFor([&] {
+        for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+            const auto *submit = qobject_cast<SubmitButton *>(b);
+            if (b->isVisibleTo(window) && (submit ? submit->label() : b->text()) == label)
+                found = b;
+        }
+        return found != nullptr;
+    });
+    return found;
+}
+
 } // namespace
 
 class DayToolsTest : public QObject {
@@ -117,7 +134,7 @@ private slots:
         QVERIFY(findByText(window.get(), QStringLiteral("1 de 3 recordadas")));
 
         // Sending opens the chat the appointment detail opens and marks the appointment.
-        click(submitButton(window.get(), QStringLiteral("Enviar por WhatsApp")));
+        click(shownButton(window.get(), QStringLiteral("Enviar por WhatsApp")));
         QTRY_COMPARE_WITH_TIMEOUT(opened.urls.size(), 1, kWait);
         const Appointment sent = *getAppointment(*owner.db, owner.uid, beto);
         QCOMPARE(opened.urls[0], appointmentReminderLink(sent, "+50762223333", "Barbería Ñandú", {}));
@@ -128,16 +145,17 @@ private slots:
         QCOMPARE(screen->currentId(), beto);
 
         // "Siguiente" goes to Ana; past her only Carla and Beto, both reminded: Ana stays.
-        click(qobject_cast<QWidget *>(findByText(window.get(), QStringLiteral("Siguiente"))));
+        click(shownButton(window.get(), QStringLiteral("Siguiente")));
         QCOMPARE(screen->currentId(), ana);
-        click(qobject_cast<QWidget *>(findByText(window.get(), QStringLiteral("Siguiente"))));
+        click(shownButton(window.get(), QStringLiteral("Siguiente")));
         QCOMPARE(screen->currentId(), ana);
-        click(submitButton(window.get(), QStringLiteral("Enviar por WhatsApp")));
+        click(shownButton(window.get(), QStringLiteral("Enviar por WhatsApp")));
         QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("3 de 3 recordadas")), kWait);
         QCOMPARE(opened.urls.size(), 2);
-        click(qobject_cast<QWidget *>(findByText(window.get(), QStringLiteral("Siguiente"))));
+        click(shownButton(window.get(), QStringLiteral("Siguiente")));
         QCOMPARE(screen->currentId(), QString());
-        QVERIFY(findByText(window.get(), QStringLiteral("Listo: ya recordaste todas las citas de ese día.")));
+        QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("Listo: ya recordaste todas las citas de ese día.")),
+                                 kWait);
 
         // The agenda marks the reminded appointments, not the walk-in's.
         window->router().push(routes::agendaDay(tomorrow()));
@@ -192,8 +210,10 @@ private slots:
         const QString christmas = QStringLiteral("Navidad, Viernes 25 de diciembre");
         QTRY_VERIFY_WITH_TIMEOUT(buttonIn(window.get(), christmas), kWait);
         click(buttonIn(window.get(), christmas));
-        QTRY_VERIFY_WITH_TIMEOUT(!buttonIn(window.get(), christmas), kWait);
-        QVERIFY(findByAccessibleName(window.get(), christmas)->findChild<Pill *>());
+        QTRY_VERIFY_WITH_TIMEOUT(findByAccessibleName(window.get(), christmas)
+                                     && findByAccessibleName(window.get(), christmas)->findChild<Pill *>(),
+                                 kWait);
+        QVERIFY(!buttonIn(window.get(), christmas));
         const auto closures = [&] {
             return listTimeOff(*owner.db, owner.uid, {localTime("2026-12-14", "00:00"), localTime("2027-12-14", "00:00")},
                                QStringLiteral("agenda"));
@@ -205,13 +225,17 @@ private slots:
 
         // "Cerrar todos" closes every holiday of the law still open; Carnival Monday stays open.
         click(submitButton(window.get(), QStringLiteral("Cerrar todos")));
-        QTRY_VERIFY_WITH_TIMEOUT(!submitButton(window.get(), QStringLiteral("Cerrar todos")), kWait);
         int national = 0;
         for (const Holiday &h : comingHolidays("2026-12-14"))
             national += h.kind == HolidayKind::National ? 1 : 0;
-        QCOMPARE(closures().size(), national);
+        QTRY_COMPARE_WITH_TIMEOUT(closures().size(), national, kWait);
+        // Shown again: every row of the law closed, Carnival Monday still offered.
+        const QString duelo = QStringLiteral("Día de Duelo Nacional, Lunes 21 de diciembre");
+        QTRY_VERIFY_WITH_TIMEOUT(findByAccessibleName(window.get(), duelo)
+                                     && findByAccessibleName(window.get(), duelo)->findChild<Pill *>(),
+                                 kWait);
         QVERIFY(buttonIn(window.get(), QStringLiteral("Lunes de Carnaval, Lunes 8 de febrero")));
-        QVERIFY(!buttonIn(window.get(), QStringLiteral("Día de Duelo Nacional, Lunes 21 de diciembre")));
+        QVERIFY(!submitButton(window.get(), QStringLiteral("Cerrar todos")));
     }
 };
 

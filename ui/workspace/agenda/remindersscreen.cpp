@@ -3,6 +3,7 @@
 #include "domain/businesstime.h"
 #include "domain/identity.h"
 #include "ui/elements/accessibility.h"
+#include "ui/elements/breakpoints.h"
 #include "ui/elements/form.h"
 #include "ui/elements/icons.h"
 #include "ui/elements/formerror.h"
@@ -120,6 +121,9 @@ LoadView::Page RemindersScreen::render(const ReminderDay &data)
     if (!listed) {
         const int first = nextToRemind(m_entries.reachable, -1);
         m_currentId = first < 0 ? QString() : m_entries.reachable[first].appointment.id;
+        // Arriving, the keys start on the first reminder to send.
+        if (!m_list)
+            m_focusAfter = FocusAfter::Send;
     }
     showList();
     return LoadView::Page::Ready;
@@ -206,17 +210,16 @@ QWidget *RemindersScreen::buildRow(const ReminderEntry &entry, bool current, QWi
     }
     QVBoxLayout *layout = cardColumn(row);
 
+    // The time above the name, so a long name keeps the whole width on a phone too.
     auto *top = new QHBoxLayout;
     top->setSpacing(12);
-    auto *time = styledText(timeLabel(a.startsAt), "strong", row);
-    time->setMinimumWidth(92);
-    top->addWidget(time, 0, Qt::AlignTop);
+    top->addWidget(styledText(timeLabel(a.startsAt), "smallStrong", row, "primary"), 1, Qt::AlignVCenter);
+    if (entry.sent())
+        top->addWidget(new Pill(QStringLiteral("Recordado"), PillTone::PlainMuted, row), 0, Qt::AlignVCenter);
+    layout->addLayout(top);
     auto *name = styledText(a.customerName, "strong", row);
     name->setMaxLines(2);
-    top->addWidget(name, 1, Qt::AlignTop);
-    if (entry.sent())
-        top->addWidget(new Pill(QStringLiteral("Recordado"), PillTone::PlainMuted, row), 0, Qt::AlignTop);
-    layout->addLayout(top);
+    layout->addWidget(name);
     auto *detail = styledText(whoAndWhere(entry), "small", row, "muted");
     detail->setMaxLines(2);
     layout->addWidget(detail);
@@ -244,6 +247,10 @@ QWidget *RemindersScreen::buildRow(const ReminderEntry &entry, bool current, QWi
     next->setCursor(Qt::PointingHandCursor);
     next->setAutoDefault(true);
     buttons->addWidget(next, 1);
+    // Side by side from 640 wide; on a phone the send button takes the whole width above.
+    Breakpoints::follow(row, [buttons](WidthClass c) {
+        buttons->setDirection(c == WidthClass::Phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    });
     layout->addLayout(buttons);
     m_send = send;
     m_next = next;
@@ -276,7 +283,7 @@ QWidget *RemindersScreen::buildUnreachable(QWidget *parent)
         auto *line = new QHBoxLayout;
         line->setSpacing(12);
         auto *time = styledText(timeLabel(e.appointment.startsAt), "smallStrong", frame);
-        time->setMinimumWidth(92);
+        time->setMinimumWidth(84);
         line->addWidget(time, 0, Qt::AlignTop);
         QString text = e.appointment.customerName;
         if (!e.barber.isEmpty())

@@ -337,7 +337,13 @@ QWidget *SettingsScreen::buildHolidays(const SettingsData &data)
         line->addLayout(texts, 1);
         auto *banner = new FormError(QString(), row);
         if (closed) {
-            line->addWidget(new Pill(QStringLiteral("Cerrado"), PillTone::Primary, row), 0, Qt::AlignVCenter);
+            // As high as a button, so closed and open rows line up alike.
+            auto *mark = new QWidget(row);
+            mark->setFixedHeight(theme::kControlHeight);
+            auto *markLayout = new QHBoxLayout(mark);
+            markLayout->setContentsMargins(0, 0, 0, 0);
+            markLayout->addWidget(new Pill(QStringLiteral("Cerrado"), PillTone::Primary, mark), 0, Qt::AlignVCenter);
+            line->addWidget(mark, 0, Qt::AlignTop | Qt::AlignLeft);
         } else {
             line->addWidget(closeForm(row, {h.day}, QStringLiteral("Cerrar ese día"), ButtonVariant::Secondary, banner), 0,
                             Qt::AlignTop | Qt::AlignLeft);
