@@ -336,10 +336,10 @@ QWidget *SettingsScreen::buildHolidays(const SettingsData &data)
         texts->addWidget(styledText(detail, "small", row, "muted"));
         line->addLayout(texts, 1);
         auto *banner = new FormError(QString(), row);
+        QWidget *mark = nullptr;
         if (closed) {
-            // As high as a button, so closed and open rows line up alike.
-            auto *mark = new QWidget(row);
-            mark->setFixedHeight(theme::kControlHeight);
+            // As high as a button beside the texts, so closed and open rows line up alike.
+            mark = new QWidget(row);
             auto *markLayout = new QHBoxLayout(mark);
             markLayout->setContentsMargins(0, 0, 0, 0);
             markLayout->addWidget(new Pill(QStringLiteral("Cerrado"), PillTone::Primary, mark), 0, Qt::AlignVCenter);
@@ -348,8 +348,10 @@ QWidget *SettingsScreen::buildHolidays(const SettingsData &data)
             line->addWidget(closeForm(row, {h.day}, QStringLiteral("Cerrar ese día"), ButtonVariant::Secondary, banner), 0,
                             Qt::AlignTop | Qt::AlignLeft);
         }
-        Breakpoints::follow(row, [line](WidthClass c) {
+        Breakpoints::follow(row, [line, mark](WidthClass c) {
             line->setDirection(c == WidthClass::Phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+            if (mark)
+                mark->setFixedHeight(c == WidthClass::Phone ? Pill::kHeight : theme::kControlHeight);
         });
         rowLayout->addLayout(line);
         rowLayout->addWidget(banner);
