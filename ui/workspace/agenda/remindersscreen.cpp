@@ -25,6 +25,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace vorna {
@@ -74,6 +76,7 @@ RemindersScreen::RemindersScreen(const PanelContext &context, const QUrlQuery &q
                                   QStringLiteral("Volver a la agenda"));
     const ScreenPage page = buildScreenPage(this, theme::kFormMaxWidth, {24, 16}, header);
     m_view = page.view;
+    m_scroll = page.scroll;
     m_body = page.body();
     m_body->setSpacing(12);
     QWidget *inner = page.inner();
@@ -104,6 +107,11 @@ RemindersScreen::RemindersScreen(const PanelContext &context, const QUrlQuery &q
     m_slot->setContentsMargins(0, 0, 0, 0);
     m_body->addLayout(m_slot);
 
+    // A page that grows with the rows just built can scroll to the current one only then.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (m_reveal && m_current)
+            m_scroll->ensureWidgetVisible(m_current, 0, 24);
+    });
     m_loader = new AsyncLoader<ReminderDay>(
         [db = m_context.db(), uid = m_context.uid(), day = m_day] { return loadReminderDay(db, uid, day); }, {m_day},
         this);
@@ -163,6 +171,8 @@ void RemindersScreen::showList()
     layout->setSpacing(10);
     m_send = nullptr;
     m_next = nullptr;
+    m_current = nullptr;
+    m_reveal = false;
 
     m_summary->setText(m_entries.reachable.isEmpty() ? QString() : sentSummary(m_entries));
     m_summary->setVisible(!m_entries.reachable.isEmpty());
@@ -189,8 +199,14 @@ void RemindersScreen::showList()
     // Keys carry on where they were: after "Siguiente" to the next reminder's send button, after
     // a reminder was sent to "Siguiente".
     QWidget *focus = m_focusAfter == FocusAfter::Next ? m_next.data() : m_focusAfter == FocusAfter::Send ? m_send.data() : nullptr;
-    if (focus)
+    if (focus) {
         focus->setFocus(Qt::OtherFocusReason);
+        // The rows just built are shown and laid out by the event loop; then the current one is
+        // brought into view.
+        m_reveal = true;
+        if (m_current)
+            m_current->installEventFilter(this);
+    }
     m_focusAfter = FocusAfter::None;
 }
 
@@ -203,6 +219,7 @@ QWidget *RemindersScreen::buildRow(const ReminderEntry &entry, bool current, QWi
     row->setProperty(kAppointmentProperty, a.id);
     if (current) {
         row->setProperty(theme::kTone, QStringLiteral("current"));
+        m_current = row;
     } else {
         // Any other row becomes the current one with a click.
         row->setCursor(Qt::PointingHandCursor);
@@ -298,6 +315,11 @@ QWidget *RemindersScreen::buildUnreachable(QWidget *parent)
 
 bool RemindersScreen::eventFilter(QObject *watched, QEvent *event)
 {
+    // The current row has its place once the page laid it out: bring it into view then.
+    if (watched == m_current && m_reveal && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        m_scroll->ensureWidgetVisible(m_current, 0, 24);
+        return false;
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         const QString id = watched->property(kAppointmentProperty).toString();
         if (!id.isEmpty()) {

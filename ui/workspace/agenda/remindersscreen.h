@@ -14,6 +14,7 @@
 #include <QWidget>
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace vorna {
@@ -56,6 +57,9 @@ private:
     ReminderList m_entries;
     QString m_currentId;
     FocusAfter m_focusAfter = FocusAfter::None;
+    QScrollArea *m_scroll;
+    bool m_reveal = false;         // bring the current row into view once the page has its height
+    QPointer<QWidget> m_current;   // the current reminder's row
     QPointer<QWidget> m_send;
     QPointer<QWidget> m_next;
 };
