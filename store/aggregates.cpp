@@ -167,18 +167,76 @@ namespace vorna {
 SettingsData loadSettings(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, Instant now)
 {
     const Resource station = ensureAgendaResource(*db, uid, now);
-    const DayRange range{now, dayStart(addDays(todayKey(now), 90))};
+    const QString today = todayKey(now);
+    const DayRange range{now, dayStart(addDays(today, 90))};
+    const DayRange year{dayStart(today), dayStart(addDays(today, 366))};
     auto [blocks, refunds] = readInParallel(
-        [db, uid, range, id = station.id] { return listTimeOff(*db, uid, range, id); },
+        [db, uid, year, id = station.id] { return listTimeOff(*db, uid, year, id); },
         [db, uid] { return listRefundsDue(*db, uid); });
     SettingsData data;
     data.stationId = station.id;
     // The listing holds every block touching the range; one that has ended is no longer a day off.
-    for (TimeOff &t : blocks) {
+    for (const TimeOff &t : blocks) {
         if (now < t.endsAt && t.startsAt < range.end)
-            data.timeOff.append(std::move(t));
+            data.timeOff.append(t);
     }
+    data.yearTimeOff = std::move(blocks);
     data.refundsDue = std::move(refunds);
+    return data;
+}
+
+} // namespace vorna
+
+namespace vorna {
+
+ReminderDay loadReminderDay(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, const QString &day)
+{
+    const DayRange range = dayRange(day);
+    auto [appointments, staff] = readInParallel(
+        [db, uid, range] { return listAppointments(*db, uid, range); },
+        [db, uid] { return listStaff(*db, uid); });
+    ReminderDay data;
+    data.day = day;
+    data.staff = std::move(staff);
+    QStringList customerPaths;
+    for (const Appointment &a : appointments) {
+        // The listing reaches into the day from the day before; a reminder is for the day's own.
+        if (a.status != AppointmentStatus::Confirmed || dayKeyOf(a.startsAt) != day)
+            continue;
+        data.appointments.append(a);
+        const QString path = paths::document(uid, QStringLiteral("customers"), a.customerId);
+        if (isValidCustomerId(a.customerId) && !customerPaths.contains(path))
+            customerPaths.append(path);
+    }
+    if (!customerPaths.isEmpty()) {
+        for (const auto &doc : db->batchGet(customerPaths)) {
+            if (doc)
+                data.customers.append(customerFrom(*doc));
+        }
+    }
+    return data;
+}
+
+FreeNow loadFreeNow(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, Instant now)
+{
+    const QString today = todayKey(now);
+    const DayRange range = dayRange(today);
+    auto [staff, station, appointments, timeOff] = readInParallel(
+        [db, uid] { return listStaff(*db, uid); },
+        [db, uid] { return getResource(*db, uid, QString::fromLatin1(agendaResourceId)); },
+        [db, uid, range] { return listAppointments(*db, uid, range); },
+        [db, uid, range] { return listTimeOff(*db, uid, range); });
+    QList<Resource> bookable;
+    for (const Resource &person : staff) {
+        if (person.active)
+            bookable.append(person);
+    }
+    if (bookable.isEmpty())
+        bookable.append(station ? *station : ensureAgendaResource(*db, uid, now));
+    FreeNow data;
+    data.day = today;
+    for (const Resource &r : bookable)
+        data.columns.append({r, bookableDayOf(r, today, timeOff, appointments)});
     return data;
 }
 

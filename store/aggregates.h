@@ -3,6 +3,7 @@
 // independent reads run at the same time. They raise the first store failure and never return
 // part of the data.
 
+#include "domain/bookableday.h"
 #include "domain/instant.h"
 #include "store/cloud/listen.h"
 #include "store/schema.h"
@@ -111,18 +112,50 @@ CustomerExport loadCustomerExport(const std::shared_ptr<cloud::Firestore> &db, c
 
 namespace vorna {
 
+// What the reminders of one day need.
+struct ReminderDay {
+    QString day;
+    QList<Appointment> appointments;   // the day's confirmed appointments, by start (then id)
+    QList<Customer> customers;         // the customers of those appointments that exist
+    QList<Resource> staff;             // every member of staff, to name the barber
+};
+
+// The confirmed appointments of `day` (a day key), the staff at the same time, then their
+// customers in one batch read: two request waves. Blocks; raises the first StoreError.
+ReminderDay loadReminderDay(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, const QString &day);
+
+// Who can take a walk-in today: each bookable resource (the active members of staff, or the
+// default station alone when none is active) with its bookable day.
+struct FreeNow {
+    struct Column {
+        Resource resource;
+        BookableDay day;
+    };
+    QString day;                       // today's key
+    QList<Column> columns;
+};
+
+// Today's bookable day of every resource that takes bookings, from the staff, the station, the
+// day's appointments and closures read at the same time: one request wave when the station
+// exists. Blocks; raises the first StoreError and TimeTextError for malformed stored hours.
+FreeNow loadFreeNow(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, Instant now);
+
 // What one load of the business settings brings back.
 struct SettingsData {
     QString stationId;              // the default station, created when it was missing
     QList<TimeOff> timeOff;         // its blocks ending after now and starting before the 90-day limit
     QList<Appointment> refundsDue;  // deposits to give back, latest appointment start first
+    // Its blocks from today's 00:00 to a year later, to tell which of the coming holidays the
+    // business has already closed.
+    QList<TimeOff> yearTimeOff;
 
     friend bool operator==(const SettingsData &, const SettingsData &) = default;
 };
 
 // The business settings at `now`: makes sure the default station exists, then reads its blocks
 // from now to 00:00 (business time) of the day 90 days after today and the refunds due at the
-// same time: two request waves when the station exists. Blocks; raises the first StoreError.
+// same time (one listing of the blocks serves both the 90 days and the coming year): two request
+// waves when the station exists. Blocks; raises the first StoreError.
 SettingsData loadSettings(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, Instant now);
 
 } // namespace vorna

@@ -1,6 +1,7 @@
 #include "appointmentops.h"
 
 #include "businessops.h"
+#include "customerops.h"
 #include "domain/businesstime.h"
 #include "domain/identity.h"
 #include "domain/lifecycle.h"
@@ -322,6 +323,17 @@ CreateAppointmentResult createAppointment(cloud::Firestore &db, const QString &u
     });
 }
 
+CreateAppointmentResult bookWalkIn(cloud::Firestore &db, const QString &uid, const std::optional<Customer> &customer,
+                                   const QString &name, const Resource &resource, Instant startsAt,
+                                   int durationMinutes, const QString &description, Instant now)
+{
+    Customer booked = customer ? *customer : ensureWalkInCustomer(db, uid, now);
+    // The appointment keeps the walk-in's own name; the shared record keeps its own.
+    if (!customer && !name.trimmed().isEmpty())
+        booked.name = name.trimmed();
+    return createAppointment(db, uid, booked, resource, startsAt, durationMinutes, description, std::nullopt, now);
+}
+
 OnlineBookingResult bookOnline(cloud::Firestore &db, const QString &uid, const OnlineBooking &booking,
                                int maxUpcoming, Instant now)
 {
@@ -598,6 +610,23 @@ bool markRefunded(cloud::Firestore &db, const QString &uid, const QString &id)
         tx.update(path, fields, fields.keys());
         return true;
     });
+}
+
+OpResult markReminderSent(cloud::Firestore &db, const QString &uid, const QString &id, Instant now)
+{
+    if (!isValidDocumentId(id))
+        return OpResult::refused(Reason::NotFound);
+    // A partial update fails not-found instead of creating the document; writing the same field
+    // again after a lost reply changes nothing that matters.
+    const Fields fields{{QStringLiteral("reminderSentAt"), Value::fromInstant(now)}};
+    try {
+        db.commit({cloud::Write::update(appointmentPath(uid, id), fields, fields.keys())});
+    } catch (const cloud::StoreError &error) {
+        if (error.errorCode() == cloud::ErrorCode::NotFound)
+            return OpResult::refused(Reason::NotFound);
+        throw;
+    }
+    return OpResult::success();
 }
 
 QList<Appointment> listRefundsDue(cloud::Firestore &db, const QString &uid)

@@ -84,6 +84,14 @@ CreateAppointmentResult createAppointment(cloud::Firestore &db, const QString &u
                                           const QString &description, std::optional<qint64> depositCents,
                                           Instant now, Channel channel = Channel::Desk);
 
+// A walk-in served at once, booked as the front desk books (createAppointment, one request): for
+// `customer` when the walk-in is a known customer, otherwise on the business's walk-in record
+// (ensured first), under `name` or walkInCustomerName when the name is empty. SlotTaken as
+// createAppointment.
+CreateAppointmentResult bookWalkIn(cloud::Firestore &db, const QString &uid, const std::optional<Customer> &customer,
+                                   const QString &name, const Resource &resource, Instant startsAt,
+                                   int durationMinutes, const QString &description, Instant now);
+
 // A customer's own booking through the booking service.
 struct OnlineBooking {
     Customer customer;          // canonical national id and mobile; the name used when new
@@ -131,6 +139,10 @@ OpResult recordDeposit(cloud::Firestore &db, const QString &uid, const QString &
 
 // Marks a deposit due for refund as refunded; false when there is none due.
 bool markRefunded(cloud::Firestore &db, const QString &uid, const QString &id);
+
+// Notes that the reminder of the appointment was sent at `now` (only the field reminderSentAt
+// is written; sending again moves it). NotFound for a missing appointment or a malformed id.
+OpResult markReminderSent(cloud::Firestore &db, const QString &uid, const QString &id, Instant now);
 
 // Appointments whose deposit is due for refund, latest start first.
 QList<Appointment> listRefundsDue(cloud::Firestore &db, const QString &uid);

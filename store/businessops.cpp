@@ -248,6 +248,27 @@ void createTimeOff(cloud::Firestore &db, const QString &uid, const QString &reso
     db.commit({write});
 }
 
+void closeWholeDays(cloud::Firestore &db, const QString &uid, const QString &resourceId,
+                    const QList<ClosedDay> &days, Instant now)
+{
+    requireValidId(isValidDocumentId(resourceId), "resource", resourceId);
+    QList<Write> writes;
+    for (const ClosedDay &closed : days) {
+        const DayRange range = dayRange(closed.day);
+        const Fields fields{
+            {QStringLiteral("resourceId"), Value::fromString(resourceId)},
+            {QStringLiteral("startsAt"), Value::fromInstant(range.start)},
+            {QStringLiteral("endsAt"), Value::fromInstant(range.end)},
+            {QStringLiteral("reason"), toValue(std::optional<QString>(closed.reason))},
+            {QStringLiteral("createdAt"), Value::fromInstant(now)},
+        };
+        const QString id = QStringLiteral("dia") + QString(closed.day).remove(QLatin1Char('-'));
+        writes.append(Write::set(paths::document(uid, kTimeOff, id), fields));
+    }
+    if (!writes.isEmpty())
+        db.commit(writes);
+}
+
 void deleteTimeOff(cloud::Firestore &db, const QString &uid, const QString &timeOffId)
 {
     requireValidId(isValidDocumentId(timeOffId), "time-off", timeOffId);

@@ -66,6 +66,19 @@ QList<TimeOff> listTimeOff(cloud::Firestore &db, const QString &uid, const DayRa
 void createTimeOff(cloud::Firestore &db, const QString &uid, const QString &resourceId, Instant startsAt,
                    Instant endsAt, const std::optional<QString> &reason, Instant now);
 
+// A whole day to close, from its 00:00 to the next day's (business time), with its reason.
+struct ClosedDay {
+    QString day;       // a day key
+    QString reason;
+};
+
+// Closes each day on the resource in one commit: all of them are stored or none. A day's block
+// has the id "dia" and the day's digits, so closing a day again (from another window, or after a
+// lost reply) rewrites the same block instead of adding a second. Raises TimeTextError for a
+// malformed day key and fails invalid-argument for a malformed resource id, before any request.
+void closeWholeDays(cloud::Firestore &db, const QString &uid, const QString &resourceId,
+                    const QList<ClosedDay> &days, Instant now);
+
 // Deleting a block that no longer exists succeeds; a malformed id fails invalid-argument before
 // any request.
 void deleteTimeOff(cloud::Firestore &db, const QString &uid, const QString &timeOffId);

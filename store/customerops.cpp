@@ -144,8 +144,10 @@ QString withoutHyphens(QString id)
 QList<Customer> listCustomers(cloud::Firestore &db, const QString &uid)
 {
     QList<Customer> customers;
-    for (const auto &doc : db.runQuery(businessQuery(uid, kCustomers)))
-        customers.append(customerFrom(doc));
+    for (const auto &doc : db.runQuery(businessQuery(uid, kCustomers))) {
+        if (doc.id() != QLatin1String(walkInCustomerId))
+            customers.append(customerFrom(doc));
+    }
     sortByName(customers);
     return customers;
 }
@@ -228,6 +230,40 @@ std::optional<Customer> getCustomer(cloud::Firestore &db, const QString &uid, co
     if (!doc)
         return std::nullopt;
     return customerFrom(*doc);
+}
+
+std::optional<Customer> findCustomerByMobile(cloud::Firestore &db, const QString &uid, const QString &mobileAsTyped)
+{
+    const auto phone = normalizeMobile(mobileAsTyped);
+    if (!phone)
+        return std::nullopt;
+    const auto entry = db.get(paths::document(uid, kPhones, *phone));
+    if (!entry)
+        return std::nullopt;
+    const auto nationalId = entry->fields.value(QStringLiteral("nationalId"));
+    if (nationalId.type() != Value::Type::String)
+        return std::nullopt;
+    return getCustomer(db, uid, nationalId.toString());
+}
+
+Customer ensureWalkInCustomer(cloud::Firestore &db, const QString &uid, Instant now)
+{
+    const QString path = paths::document(uid, kCustomers, QString::fromLatin1(walkInCustomerId));
+    if (const auto doc = db.get(path))
+        return customerFrom(*doc);
+    const Customer walkIn{QString::fromLatin1(walkInCustomerId), QString::fromUtf8(walkInCustomerName), QString(),
+                          std::nullopt};
+    cloud::Write create = cloud::Write::set(path, customerFields(walkIn, now));
+    create.precondition.exists = false;
+    try {
+        db.commit({create});
+    } catch (const cloud::StoreError &error) {
+        // Another window wrote it first, or an earlier attempt whose reply was lost did.
+        if (error.errorCode() != cloud::ErrorCode::AlreadyExists
+            && error.errorCode() != cloud::ErrorCode::FailedPrecondition)
+            throw;
+    }
+    return walkIn;
 }
 
 CreateCustomerResult createCustomer(cloud::Firestore &db, const QString &uid, const QString &name,

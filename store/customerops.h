@@ -13,7 +13,8 @@ struct CreateCustomerResult {
     QString nationalId;   // canonical, when ok
 };
 
-// Every customer, ordered by name with the Spanish collation; equal names keep the id order.
+// Every customer, ordered by name with the Spanish collation; equal names keep the id order. The
+// walk-in record is no customer of the list and is left out.
 QList<Customer> listCustomers(cloud::Firestore &db, const QString &uid);
 
 // The customers as the customer list shows and searches them: national id, name and mobile,
@@ -85,6 +86,14 @@ QList<Customer> filterCustomers(const QList<Customer> &customers, const QString 
 
 // History records of a customer, newest first; empty without reading for a malformed id.
 QList<CustomerRecord> listCustomerRecords(cloud::Firestore &db, const QString &uid, const QString &customerId);
+
+// The customer who owns the mobile number (any typed form), through the phone index: two reads;
+// nullopt without reading when the text is not a Panamanian mobile.
+std::optional<Customer> findCustomerByMobile(cloud::Firestore &db, const QString &uid, const QString &mobileAsTyped);
+
+// The business's one walk-in record (walkInCustomerId), written with `now` only where it does
+// not exist yet; given as stored otherwise. Idempotent.
+Customer ensureWalkInCustomer(cloud::Firestore &db, const QString &uid, Instant now);
 
 // Adds one history record under a new id; a retry after a lost reply never adds a second.
 // A malformed customer or appointment id fails invalid-argument before any request.

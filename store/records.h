@@ -64,6 +64,15 @@ struct TimeOff {
     friend bool operator==(const TimeOff &, const TimeOff &) = default;
 };
 
+// Walk-ins who give no cédula are booked on one customer record of the business kept for them:
+// the document customers/{walkInCustomerId}, named walkInCustomerName, with an empty `phone` and
+// no phone index entry. Its id is no national id (normalizeNationalId refuses it), so no typed
+// cédula ever finds it, no customer's mobile is taken by it, and the customer list and the
+// export leave it out. Each of its appointments keeps the name the walk-in gave, if any, as its
+// own `customerName`.
+inline constexpr auto walkInCustomerId = "de-paso";
+inline constexpr auto walkInCustomerName = "Cliente de paso";
+
 struct Customer {
     QString nationalId;      // the document id, canonical
     QString name;
@@ -118,6 +127,9 @@ struct Appointment {
     std::optional<Deposit> deposit;
     QStringList slotIds;
     Channel channel = Channel::Desk;
+    // When the owner last sent the reminder (stored as the timestamp `reminderSentAt`, written
+    // only by markReminderSent); absent on appointments never reminded and on older documents.
+    std::optional<Instant> reminderSentAt;
 
     friend bool operator==(const Appointment &, const Appointment &) = default;
 };

@@ -412,6 +412,11 @@ Appointment appointmentFrom(const Document &doc)
         a.channel = Channel::Web;
     else if (channel && *channel != channelName(Channel::Desk))
         missing(doc.path, QStringLiteral("channel"));
+    if (const Value *sent = find(f, QStringLiteral("reminderSentAt")); sent && !sent->isNull()) {
+        if (sent->type() != Value::Type::Timestamp)
+            missing(doc.path, QStringLiteral("reminderSentAt"));
+        a.reminderSentAt = readInstant(*sent);
+    }
     return a;
 }
 

@@ -11,6 +11,7 @@
 #include "tour/appointmenttour.h"
 #include "tour/bookingtour.h"
 #include "tour/settingstour.h"
+#include "tour/daytoolstour.h"
 #include "tour/stafftour.h"
 #include "tour/customertour.h"
 #include "tour/entrytour.h"
@@ -235,18 +236,19 @@ QString routeFileName(const QString &route)
 int main(int argc, char *argv[])
 {
     // "gallery" as a second argument renders only the element gallery (no emulators needed);
-    // "agenda", "cita", "ajustes", "barberos", "clientes" or "reservar" only the scenes of that screen.
+    // "agenda", "cita", "ajustes", "dia", "barberos", "clientes" or "reservar" only the scenes of that screen.
     const bool galleryOnly = argc == 3 && qstrcmp(argv[2], "gallery") == 0;
     using Scene = bool (*)(const QString &, const QList<QSize> &, const TourWindowFactory &);
     const QMap<QString, Scene> scenes{{QStringLiteral("agenda"), &renderWorkspaceTour},
                                       {QStringLiteral("cita"), &renderAppointmentTour},
                                       {QStringLiteral("ajustes"), &renderSettingsTour},
+                                      {QStringLiteral("dia"), &renderDayToolsTour},
                                       {QStringLiteral("barberos"), &renderStaffTour},
                                       {QStringLiteral("clientes"), &renderCustomerTour},
                                       {QStringLiteral("reservar"), &renderBookingTour}};
     const Scene only = argc == 3 ? scenes.value(QString::fromLocal8Bit(argv[2])) : nullptr;
     if (argc != 2 && !galleryOnly && !only) {
-        std::fprintf(stderr, "uso: vorna_tour CARPETA [gallery|agenda|cita|ajustes|barberos|clientes|reservar]\n");
+        std::fprintf(stderr, "uso: vorna_tour CARPETA [gallery|agenda|cita|ajustes|dia|barberos|clientes|reservar]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -293,6 +295,7 @@ int main(int argc, char *argv[])
     ok &= renderWorkspaceTour(folder, sizes, makeWindow);
     ok &= renderAppointmentTour(folder, sizes, makeWindow);
     ok &= renderSettingsTour(folder, sizes, makeWindow);
+    ok &= renderDayToolsTour(folder, sizes, makeWindow);
     ok &= renderStaffTour(folder, sizes, makeWindow);
     ok &= renderCustomerTour(folder, sizes, makeWindow);
     ok &= renderBookingTour(folder, sizes, makeWindow);

@@ -682,6 +682,47 @@ private slots:
         QCOMPARE(storedAppointments(shop, day).size(), 5);
     }
 
+    // A walk-in served now and a customer booking online the same quarter hour: each quarter hour
+    // goes to exactly one of them, and a walk-in without a cédula is stored on the shop's one
+    // walk-in record, which is no customer of the list.
+    void walkInAndOnlineBookingRaceForOneQuarterHour()
+    {
+        const QString day = dayAfter(3);
+        const Shop shop = publish(newShop().staff(QStringLiteral("Luis"), everyDay("08:00", "18:00")));
+        const Resource luis = shop.seeded.staff.value(QStringLiteral("Luis"));
+        int walkInsWon = 0;
+        for (const char *time : {"09:00", "10:00", "11:00", "12:00", "13:00"}) {
+            const Instant start = localTime(day, time);
+            std::optional<CreateAppointmentResult> walkIn;
+            auto deskDb = ownerStore(shop.uid());
+            std::thread desk([&] {
+                walkIn = bookWalkIn(*deskDb, shop.uid(), std::nullopt, QStringLiteral("Roberto"), luis, start, 30,
+                                    QStringLiteral("Corte"), start.plusMinutes(-4));
+            });
+            const Reply online = Client(*m_service).post(
+                "/api/reservar", bookingBody(shop, luis.id, day, time, QStringLiteral("8-66-%1").arg(time[1]),
+                                             QStringLiteral("6666-33%1%1").arg(QChar::fromLatin1(time[1]))));
+            desk.join();
+            const bool onlineWon = online.body.value(QLatin1String("ok")).toBool();
+            QVERIFY2(onlineWon != walkIn->ok, time);
+            if (!onlineWon)
+                QCOMPARE(online.body.value(QLatin1String("reason")).toString(), QStringLiteral("not_free"));
+            walkInsWon += walkIn->ok ? 1 : 0;
+        }
+        const QList<Appointment> stored = storedAppointments(shop, day);
+        QCOMPARE(stored.size(), 5);
+        for (const Appointment &a : stored) {
+            if (a.channel == Channel::Desk) {
+                QCOMPARE(a.customerId, QString::fromLatin1(walkInCustomerId));
+                QCOMPARE(a.customerName, QStringLiteral("Roberto"));
+            }
+        }
+        const QList<Customer> listed = listCustomers(shop.db(), shop.uid());
+        QCOMPARE(listed.size(), 5 - walkInsWon);
+        for (const Customer &c : listed)
+            QVERIFY(c.nationalId != QLatin1String(walkInCustomerId));
+    }
+
     void logsNameNoCustomer()
     {
         const Shop shop = publish(newShop().staff(QStringLiteral("Luis"), everyDay("08:00", "18:00")));

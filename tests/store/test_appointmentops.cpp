@@ -7,6 +7,7 @@
 #include "opsfixture.h"
 
 #include "domain/lifecycle.h"
+#include "store/aggregates.h"
 #include "store/appointmentops.h"
 #include "store/businessops.h"
 #include "store/customerops.h"
@@ -688,6 +689,36 @@ private slots:
     }
 
     // Two clients on two threads book overlapping intervals at the same moment: exactly one wins.
+    // The reminder mark is one field: a second computer of the owner reads it, the day's
+    // reminders list it, and moving or attending the appointment keeps it.
+    void reminderSentIsSeenByASecondClientAndKept()
+    {
+        Shop s = openShop();
+        const QString id = book(s, s.station, kDay, "10:00", 30);
+        const QString other = book(s, s.station, kDay, "11:00", 30);
+        const Instant sentAt = at(kDay, "07:12");
+        QVERIFY(markReminderSent(*s.db, s.uid, id, sentAt).ok);
+
+        auto second = ownerClient(s.uid);
+        QCOMPARE(getAppointment(*second, s.uid, id)->reminderSentAt, std::optional<Instant>(sentAt));
+        QVERIFY(!getAppointment(*second, s.uid, other)->reminderSentAt);
+        const ReminderDay day = loadReminderDay(second, s.uid, kDay);
+        QCOMPARE(day.appointments.size(), 2);
+        QCOMPARE(day.appointments[0].reminderSentAt, std::optional<Instant>(sentAt));
+        QCOMPARE(day.customers.size(), 1);
+
+        // The appointment transactions write only their own fields.
+        const Resource barber{QString(), "Luis", "person", true, {{1, "08:00", "18:00"}}, kNow};
+        const Resource luis = *getResource(*s.db, s.uid, saveResource(*s.db, s.uid, barber, kNow));
+        QVERIFY(moveAppointment(*s.db, s.uid, id, luis, at(kDay, "12:00")).ok);
+        QVERIFY(applyAppointmentEvent(*s.db, s.uid, id, "complete", kEvening).ok);
+        QCOMPARE(getAppointment(*s.db, s.uid, id)->reminderSentAt, std::optional<Instant>(sentAt));
+
+        QCOMPARE(markReminderSent(*s.db, s.uid, "NoSuchAppointment1", sentAt).reason, Reason::NotFound);
+        QCOMPARE(markReminderSent(*s.db, s.uid, "bad-id", sentAt).reason, Reason::NotFound);
+        QVERIFY(!getAppointment(*s.db, s.uid, "NoSuchAppointment1"));
+    }
+
     void racingBookingsNeverShareAQuarterHour()
     {
         Shop s = openShop();

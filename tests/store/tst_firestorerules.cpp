@@ -312,6 +312,51 @@ private slots:
             QCOMPARE(after->fields.value("status").toString(), QString("cancelled"));
         }
     }
+
+    // When the reminder was sent: a timestamp of this century, or nothing at all.
+    void reminderSentAt_data()
+    {
+        QTest::addColumn<int>("kind");      // 0: not written, 1: timestamp, 2: text, 3: null
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<bool>("allowed");
+
+        QTest::newRow("not written (older documents)") << 0 << qint64(0) << true;
+        QTest::newRow("sent this morning") << 1 << Q_INT64_C(1797166800000) << true;
+        QTest::newRow("cleared to null") << 3 << qint64(0) << true;
+        QTest::newRow("written as text") << 2 << qint64(0) << false;
+        QTest::newRow("before 2020") << 1 << Q_INT64_C(1500000000000) << false;
+        QTest::newRow("in the next century") << 1 << Q_INT64_C(4200000000000) << false;
+    }
+
+    void reminderSentAt()
+    {
+        QFETCH(int, kind);
+        QFETCH(qint64, ms);
+        QFETCH(bool, allowed);
+
+        const QString uid = QStringLiteral("owner") + Firestore::newId();
+        const QString path = QStringLiteral("businesses/%1/appointments/a1").arg(uid);
+        Firestore admin(makeCurlTransport(), test::emulatorOptions(test::emulatorAdminToken));
+        admin.commit({Write::set(path, {{"status", Value::fromString("confirmed")}})});
+
+        Fields written;
+        switch (kind) {
+        case 0: written.insert("status", Value::fromString("completed")); break;
+        case 1: written.insert("reminderSentAt", Value::fromInstant(Instant::fromMs(ms))); break;
+        case 2: written.insert("reminderSentAt", Value::fromString("2026-12-14T10:00:00Z")); break;
+        case 3: written.insert("reminderSentAt", Value::null()); break;
+        }
+        Firestore db(makeCurlTransport(), test::emulatorOptionsForUid(uid));
+        QString code;
+        try {
+            db.commit({Write::update(path, written, written.keys())});
+        } catch (const StoreError &error) {
+            code = error.code();
+        }
+        QCOMPARE(code, allowed ? QString() : QStringLiteral("permission-denied"));
+        const Fields after = admin.get(path)->fields;
+        QCOMPARE(after.contains("reminderSentAt"), allowed && kind != 0);
+    }
 };
 
 VORNA_TEST_GUILESS_MAIN(TestFirestoreRules)

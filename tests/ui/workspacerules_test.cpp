@@ -7,6 +7,8 @@
 #include "domain/lifecycle.h"
 #include "ui/entry/newbusiness.h"
 #include "ui/workspace/agenda/agendarows.h"
+#include "ui/workspace/agenda/freenow.h"
+#include "ui/workspace/agenda/reminders.h"
 #include "ui/workspace/appointment/newappointmentaction.h"
 #include "ui/workspace/customers/customeractions.h"
 #include "ui/workspace/frame/panelnav.h"
@@ -167,6 +169,10 @@ class WorkspaceRulesTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void nextToRemind_data();
+    void nextToRemind();
+    void freeNowOffers_data();
+    void freeNowOffers();
     void textRulesRefuseInvisibleCharacters_data();
     void textRulesRefuseInvisibleCharacters();
     void agendaRows_data();
@@ -471,6 +477,86 @@ void WorkspaceRulesTest::textRulesRefuseInvisibleCharacters()
     QFETCH(QString, message);
     const std::optional<QString> shown = textRule(rule)(text);
     QCOMPARE(shown.value_or(QString()), message);
+}
+
+// "Siguiente" over a day's reminders: "s" sent, "-" not yet; the current index, then the next.
+void WorkspaceRulesTest::nextToRemind_data()
+{
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("next");
+
+    QTest::newRow("from the start: the first") << "---" << -1 << 0;
+    QTest::newRow("from the start, the first two sent") << "ss-" << -1 << 2;
+    QTest::newRow("the one after") << "---" << 0 << 1;
+    QTest::newRow("skips the sent ones") << "-ss-" << 0 << 3;
+    QTest::newRow("after the last, round to a skipped one") << "-s-" << 2 << 0;
+    QTest::newRow("the current one just sent, the rest before it") << "-ss" << 2 << 0;
+    QTest::newRow("only the current one left") << "s-s" << 1 << -1;
+    QTest::newRow("all sent") << "sss" << 1 << -1;
+    QTest::newRow("all sent, from the start") << "ss" << -1 << -1;
+    QTest::newRow("nobody to remind") << "" << -1 << -1;
+}
+
+void WorkspaceRulesTest::nextToRemind()
+{
+    QFETCH(QString, sent);
+    QFETCH(int, current);
+    QFETCH(int, next);
+    QList<ReminderEntry> entries;
+    for (int i = 0; i < sent.size(); ++i) {
+        ReminderEntry e;
+        e.appointment = appointment(QString::number(i), kToday, "09:00", "09:30");
+        if (sent[i] == u's')
+            e.appointment.reminderSentAt = at(kToday, "07:00");
+        entries.append(e);
+    }
+    QCOMPARE(vorna::nextToRemind(entries, current), next);
+}
+
+// Who is free at a pinned moment: one barber open 09:00-13:00 with appointments.
+void WorkspaceRulesTest::freeNowOffers_data()
+{
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<QString>("busy");       // "HH:MM-HH:MM" joined by ","
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("minutes");
+
+    QTest::newRow("free now until closing") << "10:05" << "" << "Libre ahora, hasta las 1:00 p. m." << QList<int>{30, 45, 60};
+    QTest::newRow("free now for 45 minutes") << "10:05" << "11:00-11:30" << "Libre ahora, hasta las 11:00 a. m."
+                                             << QList<int>{30, 45};
+    QTest::newRow("on the quarter hour itself") << "10:15" << "11:00-11:30" << "Libre ahora, hasta las 11:00 a. m."
+                                                << QList<int>{30, 45};
+    QTest::newRow("busy now, free later") << "10:05" << "10:00-11:00" << "Libre desde las 11:00 a. m. hasta las 1:00 p. m."
+                                          << QList<int>{};
+    QTest::newRow("a gap too short is no stretch") << "10:05" << "09:00-10:30,10:45-13:00" << "Sin horas libres hoy"
+                                                   << QList<int>{};
+    QTest::newRow("before opening") << "07:40" << "" << "Libre desde las 9:00 a. m. hasta las 1:00 p. m." << QList<int>{};
+    QTest::newRow("half an hour before closing") << "12:25" << "" << "Libre ahora, hasta las 1:00 p. m."
+                                                 << QList<int>{30};
+}
+
+void WorkspaceRulesTest::freeNowOffers()
+{
+    QFETCH(QString, now);
+    QFETCH(QString, busy);
+    QFETCH(QString, text);
+    QFETCH(QList<int>, minutes);
+    QList<Interval> held;
+    for (const QString &span : busy.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList ends = span.split(QLatin1Char('-'));
+        held.append({localTime(kToday, ends[0]), localTime(kToday, ends[1])});
+    }
+    FreeNow data;
+    data.day = kToday;
+    Resource luis;
+    luis.id = QStringLiteral("luis");
+    luis.name = QStringLiteral("Luis");
+    data.columns.append({luis, BookableDay::fromIntervals({{at(kToday, "09:00"), at(kToday, "13:00")}}, held)});
+    const QList<FreeNowOffer> offers = vorna::freeNowOffers(data, localTime(kToday, now));
+    QCOMPARE(offers.size(), 1);
+    QCOMPARE(freeNowText(offers[0]), text);
+    QCOMPARE(offers[0].walkInMinutes, minutes);
 }
 
 VORNA_TEST_GUILESS_MAIN(WorkspaceRulesTest)

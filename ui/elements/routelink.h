@@ -25,6 +25,7 @@ public:
               QWidget *parent = nullptr);
 
     QString route() const { return m_route; }
+    void setRoute(const QString &route) { m_route = route; }
 
 private:
     QString m_route;

@@ -23,6 +23,11 @@ QString newAppointment(const QString &day)
     return withQuery(kNewAppointment, QStringLiteral("dia"), day);
 }
 
+QString reminders(const QString &day)
+{
+    return withQuery(kReminders, QStringLiteral("dia"), day);
+}
+
 QString appointment(const QString &id)
 {
     return withQuery(kAppointment, QStringLiteral("id"), id);

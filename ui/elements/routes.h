@@ -15,6 +15,8 @@ inline const QString kNewBusiness = QStringLiteral("/app/nuevo-negocio/");
 inline const QString kAgenda = QStringLiteral("/app/agenda/");
 inline const QString kNewAppointment = QStringLiteral("/app/agenda/nueva/");
 inline const QString kAppointment = QStringLiteral("/app/agenda/cita/");
+inline const QString kReminders = QStringLiteral("/app/agenda/recordatorios/");
+inline const QString kFreeNow = QStringLiteral("/app/agenda/libres/");
 inline const QString kCustomers = QStringLiteral("/app/clientes/");
 inline const QString kCustomerCard = QStringLiteral("/app/clientes/ficha/");
 inline const QString kSettings = QStringLiteral("/app/ajustes/");
@@ -31,6 +33,8 @@ QString withQuery(const QString &route, const QString &key, const QString &value
 QString agendaDay(const QString &day);
 // The new-appointment form for a day key.
 QString newAppointment(const QString &day);
+// The reminders of a day key (tomorrow's with an empty day).
+QString reminders(const QString &day);
 // One appointment's detail.
 QString appointment(const QString &id);
 // The customer list filtered by `query` (the whole list when empty).

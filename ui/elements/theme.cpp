@@ -147,6 +147,7 @@ QFrame[card="true"] {
     background: {surface}; border: 1px solid {border}; border-radius: 16px;
 }
 QFrame[card="true"][tone="accent"] { background: {accent-soft}; border: 1px solid {accent}; }
+QFrame[card="true"][tone="current"] { background: {surface}; border: 2px solid {primary}; }
 QFrame[tile="true"] { background: {background}; border: 1px solid {border}; border-radius: 12px; }
 QFrame[depositLine="true"] { background: {accent-soft}; border: none; border-radius: 12px; }
 QLabel[tone="accent"] { color: {accent-foreground}; }

@@ -2,6 +2,8 @@
 #include "ui/elements/routes.h"
 
 #include "ui/workspace/agenda/agendascreen.h"
+#include "ui/workspace/agenda/freenowscreen.h"
+#include "ui/workspace/agenda/remindersscreen.h"
 #include "ui/workspace/appointment/appointmentdetail.h"
 #include "ui/workspace/appointment/newappointmentscreen.h"
 #include "ui/workspace/customers/customercard.h"
@@ -27,7 +29,8 @@ void registerWorkspaceScreens(ScreenRegistry &registry, Clock clock)
     registry.addFrame(routes::kWorkspace, [clock] { return new WorkspaceFrame(clock); });
     // A screen of the agenda section that fails gives way to the agenda's own error view, whose
     // "Intentar de nuevo" shows the section again from the start.
-    registry.addSection({routes::kAgenda, routes::kNewAppointment, routes::kAppointment},
+    registry.addSection({routes::kAgenda, routes::kNewAppointment, routes::kAppointment, routes::kReminders,
+                         routes::kFreeNow},
                         [](std::function<void()> retry) -> QWidget * {
                             auto *view = new AgendaErrorView;
                             QObject::connect(view, &AgendaErrorView::retryRequested, view, std::move(retry));
@@ -38,6 +41,12 @@ void registerWorkspaceScreens(ScreenRegistry &registry, Clock clock)
     });
     registry.addScreen<PanelContext>(routes::kAppointment, [](const PanelContext &context, const QUrlQuery &query) {
         return new AppointmentDetailScreen(context, query);
+    });
+    registry.addScreen<PanelContext>(routes::kReminders, [](const PanelContext &context, const QUrlQuery &query) {
+        return new RemindersScreen(context, query);
+    });
+    registry.addScreen<PanelContext>(routes::kFreeNow, [](const PanelContext &context, const QUrlQuery &) {
+        return new FreeNowScreen(context);
     });
     registry.addScreen<PanelContext>(routes::kNewAppointment, [](const PanelContext &context, const QUrlQuery &query) {
         return new NewAppointmentScreen(context, query);

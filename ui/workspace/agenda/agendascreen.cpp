@@ -118,6 +118,17 @@ AgendaScreen::AgendaScreen(const PanelContext &context, const QUrlQuery &query, 
     m_newWide->setMinimumSize(200, theme::kControlHeight);
     layout->addSpacing(16);
     layout->addWidget(m_newWide, 0, Qt::AlignHCenter);
+    // The day's tools: reminding the customers, and today who can take a walk-in.
+    auto *tools = new QHBoxLayout;
+    tools->setSpacing(12);
+    m_reminders = new RouteLink(QStringLiteral("Recordatorios"), routes::reminders(QString()), LinkStyle::SecondaryButton, inner);
+    m_freeNow = new RouteLink(QStringLiteral("¿Quién está libre?"), routes::kFreeNow, LinkStyle::SecondaryButton, inner);
+    tools->addStretch(1);
+    tools->addWidget(m_reminders, 2);
+    tools->addWidget(m_freeNow, 2);
+    tools->addStretch(1);
+    layout->addSpacing(12);
+    layout->addLayout(tools);
     layout->addSpacing(24);
 
     // The day's list.
@@ -197,6 +208,9 @@ void AgendaScreen::renderHeader()
     m_title->setText(agendaTitle(m_day, today));
     m_dayLabel->setText(dayLabel(m_day));
     m_backToToday->setVisible(m_day != today);
+    // Reminders are for the day shown when it is still to come, else for tomorrow.
+    m_reminders->setRoute(routes::reminders(m_day > today ? m_day : QString()));
+    m_freeNow->setVisible(m_day == today);
 }
 
 void AgendaScreen::renderRows(const AgendaDay &data)

@@ -72,6 +72,8 @@ private:
     RouteLink *m_backToToday;
     QPushButton *m_newWide;
     QPushButton *m_newFloating;
+    RouteLink *m_reminders;
+    RouteLink *m_freeNow;
     QWidget *m_section;
     QLabel *m_summary;
     QVBoxLayout *m_rowsLayout;

@@ -196,18 +196,22 @@ AppointmentCard::AppointmentCard(const Appointment &appointment, bool byBarber, 
         pillText = QStringLiteral("Abono ") + formatMoney(appointment.deposit->amountCents);
         m_pill = new Pill(pillText, PillTone::Accent, this);
     }
-    // Booked by the customer on the booking page: marked so, beside the status.
+    // Booked by the customer on the booking page, and a reminder sent for a coming appointment:
+    // small marks before any other badge.
     Pill *online = appointment.channel == Channel::Web ? new Pill(onlineBookingLabel(), PillTone::PlainMuted, this) : nullptr;
-    if (m_pill || online) {
-        auto *pills = new QHBoxLayout;
-        pills->setSpacing(6);
-        for (Pill *pill : {online, m_pill}) {
-            if (!pill)
-                continue;
-            passClicks(pill);
-            pills->addWidget(pill);
+    Pill *reminded = nullptr;
+    if (appointment.reminderSentAt && appointment.status == AppointmentStatus::Confirmed)
+        reminded = new Pill(QStringLiteral("Recordado"), PillTone::PlainMuted, this);
+    if (m_pill || online || reminded) {
+        auto *badges = new QHBoxLayout;
+        badges->setSpacing(6);
+        for (Pill *pill : {online, reminded, m_pill}) {
+            if (pill) {
+                passClicks(pill);
+                badges->addWidget(pill, 0, Qt::AlignTop);
+            }
         }
-        layout->addLayout(pills, 0, 1, Qt::AlignRight | Qt::AlignTop);
+        layout->addLayout(badges, 0, 1, Qt::AlignRight | Qt::AlignTop);
     }
 
     QStringList spoken{timeLabel(appointment.startsAt), appointment.customerName, detailText};
@@ -215,6 +219,8 @@ AppointmentCard::AppointmentCard(const Appointment &appointment, bool byBarber, 
         spoken << pillText;
     if (online)
         spoken << onlineBookingLabel();
+    if (reminded)
+        spoken << QStringLiteral("recordatorio enviado");
     setAccessibleName(spoken.join(QStringLiteral(", ")));
     setToolTip(appointment.customerName);
 

@@ -251,4 +251,22 @@ QString whatsAppLink(const QString &storedMobile, const QString &text)
         + QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
+QString barberOf(const Appointment &appointment, const QList<Resource> &staff)
+{
+    for (const Resource &r : staff) {
+        if (r.id == appointment.resourceId && r.kind == QLatin1String("person"))
+            return r.name;
+    }
+    return QString();
+}
+
+QString appointmentReminderLink(const Appointment &appointment, const QString &storedMobile,
+                                const QString &businessName, const QList<Resource> &staff)
+{
+    return whatsAppLink(storedMobile,
+                        reminderText({appointment.customerName, businessName, dayLabel(dayKeyOf(appointment.startsAt)),
+                                      timeLabel(appointment.startsAt), barberOf(appointment, staff),
+                                      appointment.description}));
+}
+
 } // namespace vorna

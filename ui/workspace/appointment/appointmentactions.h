@@ -5,6 +5,7 @@
 // the refunds list of the business settings.
 
 #include "domain/instant.h"
+#include "store/records.h"
 #include "store/runtime.h"
 #include "ui/elements/formresult.h"
 #include "ui/elements/services.h"
@@ -72,5 +73,14 @@ QString reminderText(const ReminderParts &parts);
 // The WhatsApp link that opens a chat with the stored mobile ("+507" and 8 digits) holding
 // `text`, percent-encoded as UTF-8; empty when the number is not a Panamanian mobile.
 QString whatsAppLink(const QString &storedMobile, const QString &text);
+
+// The member of staff an appointment is booked with, by its resource's current name; empty when
+// it is booked on the default station.
+QString barberOf(const Appointment &appointment, const QList<Resource> &staff);
+
+// The WhatsApp reminder of an appointment, to the customer's stored mobile: the one the detail
+// offers and the day's reminders send. Empty when the mobile is not a Panamanian mobile.
+QString appointmentReminderLink(const Appointment &appointment, const QString &storedMobile,
+                                const QString &businessName, const QList<Resource> &staff);
 
 } // namespace vorna

@@ -195,15 +195,6 @@ QWidget *depositEntry(const PanelContext &context, const Appointment &appointmen
     return holder;
 }
 
-QString barberName(const AppointmentDetail &data)
-{
-    for (const Resource &r : data.staff) {
-        if (r.id == data.appointment.resourceId && r.kind == QLatin1String("person"))
-            return r.name;
-    }
-    return QString();
-}
-
 } // namespace
 
 AppointmentDetailScreen::AppointmentDetailScreen(const PanelContext &context, const QUrlQuery &query, QWidget *parent)
@@ -354,6 +345,13 @@ QWidget *AppointmentDetailScreen::buildSummary(const AppointmentDetail &data)
     if (a.channel == Channel::Web)
         top->addWidget(new Pill(onlineBookingLabel(), PillTone::PlainMuted, frame), 0, Qt::AlignTop);
     top->addWidget(new Pill(appointmentStatusLabel(a.status), PillTone::Primary, frame), 0, Qt::AlignTop);
+    if (a.reminderSentAt && a.status == AppointmentStatus::Confirmed) {
+        auto *reminded = new Pill(QStringLiteral("Recordado"), PillTone::PlainMuted, frame);
+        reminded->setToolTip(QStringLiteral("Recordatorio enviado: ") + dayLabel(dayKeyOf(*a.reminderSentAt))
+                             + QStringLiteral(", ") + timeLabel(*a.reminderSentAt));
+        reminded->setAccessibleName(reminded->toolTip());
+        top->addWidget(reminded, 0, Qt::AlignTop);
+    }
     head->addLayout(top);
     // The description keeps the owner's line breaks: one wrapping label per line.
     for (const QString &line : a.description.split(QLatin1Char('\n'))) {
@@ -407,9 +405,7 @@ QWidget *AppointmentDetailScreen::buildSummary(const AppointmentDetail &data)
                                       LinkStyle::SecondaryButton, frame));
         // Offered while the appointment is still ahead; followClock hides it once it starts.
         if (a.status == AppointmentStatus::Confirmed && m_context.now() < a.startsAt) {
-            const QString link = whatsAppLink(
-                phone, reminderText({a.customerName, m_context.business().name, dayLabel(dayKeyOf(a.startsAt)), timeLabel(a.startsAt),
-                                     barberName(data), a.description}));
+            const QString link = appointmentReminderLink(a, phone, m_context.business().name, data.staff);
             if (!link.isEmpty()) {
                 m_reminder = new RouteLink(QStringLiteral("Recordar por WhatsApp"), link, LinkStyle::SecondaryButton, frame);
                 layout->addWidget(m_reminder);
@@ -440,9 +436,11 @@ QWidget *AppointmentDetailScreen::buildPrevious(const AppointmentDetail &data)
         row->addWidget(when, 0, Qt::AlignTop);
         layout->addLayout(row);
     }
-    layout->addWidget(new RouteLink(QStringLiteral("Ver ficha del cliente"),
-                                    routes::customerCard(data.appointment.customerId), LinkStyle::Text, frame),
-                      0, Qt::AlignLeft);
+    // A walk-in booked without a cédula has no card of their own.
+    if (data.appointment.customerId != QLatin1String(walkInCustomerId))
+        layout->addWidget(new RouteLink(QStringLiteral("Ver ficha del cliente"),
+                                        routes::customerCard(data.appointment.customerId), LinkStyle::Text, frame),
+                          0, Qt::AlignLeft);
     return frame;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/workspace/settings/settingsactions.h"
 
 #include "domain/businesstime.h"
+#include "domain/holidays.h"
 #include "domain/identity.h"
 #include "domain/lifecycle.h"
 #include "store/appointmentops.h"
@@ -221,6 +222,40 @@ RemoveResult removeTimeOff(const FormData &form, const std::optional<Session> &s
         deleteTimeOff(*session->db, session->uid, id);
     } catch (...) {
         result.fail(QStringLiteral("deleteTimeOff"), decodeFailure(std::current_exception()), kSaveFailedText);
+        return result;
+    }
+    result.ok = true;
+    result.change = DataChange::Stored;
+    return result;
+}
+
+RemoveResult closeHolidays(const FormData &form, const std::optional<Session> &session, Instant now)
+{
+    RemoveResult result;
+    if (!session) {
+        result.error = sessionEndedMessage();
+        return result;
+    }
+    const QString stationId = formText(form, kResourceId);
+    if (!isValidDocumentId(stationId)) {
+        result.error = kNoStation;
+        return result;
+    }
+    // Only holidays still to come are closed, under their own names.
+    const QStringList asked = formText(form, kDays).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QList<ClosedDay> days;
+    for (const Holiday &h : comingHolidays(todayKey(now))) {
+        if (asked.contains(h.day))
+            days.append({h.day, h.name});
+    }
+    if (days.isEmpty()) {
+        result.error = QStringLiteral("Ese feriado ya pasó. Recarga la página.");
+        return result;
+    }
+    try {
+        closeWholeDays(*session->db, session->uid, stationId, days, now);
+    } catch (...) {
+        result.fail(QStringLiteral("closeHolidays"), decodeFailure(std::current_exception()), kSaveFailedText);
         return result;
     }
     result.ok = true;

@@ -28,6 +28,7 @@ inline const QString kEndDay = QStringLiteral("endDay");
 inline const QString kEndTime = QStringLiteral("endTime");
 inline const QString kReason = QStringLiteral("reason");
 inline const QString kId = QStringLiteral("id");
+inline const QString kDays = QStringLiteral("days");
 } // namespace settingsfields
 
 // One choice of a time of day: the HH:MM value and its 12-hour label.
@@ -127,5 +128,10 @@ struct RemoveResult : FormResult<std::monostate, RemoveValues> {
 // Removes block `id` of station `resourceId`; malformed ids or no session do nothing. Failures
 // are logged as "deleteTimeOff".
 RemoveResult removeTimeOff(const FormData &form, const std::optional<Session> &session);
+
+// Closes the whole days of the holidays submitted in `days` (day keys joined by ","), each one of
+// the coming holidays at `now`, on station `resourceId`, all in one commit; each closure carries
+// the holiday's name as its reason. Failures are logged as "closeHolidays".
+RemoveResult closeHolidays(const FormData &form, const std::optional<Session> &session, Instant now);
 
 } // namespace vorna

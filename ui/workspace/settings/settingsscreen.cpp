@@ -1,6 +1,7 @@
 #include "ui/workspace/settings/settingsscreen.h"
 
 #include "domain/businesstime.h"
+#include "domain/holidays.h"
 #include "domain/identity.h"
 #include "store/runtime.h"
 #include "store/cloud/auth.h"
@@ -16,6 +17,7 @@
 #include "ui/elements/form.h"
 #include "ui/elements/formerror.h"
 #include "ui/elements/linkcard.h"
+#include "ui/elements/pill.h"
 #include "ui/elements/routelink.h"
 #include "ui/elements/routes.h"
 #include "ui/elements/selectfield.h"
@@ -128,6 +130,15 @@ void SettingsScreen::buildFixedSections()
     cardColumn(days)->addLayout(m_blocksSlot);
     cardColumn(days)->addWidget(buildCloseHours());
     m_column->addWidget(days);
+    QFrame *holidays = section(QStringLiteral("Feriados nacionales"));
+    cardColumn(holidays)->addWidget(styledText(QStringLiteral("Los días de descanso obligatorio de Panamá en los próximos "
+                                                              "12 meses. Cerrar un feriado cierra el negocio todo el "
+                                                              "día, para todos los barberos."),
+                                               "small", holidays, "muted"));
+    m_holidaysSlot = new QVBoxLayout;
+    m_holidaysSlot->setContentsMargins(0, 0, 0, 0);
+    cardColumn(holidays)->addLayout(m_holidaysSlot);
+    m_column->addWidget(holidays);
     m_column->addWidget(buildBookingLinks());
     m_column->addWidget(buildBusinessForm());
     m_column->addWidget(buildSignOut());
@@ -166,6 +177,14 @@ LoadView::Page SettingsScreen::render(const SettingsData &data)
     }
     m_blocks = blocks;
     m_blocksSlot->addWidget(m_blocks);
+
+    QWidget *holidays = buildHolidays(data);
+    if (m_holidays) {
+        m_holidays->hide();
+        m_holidays->deleteLater();
+    }
+    m_holidays = holidays;
+    m_holidaysSlot->addWidget(m_holidays);
     refreshBookingState();
     if (held)
         arrival::passOnFocus(this, *held, m_title, focus);
@@ -267,6 +286,97 @@ QWidget *SettingsScreen::buildBlocks(const SettingsData &data)
             [session = m_context.session()](const FormData &values) { return removeTimeOff(values, session); },
             banner, [](const RemoveResult &) {});
         layout->addWidget(row);
+    }
+    return holder;
+}
+
+QWidget *SettingsScreen::buildHolidays(const SettingsData &data)
+{
+    auto *holder = new QWidget;
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 4, 0, 0);
+    layout->setSpacing(8);
+    QList<Interval> closures;
+    for (const TimeOff &t : data.yearTimeOff)
+        closures.append({t.startsAt, t.endsAt});
+
+    // One form per holiday and one for all the open ones; each names its days in a hidden value.
+    const auto closeForm = [this, &data](QWidget *parent, const QStringList &days, const QString &label,
+                                         ButtonVariant variant, FormError *banner) {
+        auto *form = new Form(parent);
+        form->setAccessibleName(label);
+        auto *formLayout = new QVBoxLayout(form);
+        formLayout->setContentsMargins(0, 0, 0, 0);
+        addHiddenValue(form, kResourceId, data.stationId);
+        addHiddenValue(form, kDays, days.join(QLatin1Char(',')));
+        auto *button = new SubmitButton(label, QStringLiteral("Cerrando…"), variant, form);
+        button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        form->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+        formLayout->addWidget(button);
+        form->setAction<RemoveResult>(
+            QStringLiteral("closeHolidays"), kSaveFailedText,
+            [session = m_context.session(), clock = m_context.clock()](const FormData &values) {
+                return closeHolidays(values, session, clock());
+            },
+            banner, [](const RemoveResult &) {});
+        return form;
+    };
+
+    QStringList open;
+    for (const Holiday &h : comingHolidays(todayKey(m_context.now()))) {
+        const bool closed = closesWholeDay(h.day, closures);
+        if (!closed && h.kind == HolidayKind::National)
+            open.append(h.day);
+        auto *row = new QFrame(holder);
+        row->setProperty("tile", true);
+        const QString when = upperFirst(dayLabel(h.day));
+        row->setAccessibleName(h.name + QStringLiteral(", ") + when);
+        auto *rowLayout = new QVBoxLayout(row);
+        rowLayout->setContentsMargins(16, 12, 12, 12);
+        rowLayout->setSpacing(8);
+        auto *line = new QBoxLayout(QBoxLayout::LeftToRight);
+        line->setSpacing(12);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(styledText(h.name, "strong", row));
+        QString detail = when;
+        if (h.movedFromSunday)
+            detail += QStringLiteral(" · cae domingo, se descansa el lunes");
+        if (h.kind == HolidayKind::Customary)
+            detail += QStringLiteral(" · no es feriado por ley, muchos cierran");
+        texts->addWidget(styledText(detail, "small", row, "muted"));
+        line->addLayout(texts, 1);
+        auto *banner = new FormError(QString(), row);
+        QWidget *mark = nullptr;
+        if (closed) {
+            // As high as a button beside the texts, so closed and open rows line up alike.
+            mark = new QWidget(row);
+            auto *markLayout = new QHBoxLayout(mark);
+            markLayout->setContentsMargins(0, 0, 0, 0);
+            markLayout->addWidget(new Pill(QStringLiteral("Cerrado"), PillTone::Primary, mark), 0, Qt::AlignVCenter);
+            line->addWidget(mark, 0, Qt::AlignTop | Qt::AlignLeft);
+        } else {
+            line->addWidget(closeForm(row, {h.day}, QStringLiteral("Cerrar ese día"), ButtonVariant::Secondary, banner), 0,
+                            Qt::AlignTop | Qt::AlignLeft);
+        }
+        Breakpoints::follow(row, [line, mark](WidthClass c) {
+            line->setDirection(c == WidthClass::Phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+            if (mark)
+                mark->setFixedHeight(c == WidthClass::Phone ? Pill::kHeight : theme::kControlHeight);
+        });
+        rowLayout->addLayout(line);
+        rowLayout->addWidget(banner);
+        layout->addWidget(row);
+    }
+    if (!open.isEmpty()) {
+        auto *banner = new FormError(QString(), holder);
+        layout->addSpacing(4);
+        layout->addWidget(banner);
+        layout->addWidget(closeForm(holder, open, QStringLiteral("Cerrar todos"), ButtonVariant::Primary, banner), 0,
+                          Qt::AlignLeft);
+        layout->addWidget(styledText(QStringLiteral("Cierra los feriados de ley que siguen abiertos; el Lunes de "
+                                                    "Carnaval se cierra aparte."),
+                                     "small", holder, "muted"));
     }
     return holder;
 }

@@ -30,6 +30,7 @@ private:
     void buildFixedSections();
     QWidget *buildRefunds(const SettingsData &data);
     QWidget *buildBlocks(const SettingsData &data);
+    QWidget *buildHolidays(const SettingsData &data);
     QWidget *buildCloseHours();
     QWidget *buildBookingLinks();
     QWidget *buildBusinessForm();
@@ -44,6 +45,8 @@ private:
     QWidget *m_refunds = nullptr;
     QVBoxLayout *m_blocksSlot = nullptr;
     QWidget *m_blocks = nullptr;
+    QVBoxLayout *m_holidaysSlot = nullptr;
+    QWidget *m_holidays = nullptr;
     QWidget *m_stationField = nullptr;   // the close-hours form's hidden station id
     LinkCard *m_bookingLink = nullptr;
     WrapLabel *m_bookingState = nullptr;
