@@ -100,6 +100,11 @@ struct Appointment {
     std::optional<Deposit> deposit;
     QStringList slotIds;
     Channel channel = Channel::Desk;
+    // The shop's services chosen for it, as they were offered when it was booked (a copy: later
+    // changes of the booking page do not reach it), and their total price. Empty and none for a
+    // free description and on appointments booked before services were stored.
+    QList<ServiceItem> services;
+    std::optional<qint64> priceCents;
 };
 
 struct SlotLock {

@@ -17,6 +17,7 @@ inline const QString kNewAppointment = QStringLiteral("/app/agenda/nueva/");
 inline const QString kAppointment = QStringLiteral("/app/agenda/cita/");
 inline const QString kCustomers = QStringLiteral("/app/clientes/");
 inline const QString kCustomerCard = QStringLiteral("/app/clientes/ficha/");
+inline const QString kSummary = QStringLiteral("/app/resumen/");
 inline const QString kSettings = QStringLiteral("/app/ajustes/");
 inline const QString kStaff = QStringLiteral("/app/ajustes/barberos/");
 inline const QString kBookingSettings = QStringLiteral("/app/ajustes/reservas/");
