@@ -84,6 +84,9 @@ CreateAppointmentResult createAppointment(cloud::Firestore &db, const QString &u
                                           Instant now, Channel channel = Channel::Desk,
                                           const QList<ServiceItem> &services = {});
 
+// The most services the desk books in one appointment (the access rules check as many).
+inline constexpr int maxDeskServices = 10;
+
 // The price of a set of services in cents: the sum of theirs.
 qint64 totalPriceCents(const QList<ServiceItem> &services);
 

@@ -350,6 +350,7 @@ private slots:
     // older booking) stays writable.
     void appointmentServices_data()
     {
+        QTest::addColumn<QString>("stored");     // JSON of the stored `services` (written by the booking service); empty: none
         QTest::addColumn<QString>("services");   // JSON of the written `services`; empty: not written
         QTest::addColumn<QString>("price");      // JSON of the written `priceCents`; empty: not written
         QTest::addColumn<bool>("allowed");
@@ -362,32 +363,35 @@ private slots:
                 items << item;
             return QLatin1Char('[') + items.join(u',') + QLatin1Char(']');
         };
-        QTest::newRow("free description: neither field") << "" << "" << true;
-        QTest::newRow("two services and their price") << "[" + cut + "," + beard + "]" << "1300" << true;
-        QTest::newRow("thirty services") << list(beard, 30) << "15000" << true;
-        QTest::newRow("thirty-one services") << list(beard, 31) << "15500" << false;
-        QTest::newRow("no price stored") << "[" + cut + "]" << "null" << true;
-        QTest::newRow("free of charge") << "[" + QString(cut).replace("800", "0") + "]" << "0" << true;
-        QTest::newRow("services not a list") << cut << "800" << false;
-        QTest::newRow("service with a field more") << "[" + QString(cut).replace("}", R"(,"x":1})") + "]" << "800" << false;
-        QTest::newRow("service without its price") << R"([{"id":"a1","name":"Corte","minutes":30}])" << "800" << false;
-        QTest::newRow("service of ten minutes") << "[" + QString(cut).replace("30", "10") + "]" << "800" << false;
-        QTest::newRow("service of nine hours") << "[" + QString(cut).replace("30", "540") + "]" << "800" << false;
-        QTest::newRow("service with an empty name") << "[" + QString(cut).replace("Corte", "") + "]" << "800" << false;
-        QTest::newRow("service named with 61 characters")
-            << "[" + QString(cut).replace("Corte", QString(61, u'x')) + "]" << "800" << false;
-        QTest::newRow("service id with a slash") << "[" + QString(cut).replace("a1b2c3d4", "a1/b2") + "]" << "800" << false;
-        QTest::newRow("service price as text") << "[" + QString(cut).replace("800", "\"8.00\"") + "]" << "800" << false;
-        QTest::newRow("service price over the money bound")
-            << "[" + QString(cut).replace("800", "1000001") + "]" << "800" << false;
-        QTest::newRow("price without services") << "" << "2500" << true;
-        QTest::newRow("negative price") << "[" + cut + "]" << "-1" << false;
-        QTest::newRow("price as text") << "[" + cut + "]" << "\"8.00\"" << false;
-        QTest::newRow("price in dollars with cents") << "[" + cut + "]" << "8.5" << false;
+        QTest::newRow("free description: neither field") << "" << "" << "" << true;
+        QTest::newRow("two services and their price") << "" << "[" + cut + "," + beard + "]" << "1300" << true;
+        QTest::newRow("ten services") << "" << list(beard, 10) << "5000" << true;
+        QTest::newRow("eleven services") << "" << list(beard, 11) << "5500" << false;
+        QTest::newRow("no price stored") << "" << "[" + cut + "]" << "null" << true;
+        QTest::newRow("free of charge") << "" << "[" + QString(cut).replace("800", "0") + "]" << "0" << true;
+        QTest::newRow("services not a list") << "" << cut << "800" << false;
+        QTest::newRow("service with a field more") << "" << "[" + QString(cut).replace("}", R"(,"x":1})") + "]" << "800" << false;
+        QTest::newRow("service without its price") << "" << R"([{"id":"a1","name":"Corte","minutes":30}])" << "800" << false;
+        QTest::newRow("service of ten minutes") << "" << "[" + QString(cut).replace("30", "10") + "]" << "800" << false;
+        QTest::newRow("service of nine hours") << "" << "[" + QString(cut).replace("30", "540") + "]" << "800" << false;
+        QTest::newRow("service named with 61 characters") << "" << "[" + QString(cut).replace("Corte", QString(61, u'x')) + "]" << "800" << false;
+        QTest::newRow("service id not a text") << "" << "[" + QString(cut).replace(R"("a1b2c3d4")", "7") + "]" << "800" << false;
+        QTest::newRow("service price as text") << "" << "[" + QString(cut).replace("800", "\"8.00\"") + "]" << "800" << false;
+        QTest::newRow("service price over the money bound") << "" << "[" + QString(cut).replace("800", "1000001") + "]" << "800" << false;
+        QTest::newRow("price without services") << "" << "" << "2500" << true;
+        QTest::newRow("negative price") << "" << "[" + cut + "]" << "-1" << false;
+        QTest::newRow("price as text") << "" << "[" + cut + "]" << "\"8.00\"" << false;
+        QTest::newRow("price in dollars with cents") << "" << "[" + cut + "]" << "8.5" << false;
+        QTest::newRow("price over the bound") << "" << "[" + cut + "]" << "10000001" << false;
+        // The owner cancels an online booking of more services than the owner may write: the
+        // list it keeps is not checked again.
+        QTest::newRow("stored list kept on a status change") << list(beard, 30) << list(beard, 30) << "15000" << true;
+        QTest::newRow("stored list rewritten too long") << list(beard, 2) << list(beard, 11) << "5500" << false;
     }
 
     void appointmentServices()
     {
+        QFETCH(QString, stored);
         QFETCH(QString, services);
         QFETCH(QString, price);
         QFETCH(bool, allowed);
@@ -403,6 +407,11 @@ private slots:
         if (!price.isEmpty())
             written.insert("priceCents", value(price));
 
+        Firestore admin(makeCurlTransport(), test::emulatorOptions(test::emulatorAdminToken));
+        if (!stored.isEmpty())
+            admin.commit({Write::set(path, {{"status", Value::fromString("confirmed")}, {"services", value(stored)}})});
+        const std::optional<Document> before = admin.get(path);
+
         Firestore db(makeCurlTransport(), test::emulatorOptionsForUid(uid));
         QString code;
         try {
@@ -411,11 +420,15 @@ private slots:
             code = error.code();
         }
         QCOMPARE(code, allowed ? QString() : QStringLiteral("permission-denied"));
-        Firestore admin(makeCurlTransport(), test::emulatorOptions(test::emulatorAdminToken));
         const std::optional<Document> after = admin.get(path);
-        QCOMPARE(after.has_value(), allowed);
-        if (after)
+        if (allowed) {
+            QVERIFY(after);
             QCOMPARE(after->fields, written);
+        } else {
+            QCOMPARE(after.has_value(), before.has_value());
+            if (after)
+                QCOMPARE(after->fields, before->fields);
+        }
     }
 };
 

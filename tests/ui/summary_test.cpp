@@ -18,6 +18,7 @@
 #include "ui/workspace/summary/summaryscreen.h"
 #include "workspacetest.h"
 
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QFile>

@@ -142,9 +142,11 @@ NewAppointmentResult createPanelAppointment(const FormData &form, const std::opt
     // The services chosen, by id: ids as the booking page makes them, each once.
     static const QRegularExpression serviceIdPattern(QStringLiteral("\\A[A-Za-z0-9-]{1,40}\\z"));
     const QStringList serviceIds = v.services.isEmpty() ? QStringList() : v.services.split(u',');
-    if (serviceIds.size() > 30 || QStringList(serviceIds).removeDuplicates() != 0
-        || std::any_of(serviceIds.begin(), serviceIds.end(),
-                       [](const QString &id) { return !serviceIdPattern.match(id).hasMatch(); }))
+    if (serviceIds.size() > maxDeskServices)
+        errors.services = QStringLiteral("Elige como máximo %1 servicios.").arg(maxDeskServices);
+    else if (QStringList(serviceIds).removeDuplicates() != 0
+             || std::any_of(serviceIds.begin(), serviceIds.end(),
+                            [](const QString &id) { return !serviceIdPattern.match(id).hasMatch(); }))
         errors.services = kServicesGone;
     if (errors.any())
         return result;

@@ -22,8 +22,8 @@ using theme::ColorRole;
 // The barbers' colours, from the theme's roles, in turn.
 QColor barberColor(qsizetype index)
 {
-    static const ColorRole roles[] = {ColorRole::Primary, ColorRole::Accent, ColorRole::PrimaryHover,
-                                      ColorRole::AccentForeground, ColorRole::Muted, ColorRole::Danger};
+    static const ColorRole roles[] = {ColorRole::Primary, ColorRole::Accent, ColorRole::AccentForeground,
+                                      ColorRole::Muted, ColorRole::Danger, ColorRole::PrimaryHover};
     return theme::color(roles[index % std::size(roles)]);
 }
 
@@ -114,8 +114,9 @@ QChartView *revenueChart(const Summary &summary, QWidget *parent)
 
     auto *money = new QValueAxis;
     const double top = std::max(10.0, double(highest) / 100.0);
-    money->setRange(0, top * 1.1);
+    money->setRange(0, top * 1.05);
     money->setTickCount(5);
+    money->applyNiceNumbers();
     money->setLabelFormat(QStringLiteral("$%.0f"));
     money->setLabelsFont(chartFont(theme::kTextCaption));
     money->setLabelsColor(theme::color(ColorRole::Muted));

@@ -150,6 +150,7 @@ SummaryScreen::SummaryScreen(const PanelContext &context, QWidget *parent)
     controlsLayout->addWidget(m_range);
 
     m_barber = new SelectField(QStringLiteral("barber"), QStringLiteral("Barbero"), controls);
+    m_barber->setObjectName(QStringLiteral("barber"));
     m_barber->addOption(QStringLiteral("Todos los barberos"), QString());
     controlsLayout->addWidget(m_barber);
     body->addWidget(controls);
