@@ -104,10 +104,10 @@ void measure(const char *label, int count, const SummaryPeriod &period, Instant 
     seedPeriod(*admin, uid, period, count, now);
     std::printf("  seeded %d appointments (%s to %s) in %.1f s\n", count, qPrintable(period.firstDay),
                 qPrintable(period.lastDay), seeding.elapsed() / 1000.0);
+    std::fflush(stdout);
 
-    // Documents read: what the two queries bring back, counted on the client.
-    const qsizetype documents = db->runQuery(summaryAppointmentsQuery(uid, period)).size()
-                                + db->runQuery(newCustomersQuery(uid, period)).size();
+    // Documents read: every appointment of the period and the customers first stored in it.
+    const qsizetype newCustomers = db->runQuery(newCustomersQuery(uid, period)).size();
     QList<double> times;
     int requests = 0;
     Summary last;
@@ -120,7 +120,9 @@ void measure(const char *label, int count, const SummaryPeriod &period, Instant 
         requests = counter->requests();
     }
     std::printf("summary: %s of %d appointments: %.0f ms, %d requests, %lld documents read\n", label,
-                last.figures.appointments, median(times), requests, qlonglong(documents));
+                last.figures.appointments, median(times), requests,
+                qlonglong(last.figures.appointments + newCustomers));
+    std::fflush(stdout);
     std::printf("  median of 5 runs; attended %d, no-shows %d, attended revenue %lld cents\n", last.figures.attended,
                 last.figures.noShows, qlonglong(last.figures.attendedCents));
 }

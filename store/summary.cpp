@@ -9,6 +9,8 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <future>
+#include <vector>
 
 namespace vorna {
 
@@ -204,15 +206,33 @@ SummaryEntry summaryEntryFrom(const cloud::Document &doc)
 Summary loadSummary(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, const SummaryPeriod &period,
                     const std::optional<QString> &resourceId)
 {
-    auto [appointments, newCustomers] =
-        readInParallel([&] { return db->runQuery(summaryAppointmentsQuery(uid, period)); },
-                       [&] { return db->runQuery(newCustomersQuery(uid, period)); });
+    // A long period is read a month at a time, a few months at once: a busy year's answer is too
+    // big for one request, and a year of requests at once only makes each of them slower.
+    constexpr int kMonthsAtOnce = 3;
+    QList<SummaryPeriod> parts;
+    for (QString first = period.firstDay; first <= period.lastDay; first = addDays(first, 31))
+        parts.append({first, std::min(addDays(first, 30), period.lastDay)});
+    std::future<QList<cloud::Document>> customers =
+        detail::startRead([db, uid, period] { return db->runQuery(newCustomersQuery(uid, period)); });
+    std::vector<std::future<QList<cloud::Document>>> months;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i >= kMonthsAtOnce)
+            months[i - kMonthsAtOnce].wait();
+        months.push_back(detail::startRead(
+            [db, uid, part = parts[i]] { return db->runQuery(summaryAppointmentsQuery(uid, part)); }));
+    }
+    // Every read is waited for before the first failure is raised.
+    for (auto &month : months)
+        month.wait();
+    customers.wait();
+
     QList<SummaryEntry> entries;
-    entries.reserve(appointments.size());
-    for (const cloud::Document &doc : appointments)
-        entries.append(summaryEntryFrom(doc));
+    for (auto &month : months) {
+        for (const cloud::Document &doc : month.get())
+            entries.append(summaryEntryFrom(doc));
+    }
     QSet<QString> ids;
-    for (const cloud::Document &doc : newCustomers)
+    for (const cloud::Document &doc : customers.get())
         ids.insert(doc.id());
     return summarize(entries, ids, period, resourceId);
 }

@@ -105,8 +105,9 @@ cloud::Query summaryAppointmentsQuery(const QString &uid, const SummaryPeriod &p
 cloud::Query newCustomersQuery(const QString &uid, const SummaryPeriod &period);
 SummaryEntry summaryEntryFrom(const cloud::Document &doc);
 
-// Reads the period (two queries at the same time: one request wave) and summarizes it. The
-// period must be valid (isValidSummaryPeriod); blocks; raises the first StoreError.
+// Reads the period and summarizes it: its appointments a month (31 days) per query, three months
+// at a time, and beside them the customers first stored in it (a month or less: one request
+// wave). The period must be valid (isValidSummaryPeriod); blocks; raises the first StoreError.
 Summary loadSummary(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, const SummaryPeriod &period,
                     const std::optional<QString> &resourceId = std::nullopt);
 

@@ -127,7 +127,7 @@ void SummaryScreenTest::monthWithChartsThenEmptyDay()
     QCOMPARE(figure(window.get(), "Atendidas"), QStringLiteral("2"));
     QCOMPARE(figure(window.get(), "No vinieron"), QStringLiteral("1. 33 % de las citas que tocaban"));
     QCOMPARE(figure(window.get(), "Ingreso atendido"), QStringLiteral("$21.00"));
-    QCOMPARE(figure(window.get(), "Ingreso esperado"), QStringLiteral("$29.00"));
+    QCOMPARE(figure(window.get(), "Ingreso esperado"), QStringLiteral("$29.00. Precios de las citas no canceladas"));
     QCOMPARE(figure(window.get(), "Canceladas"), QStringLiteral("1. 1 por el negocio · 0 por el cliente"));
 
     // Both charts are there and painted: the bars of each barber and the grid's busiest cells.
