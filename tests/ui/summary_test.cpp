@@ -167,8 +167,9 @@ void SummaryScreenTest::monthWithChartsThenEmptyDay()
     QTRY_VERIFY_WITH_TIMEOUT(test::findByText(window.get(), QStringLiteral("Exportamos el resumen.")), kWait);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QString csv = QString::fromUtf8(file.readAll());
-    QVERIFY(csv.startsWith(QChar(0xFEFF)));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    const QString csv = QString::fromUtf8(bytes);
     QVERIFY(csv.contains(QStringLiteral("\"Barbero\";\"José\"\r\n")));
     QVERIFY(csv.contains(QStringLiteral("\"Atendidas\";\"1\"\r\n")));
     QVERIFY(csv.contains(QStringLiteral("\"Ingreso atendido\";\"$8.00\"\r\n")));
