@@ -13,7 +13,7 @@ part=${1:-all}
 
 packages=(
   build-essential cmake ninja-build ccache lld pkg-config git
-  qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev qtkeychain-qt6-dev
+  qt6-base-dev qt6-svg-dev qt6-charts-dev qt6-translations-l10n libgl-dev qtkeychain-qt6-dev
   libcurl4-openssl-dev libcpp-httplib-dev jq
   # the live changes stream (gRPC) and its generated messages
   libgrpc++-dev libprotobuf-dev protobuf-compiler protobuf-compiler-grpc

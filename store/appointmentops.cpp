@@ -137,9 +137,10 @@ QStringList without(const QStringList &list, const QStringList &removed)
 // A new confirmed appointment holding the locks `slotIds`.
 Fields confirmedAppointmentFields(const Customer &customer, const Resource &resource, Instant startsAt, Instant endsAt,
                                   const QString &description, const std::optional<Deposit> &deposit,
-                                  const QStringList &slotIds, Instant now, Channel channel)
+                                  const QStringList &slotIds, Instant now, Channel channel,
+                                  const QList<ServiceItem> &services)
 {
-    return Fields{
+    Fields fields{
         {QStringLiteral("customerId"), Value::fromString(customer.nationalId)},
         {QStringLiteral("customerName"), Value::fromString(customer.name)},
         {QStringLiteral("resourceId"), Value::fromString(resource.id)},
@@ -154,6 +155,12 @@ Fields confirmedAppointmentFields(const Customer &customer, const Resource &reso
         {QStringLiteral("createdAt"), Value::fromInstant(now)},
         {QStringLiteral("channel"), Value::fromString(channelName(channel))},
     };
+    // A free description stores neither: older appointments read the same way.
+    if (!services.isEmpty()) {
+        fields.insert(QStringLiteral("services"), toValue(services));
+        fields.insert(QStringLiteral("priceCents"), Value::fromInt(totalPriceCents(services)));
+    }
+    return fields;
 }
 
 QList<Appointment> sortedByStartDescending(QList<Appointment> list)
@@ -173,6 +180,14 @@ QList<Appointment> appointmentsOf(const QList<cloud::Document> &docs)
 }
 
 } // namespace
+
+qint64 totalPriceCents(const QList<ServiceItem> &services)
+{
+    qint64 total = 0;
+    for (const ServiceItem &s : services)
+        total += s.priceCents;
+    return total;
+}
 
 Query appointmentsQuery(const QString &uid, const DayRange &range)
 {
@@ -286,7 +301,7 @@ QList<Instant> availableSlots(cloud::Firestore &db, const QString &uid, const QS
 CreateAppointmentResult createAppointment(cloud::Firestore &db, const QString &uid, const Customer &customer,
                                           const Resource &resource, Instant startsAt, int durationMinutes,
                                           const QString &description, std::optional<qint64> depositCents,
-                                          Instant now, Channel channel)
+                                          Instant now, Channel channel, const QList<ServiceItem> &services)
 {
     if (depositCents && !isCents(*depositCents))
         throw AmountRangeError("createAppointment: abono fuera de rango");
@@ -301,7 +316,7 @@ CreateAppointmentResult createAppointment(cloud::Firestore &db, const QString &u
     if (depositCents)
         deposit = Deposit{*depositCents, QString(DepositStatus::Paid), now};
     const Fields fields = confirmedAppointmentFields(customer, resource, startsAt, endsAt, description, deposit, slotIds, now,
-                                                     channel);
+                                                     channel, services);
 
     // One commit, no reads: every lock is written only if it does not exist yet, so a held
     // quarter hour refuses the whole commit and nothing is stored.
@@ -398,7 +413,8 @@ OnlineBookingResult bookOnline(cloud::Firestore &db, const QString &uid, const O
         // A known customer is booked under the name stored for them.
         const Customer bookedFor = docs[1] ? customerFrom(*docs[1]) : customer;
         tx.create(path, confirmedAppointmentFields(bookedFor, booking.resource, booking.startsAt, endsAt,
-                                                   booking.description, std::nullopt, slotIds, now, Channel::Web));
+                                                   booking.description, std::nullopt, slotIds, now, Channel::Web,
+                                                   booking.services));
         takeLocks(tx, uid, slotIds, id);
         tx.set(guardPath, bookingGuardFields({held}));
         if (!docs[1]) {

@@ -79,10 +79,18 @@ QList<Instant> availableSlots(cloud::Firestore &db, const QString &uid, const QS
 // otherwise); a malformed resource id fails invalid-argument. Like every writing operation here,
 // it reports its own success when a lost or unreadable commit reply had in fact been applied.
 // The channel says where the booking was made (online bookings, see bookOnline, are Channel::Web).
+// The services chosen, when any, are stored with the appointment together with their total price.
 CreateAppointmentResult createAppointment(cloud::Firestore &db, const QString &uid, const Customer &customer,
                                           const Resource &resource, Instant startsAt, int durationMinutes,
                                           const QString &description, std::optional<qint64> depositCents,
-                                          Instant now, Channel channel = Channel::Desk);
+                                          Instant now, Channel channel = Channel::Desk,
+                                          const QList<ServiceItem> &services = {});
+
+// The most services the desk books in one appointment (the access rules check as many).
+inline constexpr int maxDeskServices = 10;
+
+// The price of a set of services in cents: the sum of theirs.
+qint64 totalPriceCents(const QList<ServiceItem> &services);
 
 // A walk-in served at once, booked as the front desk books (createAppointment, one request): for
 // `customer` when the walk-in is a known customer, otherwise on the business's walk-in record
@@ -99,6 +107,7 @@ struct OnlineBooking {
     Instant startsAt;
     int durationMinutes = 0;
     QString description;
+    QList<ServiceItem> services;   // what the customer chose, stored with their total price
 };
 
 enum class OnlineRefusal { SlotTaken, TooMany, PhoneTaken };

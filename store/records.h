@@ -130,6 +130,11 @@ struct Appointment {
     // When the owner last sent the reminder (stored as the timestamp `reminderSentAt`, written
     // only by markReminderSent); absent on appointments never reminded and on older documents.
     std::optional<Instant> reminderSentAt;
+    // The shop's services chosen for it, as they were offered when it was booked (a copy: later
+    // changes of the booking page do not reach it), and their total price. Empty and none for a
+    // free description and on appointments booked before services were stored.
+    QList<ServiceItem> services;
+    std::optional<qint64> priceCents;
 
     friend bool operator==(const Appointment &, const Appointment &) = default;
 };

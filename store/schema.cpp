@@ -172,6 +172,25 @@ QList<WeeklyHours> weeklyHoursFrom(const Fields &f, const QString &where)
     return hours;
 }
 
+QList<ServiceItem> serviceItemsFrom(const Value &list, const QString &where)
+{
+    if (list.type() != Value::Type::Array)
+        missing(where, QStringLiteral("services"));
+    QList<ServiceItem> items;
+    for (const Value &item : list.toArray()) {
+        if (item.type() != Value::Type::Map)
+            missing(where, QStringLiteral("services"));
+        const Fields m = item.toMap();
+        ServiceItem s;
+        s.id = requiredString(m, QStringLiteral("id"), where);
+        s.name = requiredString(m, QStringLiteral("name"), where);
+        s.minutes = requiredInt(m, QStringLiteral("minutes"), where);
+        s.priceCents = requiredInt(m, QStringLiteral("priceCents"), where);
+        items.append(s);
+    }
+    return items;
+}
+
 } // namespace
 
 // --- conversions ---------------------------------------------------------------------------------
@@ -202,35 +221,30 @@ BookingSettings bookingSettingsFrom(const Value &value)
     const Value *services = find(f, QStringLiteral("services"));
     if (!services || services->type() != Value::Type::Array)
         missing(where, QStringLiteral("services"));
-    for (const Value &item : services->toArray()) {
-        if (item.type() != Value::Type::Map)
-            missing(where, QStringLiteral("services"));
-        const Fields m = item.toMap();
-        ServiceItem s;
-        s.id = requiredString(m, QStringLiteral("id"), where);
-        s.name = requiredString(m, QStringLiteral("name"), where);
-        s.minutes = requiredInt(m, QStringLiteral("minutes"), where);
-        s.priceCents = requiredInt(m, QStringLiteral("priceCents"), where);
-        b.services.append(s);
-    }
+    b.services = serviceItemsFrom(*services, where);
     return b;
 }
 
-Value toValue(const BookingSettings &booking)
+Value toValue(const QList<ServiceItem> &services)
 {
-    QList<Value> services;
-    for (const ServiceItem &s : booking.services) {
-        services.append(Value::fromMap(Fields{
+    QList<Value> items;
+    for (const ServiceItem &s : services) {
+        items.append(Value::fromMap(Fields{
             {QStringLiteral("id"), Value::fromString(s.id)},
             {QStringLiteral("name"), Value::fromString(s.name)},
             {QStringLiteral("minutes"), Value::fromInt(s.minutes)},
             {QStringLiteral("priceCents"), Value::fromInt(s.priceCents)},
         }));
     }
+    return Value::fromArray(items);
+}
+
+Value toValue(const BookingSettings &booking)
+{
     return Value::fromMap(Fields{
         {QStringLiteral("enabled"), Value::fromBool(booking.enabled)},
         {QStringLiteral("slug"), Value::fromString(booking.slug)},
-        {QStringLiteral("services"), Value::fromArray(services)},
+        {QStringLiteral("services"), toValue(booking.services)},
     });
 }
 
@@ -416,6 +430,13 @@ Appointment appointmentFrom(const Document &doc)
         if (sent->type() != Value::Type::Timestamp)
             missing(doc.path, QStringLiteral("reminderSentAt"));
         a.reminderSentAt = readInstant(*sent);
+    }
+    if (const Value *services = find(f, QStringLiteral("services")); services && !services->isNull())
+        a.services = serviceItemsFrom(*services, doc.path);
+    if (const Value *price = find(f, QStringLiteral("priceCents")); price && !price->isNull()) {
+        if (price->type() != Value::Type::Integer)
+            missing(doc.path, QStringLiteral("priceCents"));
+        a.priceCents = price->toInt();
     }
     return a;
 }

@@ -52,6 +52,7 @@ QStringList slotIdsFor(const QString &resourceId, Instant start, Instant end);
 Business businessFrom(const cloud::Document &doc);
 BookingSettings bookingSettingsFrom(const cloud::Value &value);
 cloud::Value toValue(const BookingSettings &booking);
+cloud::Value toValue(const QList<ServiceItem> &services);
 Resource resourceFrom(const cloud::Document &doc);
 cloud::Fields resourceFields(const Resource &resource);                 // without createdAt
 cloud::Value toValue(const QList<WeeklyHours> &hours);

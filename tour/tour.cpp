@@ -13,6 +13,7 @@
 #include "tour/settingstour.h"
 #include "tour/daytoolstour.h"
 #include "tour/stafftour.h"
+#include "tour/summarytour.h"
 #include "tour/customertour.h"
 #include "tour/entrytour.h"
 #include "tour/workspacetour.h"
@@ -236,7 +237,7 @@ QString routeFileName(const QString &route)
 int main(int argc, char *argv[])
 {
     // "gallery" as a second argument renders only the element gallery (no emulators needed);
-    // "agenda", "cita", "ajustes", "dia", "barberos", "clientes" or "reservar" only the scenes of that screen.
+    // "agenda", "cita", "ajustes", "dia", "barberos", "clientes", "reservar" or "resumen" only the scenes of that screen.
     const bool galleryOnly = argc == 3 && qstrcmp(argv[2], "gallery") == 0;
     using Scene = bool (*)(const QString &, const QList<QSize> &, const TourWindowFactory &);
     const QMap<QString, Scene> scenes{{QStringLiteral("agenda"), &renderWorkspaceTour},
@@ -245,10 +246,11 @@ int main(int argc, char *argv[])
                                       {QStringLiteral("dia"), &renderDayToolsTour},
                                       {QStringLiteral("barberos"), &renderStaffTour},
                                       {QStringLiteral("clientes"), &renderCustomerTour},
-                                      {QStringLiteral("reservar"), &renderBookingTour}};
+                                      {QStringLiteral("reservar"), &renderBookingTour},
+                                      {QStringLiteral("resumen"), &renderSummaryTour}};
     const Scene only = argc == 3 ? scenes.value(QString::fromLocal8Bit(argv[2])) : nullptr;
     if (argc != 2 && !galleryOnly && !only) {
-        std::fprintf(stderr, "uso: vorna_tour CARPETA [gallery|agenda|cita|ajustes|dia|barberos|clientes|reservar]\n");
+        std::fprintf(stderr, "uso: vorna_tour CARPETA [gallery|agenda|cita|ajustes|dia|barberos|clientes|reservar|resumen]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -299,5 +301,6 @@ int main(int argc, char *argv[])
     ok &= renderStaffTour(folder, sizes, makeWindow);
     ok &= renderCustomerTour(folder, sizes, makeWindow);
     ok &= renderBookingTour(folder, sizes, makeWindow);
+    ok &= renderSummaryTour(folder, sizes, makeWindow);
     return ok ? 0 : 1;
 }

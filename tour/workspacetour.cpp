@@ -10,6 +10,7 @@
 #include "ui/elements/authwatch.h"
 #include "ui/workspace/agenda/agendascreen.h"
 #include "ui/workspace/appointment/newappointmentscreen.h"
+#include "ui/workspace/appointment/servicechooser.h"
 #include "ui/elements/field.h"
 #include "ui/elements/formerror.h"
 #include "ui/elements/selectfield.h"
@@ -202,6 +203,26 @@ bool fillForKnownCustomer(QWidget *window)
     return times.size() > 6 && form->picker()->setValue(times[6].value);
 }
 
+// Two of the shop's services chosen for a known customer: the description, the duration and
+// the total filled by them, and a start chosen.
+bool chooseServices(QWidget *window)
+{
+    NewAppointmentForm *form = shownForm(window);
+    ServiceChooser *chooser = form->serviceChooser();
+    if (!chooser->option(QStringLiteral("degradado")) || !chooser->option(QStringLiteral("barba")))
+        return false;
+    chooser->option(QStringLiteral("degradado"))->click();
+    chooser->option(QStringLiteral("barba"))->click();
+    QLineEdit *cedula = form->nationalIdField()->input();
+    cedula->setFocus();
+    cedula->setText(kKnownCedula);
+    form->findChild<TextArea *>()->input()->setFocus();
+    if (!waitFor([&] { return form->lookup() && form->picker()->state() == SlotPicker::State::Ready; }, 20000))
+        return false;
+    const QList<FreeTime> times = form->picker()->choices();
+    return times.size() > 4 && form->picker()->setValue(times[4].value);
+}
+
 // The form sent empty: every message at once.
 bool submitEmpty(QWidget *window)
 {
@@ -293,6 +314,14 @@ bool renderWorkspaceTour(const QString &folder, const QList<QSize> &sizes, const
         seedShop(shop, today, now);
         createCustomer(*shop.db, shop.uid, QStringLiteral("María José Castillo de Sánchez"), QStringLiteral("6677-8899"),
                        kKnownCedula, now);
+        // The services of the booking page, which the desk offers too.
+        saveBooking(*shop.db, shop.uid,
+                    {false, QStringLiteral("hermanos-castillo-") + shop.uid.left(6).toLower(),
+                     {{"corte", "Corte de cabello", 30, 800},
+                      {"degradado", "Corte degradado con diseño", 45, 1200},
+                      {"barba", "Arreglo de barba con toalla caliente", 15, 500},
+                      {"tinte", "Tinte", 60, 2500}}},
+                    std::nullopt);
     } catch (const std::exception &failure) {
         std::printf("FAILED seeding the workspace screenshots: %s\n", failure.what());
         return false;
@@ -340,6 +369,7 @@ bool renderWorkspaceTour(const QString &folder, const QList<QSize> &sizes, const
     render({{QStringLiteral("nueva"), formDay, withClock, formShown, false},
             {QStringLiteral("nueva-completa"), formDay, withClock, formShown, true},
             {QStringLiteral("nueva-cliente"), formDay, withClock, formShown, false, fillForKnownCustomer},
+            {QStringLiteral("nueva-servicios"), formDay, withClock, formShown, true, chooseServices},
             {QStringLiteral("nueva-errores"), formDay, withClock, formShown, false, submitEmpty},
             {QStringLiteral("nueva-guardando"), formDay, withClock, formShown, true, fillNewAndSubmitPending},
             {QStringLiteral("nueva-ocupado"), formDay, withClock, formShown, false,

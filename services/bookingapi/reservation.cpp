@@ -56,6 +56,7 @@ Outcome<Reservation> reserve(ShopDays &shops, const ReservationRequest &request,
     if (!barber)
         return Failure::Invalid;
     QStringList names;
+    QList<ServiceItem> chosen;
     qint64 minutes = 0;
     qint64 cents = 0;
     for (const QString &id : request.serviceIds) {
@@ -64,6 +65,7 @@ Outcome<Reservation> reserve(ShopDays &shops, const ReservationRequest &request,
         if (service == shop->services.end())
             return Failure::Invalid;
         names.append(service->name);
+        chosen.append(*service);
         minutes += service->minutes;
         cents += service->priceCents;
     }
@@ -81,7 +83,8 @@ Outcome<Reservation> reserve(ShopDays &shops, const ReservationRequest &request,
     const QString description = describe(names, details);
     const OnlineBookingResult made = bookOnline(
         shops.db(), shop->uid,
-        OnlineBooking{Customer{*nationalId, name, *mobile, std::nullopt}, *barber, *startsAt, int(minutes), description},
+        OnlineBooking{Customer{*nationalId, name, *mobile, std::nullopt}, *barber, *startsAt, int(minutes), description,
+                      chosen},
         maxUpcomingPerCustomer, now);
     if (made.refusal) {
         switch (*made.refusal) {

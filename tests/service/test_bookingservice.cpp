@@ -443,6 +443,12 @@ private slots:
         QCOMPARE(stored[0].slotIds, slotIdsFor(shop.barber("Luis"), localTime(day, "10:00"), localTime(day, "10:45")));
         // Except that it is marked as made online.
         QCOMPARE(stored[0].channel, Channel::Web);
+        // What was chosen is stored as the page offered it, with the total the customer was told.
+        QCOMPARE(stored[0].services.size(), 2);
+        QCOMPARE(stored[0].services[0].id, QStringLiteral("corte"));
+        QCOMPARE(stored[0].services[1].name, QStringLiteral("Barba"));
+        QCOMPARE(stored[0].services[1].minutes, qint64(15));
+        QCOMPARE(stored[0].priceCents, std::optional<qint64>(1300));
         const auto customer = getCustomer(shop.db(), shop.uid(), QStringLiteral("8-123-456"));
         QVERIFY(customer);
         QCOMPARE(customer->phone, QStringLiteral("+50769876543"));

@@ -136,6 +136,61 @@ private slots:
         }
     }
 
+    // What an appointment was booked for: absent on older documents and free descriptions.
+    void appointmentServices_data()
+    {
+        QTest::addColumn<std::optional<Value>>("services");
+        QTest::addColumn<std::optional<Value>>("price");
+        QTest::addColumn<int>("count");      // services read, or -1: outside the schema
+        QTest::addColumn<qint64>("cents");   // the price read, or -1 for none
+        const Value cut = Value::fromMap({{"id", Value::fromString("corte")}, {"name", Value::fromString("Corte")},
+                                          {"minutes", Value::fromInt(30)}, {"priceCents", Value::fromInt(800)}});
+        const Value beard = Value::fromMap({{"id", Value::fromString("barba")}, {"name", Value::fromString("Barba")},
+                                            {"minutes", Value::fromInt(15)}, {"priceCents", Value::fromInt(500)}});
+        using V = std::optional<Value>;
+        QTest::newRow("absent on an older document") << V() << V() << 0 << qint64(-1);
+        QTest::newRow("two services and their price")
+            << V(Value::fromArray({cut, beard})) << V(Value::fromInt(1300)) << 2 << qint64(1300);
+        QTest::newRow("null price") << V(Value::fromArray({cut})) << V(Value::null()) << 1 << qint64(-1);
+        QTest::newRow("price alone") << V() << V(Value::fromInt(2500)) << 0 << qint64(2500);
+        QTest::newRow("price as text") << V(Value::fromArray({cut})) << V(Value::fromString("8.00")) << -1 << qint64(-1);
+        QTest::newRow("a service without its price")
+            << V(Value::fromArray({Value::fromMap({{"id", Value::fromString("corte")}, {"name", Value::fromString("Corte")},
+                                                   {"minutes", Value::fromInt(30)}})}))
+            << V(Value::fromInt(800)) << -1 << qint64(-1);
+        QTest::newRow("services not a list") << V(cut) << V(Value::fromInt(800)) << -1 << qint64(-1);
+    }
+    void appointmentServices()
+    {
+        QFETCH(std::optional<Value>, services);
+        QFETCH(std::optional<Value>, price);
+        QFETCH(int, count);
+        QFETCH(qint64, cents);
+        Fields f = appointmentFields();
+        if (services)
+            f.insert("services", *services);
+        if (price)
+            f.insert("priceCents", *price);
+        const Document doc{"businesses/u/appointments/A1", f, {}, {}};
+        if (count < 0) {
+            try {
+                appointmentFrom(doc);
+                QFAIL("services or a price outside the schema must not be read");
+            } catch (const cloud::StoreError &e) {
+                QCOMPARE(e.code(), QString("data-loss"));
+            }
+            return;
+        }
+        const Appointment a = appointmentFrom(doc);
+        QCOMPARE(a.services.size(), count);
+        QCOMPARE(a.priceCents, cents < 0 ? std::optional<qint64>() : std::optional<qint64>(cents));
+        if (count == 2) {
+            QCOMPARE(a.services[1].id, QString("barba"));
+            QCOMPARE(a.services[1].minutes, qint64(15));
+            QCOMPARE(a.services[0].priceCents, qint64(800));
+        }
+    }
+
     void invalidStoredInstantReadsInvalid()
     {
         Fields f = appointmentFields();

@@ -6,12 +6,45 @@
 #include "cloudtestsupport.h"
 #include "tests/testmain.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 using namespace vorna;
 using namespace vorna::cloud;
 
 namespace {
+
+// A value written as plain JSON: whole numbers are integers, other numbers doubles.
+Value plainValue(const QJsonValue &json)
+{
+    switch (json.type()) {
+    case QJsonValue::Null: return Value::null();
+    case QJsonValue::Bool: return Value::fromBool(json.toBool());
+    case QJsonValue::Double: {
+        const double d = json.toDouble();
+        return d == double(qint64(d)) ? Value::fromInt(qint64(d)) : Value::fromDouble(d);
+    }
+    case QJsonValue::String: return Value::fromString(json.toString());
+    case QJsonValue::Array: {
+        QList<Value> items;
+        for (const QJsonValue &item : json.toArray())
+            items.append(plainValue(item));
+        return Value::fromArray(items);
+    }
+    case QJsonValue::Object: {
+        Fields fields;
+        const QJsonObject object = json.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            fields.insert(it.key(), plainValue(it.value()));
+        return Value::fromMap(fields);
+    }
+    case QJsonValue::Undefined: break;
+    }
+    return Value::null();
+}
+
 
 enum Actor { Holder, Stranger, Anonymous };
 enum Op { Get, List, Set, Update, Delete };
@@ -310,6 +343,92 @@ private slots:
         } else {
             QVERIFY(after);
             QCOMPARE(after->fields.value("status").toString(), QString("cancelled"));
+        }
+    }
+
+    // The services an appointment was booked for and their price: the owner's writes keep to
+    // the stored types and bounds, and an appointment without them (a free description, an
+    // older booking) stays writable.
+    void appointmentServices_data()
+    {
+        QTest::addColumn<QString>("stored");     // JSON of the stored `services` (written by the booking service); empty: none
+        QTest::addColumn<QString>("services");   // JSON of the written `services`; empty: not written
+        QTest::addColumn<QString>("price");      // JSON of the written `priceCents`; empty: not written
+        QTest::addColumn<bool>("allowed");
+
+        const QString cut = R"({"id":"a1b2c3d4","name":"Corte","minutes":30,"priceCents":800})";
+        const QString beard = R"({"id":"barba-1","name":"Barba","minutes":15,"priceCents":500})";
+        const auto list = [](const QString &item, int n) {
+            QStringList items;
+            for (int i = 0; i < n; ++i)
+                items << item;
+            return QLatin1Char('[') + items.join(u',') + QLatin1Char(']');
+        };
+        QTest::newRow("free description: neither field") << "" << "" << "" << true;
+        QTest::newRow("two services and their price") << "" << "[" + cut + "," + beard + "]" << "1300" << true;
+        QTest::newRow("ten services") << "" << list(beard, 10) << "5000" << true;
+        QTest::newRow("eleven services") << "" << list(beard, 11) << "5500" << false;
+        QTest::newRow("no price stored") << "" << "[" + cut + "]" << "null" << true;
+        QTest::newRow("free of charge") << "" << "[" + QString(cut).replace("800", "0") + "]" << "0" << true;
+        QTest::newRow("services not a list") << "" << cut << "800" << false;
+        QTest::newRow("service with a field more") << "" << "[" + QString(cut).replace("}", R"(,"x":1})") + "]" << "800" << false;
+        QTest::newRow("service without its price") << "" << R"([{"id":"a1","name":"Corte","minutes":30}])" << "800" << false;
+        QTest::newRow("service of ten minutes") << "" << "[" + QString(cut).replace("30", "10") + "]" << "800" << false;
+        QTest::newRow("service of nine hours") << "" << "[" + QString(cut).replace("30", "540") + "]" << "800" << false;
+        QTest::newRow("service named with 61 characters") << "" << "[" + QString(cut).replace("Corte", QString(61, u'x')) + "]" << "800" << false;
+        QTest::newRow("service id not a text") << "" << "[" + QString(cut).replace(R"("a1b2c3d4")", "7") + "]" << "800" << false;
+        QTest::newRow("service price as text") << "" << "[" + QString(cut).replace("800", "\"8.00\"") + "]" << "800" << false;
+        QTest::newRow("service price over the money bound") << "" << "[" + QString(cut).replace("800", "1000001") + "]" << "800" << false;
+        QTest::newRow("price without services") << "" << "" << "2500" << true;
+        QTest::newRow("negative price") << "" << "[" + cut + "]" << "-1" << false;
+        QTest::newRow("price as text") << "" << "[" + cut + "]" << "\"8.00\"" << false;
+        QTest::newRow("price in dollars with cents") << "" << "[" + cut + "]" << "8.5" << false;
+        QTest::newRow("price over the bound") << "" << "[" + cut + "]" << "10000001" << false;
+        // The owner cancels an online booking of more services than the owner may write: the
+        // list it keeps is not checked again.
+        QTest::newRow("stored list kept on a status change") << list(beard, 30) << list(beard, 30) << "15000" << true;
+        QTest::newRow("stored list rewritten too long") << list(beard, 2) << list(beard, 11) << "5500" << false;
+    }
+
+    void appointmentServices()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, services);
+        QFETCH(QString, price);
+        QFETCH(bool, allowed);
+
+        const QString uid = QStringLiteral("owner") + Firestore::newId();
+        const QString path = QStringLiteral("businesses/%1/appointments/a1").arg(uid);
+        Fields written{{"status", Value::fromString("confirmed")}, {"description", Value::fromString("Corte")}};
+        const auto value = [](const QString &json) {
+            return plainValue(QJsonDocument::fromJson("[" + json.toUtf8() + "]").array().at(0));
+        };
+        if (!services.isEmpty())
+            written.insert("services", value(services));
+        if (!price.isEmpty())
+            written.insert("priceCents", value(price));
+
+        Firestore admin(makeCurlTransport(), test::emulatorOptions(test::emulatorAdminToken));
+        if (!stored.isEmpty())
+            admin.commit({Write::set(path, {{"status", Value::fromString("confirmed")}, {"services", value(stored)}})});
+        const std::optional<Document> before = admin.get(path);
+
+        Firestore db(makeCurlTransport(), test::emulatorOptionsForUid(uid));
+        QString code;
+        try {
+            db.commit({Write::set(path, written)});
+        } catch (const StoreError &error) {
+            code = error.code();
+        }
+        QCOMPARE(code, allowed ? QString() : QStringLiteral("permission-denied"));
+        const std::optional<Document> after = admin.get(path);
+        if (allowed) {
+            QVERIFY(after);
+            QCOMPARE(after->fields, written);
+        } else {
+            QCOMPARE(after.has_value(), before.has_value());
+            if (after)
+                QCOMPARE(after->fields, before->fields);
         }
     }
 

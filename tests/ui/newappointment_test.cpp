@@ -27,6 +27,7 @@
 #include "ui/elements/togglegroup.h"
 #include "ui/elements/wraplabel.h"
 #include "ui/workspace/appointment/newappointmentscreen.h"
+#include "ui/workspace/appointment/servicechooser.h"
 #include "ui/workspace/gate/panelcontext.h"
 #include "ui/workspace/workspacescreens.h"
 #include "workspacetest.h"
@@ -154,6 +155,7 @@ private slots:
     void initTestCase();
     void booksNewCustomer();
     void booksKnownCustomer();
+    void booksChosenServices();
     void fieldMessages_data();
     void fieldMessages();
     void startTakenMeanwhile();
@@ -216,6 +218,90 @@ void NewAppointmentTest::booksNewCustomer()
     QVERIFY(booked[0].deposit);
     QCOMPARE(booked[0].deposit->amountCents, 1000);
     QCOMPARE(booked[0].status, QStringLiteral("confirmed"));
+}
+
+// The shop's services fill the description and the duration, which stay editable; "Otra" goes
+// back to a free description; the appointment stores what was chosen and its price, priced as
+// the booking page offers the services when it is saved.
+void NewAppointmentTest::booksChosenServices()
+{
+    const Owner owner = newOwner();
+    const QList<ServiceItem> offered{{"corte", "Corte de cabello", 30, 800},
+                                     {"barba", "Arreglo de barba con toalla caliente", 15, 500},
+                                     {"tinte", "Tinte", 60, 2500}};
+    QVERIFY(saveBooking(*owner.db, owner.uid, {false, "cangrejo-" + owner.uid.left(8).toLower(), offered},
+                        std::nullopt).ok);
+    const QString day = tomorrow();
+    auto window = test::openWorkspace(routes::newAppointment(day));
+    NewAppointmentForm *form = waitForForm(window.get());
+    QVERIFY(form);
+    ServiceChooser *chooser = form->serviceChooser();
+    QTRY_VERIFY_WITH_TIMEOUT(chooser->isVisible() && chooser->option("barba"), kWait);
+    const auto click = [](QAbstractButton *button) {
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    };
+    auto *total = chooser->findChild<QLabel *>(QStringLiteral("servicesTotal"));
+    QVERIFY(total);
+    QVERIFY(!total->isVisible());
+
+    click(chooser->option("corte"));
+    click(chooser->option("barba"));
+    QCOMPARE(form->description(), QStringLiteral("Corte de cabello, Arreglo de barba con toalla caliente"));
+    QCOMPARE(form->duration(), 45);
+    QVERIFY(total->isVisible());
+    QCOMPARE(total->text(), QStringLiteral("Total: 45 min · $13.00"));
+    QVERIFY(!chooser->otherOption()->isChecked());
+    // Back to a free description, then the same two again.
+    click(chooser->otherOption());
+    QVERIFY(chooser->chosen().isEmpty());
+    QCOMPARE(form->description(), QString());
+    QVERIFY(!total->isVisible());
+    click(chooser->option("corte"));
+    click(chooser->option("barba"));
+    // Both stay the owner's to change.
+    typeDescription(window.get(), QStringLiteral("Corte y barba, con navaja"));
+    auto *quick60 = qobject_cast<QAbstractButton *>(findByText(window.get(), QStringLiteral("1 h")));
+    click(quick60);
+    QCOMPARE(form->duration(), 60);
+
+    QLineEdit *cedula = lineEdit(window.get(), QStringLiteral("Cédula"));
+    typeInto(cedula, QStringLiteral("8-901-2346"));
+    leaveField(cedula);
+    QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("Cliente nuevo")), kWait);
+    typeInto(lineEdit(window.get(), QStringLiteral("Nombre")), QStringLiteral("Luis Batista"));
+    typeInto(lineEdit(window.get(), QStringLiteral("Celular")), QStringLiteral("6123-4599"));
+    QTRY_COMPARE_WITH_TIMEOUT(form->picker()->state(), SlotPicker::State::Ready, kWait);
+    QVERIFY(!chooseStart(window.get(), QStringLiteral("9:00 a. m.")).isEmpty());
+
+    // The beard service was taken off the booking page meanwhile: nothing is booked.
+    QVERIFY(saveBooking(*owner.db, owner.uid, {false, "cangrejo-" + owner.uid.left(8).toLower(), {offered[0], offered[2]}},
+                        std::nullopt).ok);
+    clickSave(window.get());
+    QTRY_COMPARE_WITH_TIMEOUT(fieldError(window.get(), QStringLiteral("services")),
+                              QStringLiteral("Ese servicio ya no se ofrece. Elige los servicios de nuevo."), kWait);
+    QVERIFY(bookedOn(owner, day).isEmpty());
+
+    // Offered again, at a new price: the appointment stores the price of the moment it is saved.
+    QList<ServiceItem> repriced = offered;
+    repriced[1].priceCents = 600;
+    QVERIFY(saveBooking(*owner.db, owner.uid, {false, "cangrejo-" + owner.uid.left(8).toLower(), repriced},
+                        std::nullopt).ok);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->isSubmitting(), kWait);
+    if (form->picker()->value().isEmpty())
+        QVERIFY(!chooseStart(window.get(), QStringLiteral("9:00 a. m.")).isEmpty());
+    clickSave(window.get());
+    QTRY_COMPARE_WITH_TIMEOUT(window->router().history().constLast(), routes::agendaDay(day), kWait);
+    const QList<Appointment> booked = bookedOn(owner, day);
+    QCOMPARE(booked.size(), 1);
+    QCOMPARE(booked[0].description, QStringLiteral("Corte y barba, con navaja"));
+    QCOMPARE(msBetween(booked[0].startsAt, booked[0].endsAt), 60 * 60000);
+    QCOMPARE(booked[0].services.size(), 2);
+    QCOMPARE(booked[0].services[0].id, QStringLiteral("corte"));
+    QCOMPARE(booked[0].services[1].name, QStringLiteral("Arreglo de barba con toalla caliente"));
+    QCOMPARE(booked[0].services[1].priceCents, qint64(600));
+    QCOMPARE(booked[0].priceCents, std::optional<qint64>(1400));
+    QCOMPARE(booked[0].channel, Channel::Desk);
 }
 
 void NewAppointmentTest::booksKnownCustomer()

@@ -244,7 +244,7 @@ void WorkspaceTest::frameFollowsWindowWidth()
         QCOMPARE(isCurrentPage(entry), entry->text() == QLatin1String("Agenda"));
         QVERIFY(entry->height() >= (sidePanel ? 44 : 64));
     }
-    QCOMPARE(labels, (QStringList{"Agenda", "Clientes", "Ajustes"}));
+    QCOMPARE(labels, (QStringList{"Agenda", "Clientes", "Resumen", "Ajustes"}));
 
     QWidget *newAppointment = findByText(window.get(), QStringLiteral("Nueva cita"));
     QVERIFY(newAppointment);

@@ -409,6 +409,7 @@ void WorkspaceRulesTest::navEntryActive_data()
     QTest::newRow("the agenda") << "/app/agenda/" << "Agenda";
     QTest::newRow("an appointment belongs to the agenda") << "/app/agenda/cita/" << "Agenda";
     QTest::newRow("a customer card belongs to the customers") << "/app/clientes/ficha/" << "Clientes";
+    QTest::newRow("the summary") << "/app/resumen/" << "Resumen";
     QTest::newRow("the staff belong to the settings") << "/app/ajustes/barberos/" << "Ajustes";
     QTest::newRow("the settings without the trailing slash") << "/app/ajustes" << "Ajustes";
     QTest::newRow("the workspace entry has none") << "/app/" << "";

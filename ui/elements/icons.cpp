@@ -35,6 +35,11 @@ IconShape sliders()
                            R"(<circle cx="16" cy="7" r="2"/><circle cx="10" cy="17" r="2"/>)")};
 }
 
+IconShape chart()
+{
+    return {QStringLiteral(R"(<path d="M4 20h16M7 16v-5M12 16V6M17 16v-8"/>)")};
+}
+
 IconShape plus()
 {
     return {QStringLiteral(R"(<path d="M12 5v14M5 12h14"/>)")};

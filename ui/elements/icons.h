@@ -23,6 +23,7 @@ IconShape chevronRight();    // the next day, link cards
 IconShape calendar();        // agenda
 IconShape people();          // customers
 IconShape sliders();         // settings
+IconShape chart();           // the summary
 IconShape plus();            // free rows, new entries
 IconShape fallback();        // any entry without an icon of its own
 IconShape chevronDown();     // drop-downs, expandable sections

@@ -19,6 +19,7 @@ inline const QString kReminders = QStringLiteral("/app/agenda/recordatorios/");
 inline const QString kFreeNow = QStringLiteral("/app/agenda/libres/");
 inline const QString kCustomers = QStringLiteral("/app/clientes/");
 inline const QString kCustomerCard = QStringLiteral("/app/clientes/ficha/");
+inline const QString kSummary = QStringLiteral("/app/resumen/");
 inline const QString kSettings = QStringLiteral("/app/ajustes/");
 inline const QString kStaff = QStringLiteral("/app/ajustes/barberos/");
 inline const QString kBookingSettings = QStringLiteral("/app/ajustes/reservas/");

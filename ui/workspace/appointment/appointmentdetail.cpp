@@ -380,6 +380,37 @@ QWidget *AppointmentDetailScreen::buildSummary(const AppointmentDetail &data)
                      1);
     layout->addLayout(tiles);
 
+    // What was booked and what it costs, when the appointment stores it.
+    if (!a.services.isEmpty() || a.priceCents) {
+        auto *box = new QFrame(frame);
+        box->setProperty("tile", true);
+        box->setObjectName(QStringLiteral("appointmentServices"));
+        auto *boxLayout = new QVBoxLayout(box);
+        boxLayout->setContentsMargins(14, 12, 14, 12);
+        boxLayout->setSpacing(6);
+        boxLayout->addWidget(styledText(QStringLiteral("Servicios"), "caption", box, "muted"));
+        const auto row = [box, boxLayout](const QString &what, const QString &amount, const char *style) {
+            auto *line = new QHBoxLayout;
+            line->setSpacing(12);
+            line->addWidget(styledText(what, style, box), 1);
+            auto *value = styledText(amount, style, box);
+            value->setAlignment(Qt::AlignRight | Qt::AlignTop);
+            line->addWidget(value);
+            boxLayout->addLayout(line);
+        };
+        for (const ServiceItem &service : a.services)
+            row(service.name + QStringLiteral(" · ") + durationLabel(int(service.minutes)),
+                formatMoney(service.priceCents), nullptr);
+        if (a.priceCents)
+            row(QStringLiteral("Precio"), formatMoney(*a.priceCents), "smallStrong");
+        QStringList spoken;
+        for (const ServiceItem &service : a.services)
+            spoken.append(service.name);
+        box->setAccessibleName(QStringLiteral("Servicios: ") + spoken.join(QStringLiteral(", "))
+                               + (a.priceCents ? QStringLiteral(". Precio ") + formatMoney(*a.priceCents) : QString()));
+        layout->addWidget(box);
+    }
+
     if (a.deposit) {
         auto *line = new QFrame(frame);
         line->setProperty("depositLine", true);

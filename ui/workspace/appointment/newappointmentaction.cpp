@@ -12,6 +12,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace vorna {
 
 namespace {
@@ -32,6 +34,8 @@ const QString kF_resource = QStringLiteral("resourceId");
 const QString kF_day = QStringLiteral("day");
 const QString kF_startsAt = QStringLiteral("startsAt");
 const QString kF_deposit = QStringLiteral("deposit");
+const QString kF_services = QStringLiteral("services");
+const QString kServicesGone = QStringLiteral("Ese servicio ya no se ofrece. Elige los servicios de nuevo.");
 
 qsizetype codePoints(const QString &text)
 {
@@ -75,7 +79,8 @@ NewAppointmentValues NewAppointmentValues::fromForm(const FormData &form)
 {
     return {formText(form, kF_nationalId), formText(form, kF_name),     formText(form, kF_phone),
             formText(form, kF_description), formText(form, kF_duration), formText(form, kF_resource),
-            formText(form, kF_day),         formText(form, kF_startsAt), formText(form, kF_deposit)};
+            formText(form, kF_day),         formText(form, kF_startsAt), formText(form, kF_deposit),
+            formText(form, kF_services)};
 }
 
 NewAppointmentResult createPanelAppointment(const FormData &form, const std::optional<Session> &session, Instant now)
@@ -134,6 +139,15 @@ NewAppointmentResult createPanelAppointment(const FormData &form, const std::opt
         else if (*cents > 0)
             depositCents = cents;
     }
+    // The services chosen, by id: ids as the booking page makes them, each once.
+    static const QRegularExpression serviceIdPattern(QStringLiteral("\\A[A-Za-z0-9-]{1,40}\\z"));
+    const QStringList serviceIds = v.services.isEmpty() ? QStringList() : v.services.split(u',');
+    if (serviceIds.size() > maxDeskServices)
+        errors.services = QStringLiteral("Elige como máximo %1 servicios.").arg(maxDeskServices);
+    else if (QStringList(serviceIds).removeDuplicates() != 0
+             || std::any_of(serviceIds.begin(), serviceIds.end(),
+                            [](const QString &id) { return !serviceIdPattern.match(id).hasMatch(); }))
+        errors.services = kServicesGone;
     if (errors.any())
         return result;
 
@@ -149,13 +163,27 @@ NewAppointmentResult createPanelAppointment(const FormData &form, const std::opt
         const QString day = dayKeyOf(*start);
         // The resource, the start's current free times and the customer do not depend on each
         // other: one wave of reads, then the checks in their order.
-        auto [resource, customer, freeStarts] = readInParallel(
+        // The business is read only to price chosen services as the booking page offers them now.
+        auto [resource, customer, freeStarts, business] = readInParallel(
             [&] { return getResource(db, uid, v.resourceId); },
             [&] { return getCustomer(db, uid, *nationalId); },
-            [&] { return availableSlots(db, uid, v.resourceId, day, duration, now); });
+            [&] { return availableSlots(db, uid, v.resourceId, day, duration, now); },
+            [&] { return serviceIds.isEmpty() ? std::optional<Business>() : getBusiness(db, uid); });
         if (!resource || !resource->active) {
             errors.resourceId = QStringLiteral("Elige quién atiende");
             return result;
+        }
+        QList<ServiceItem> services;
+        for (const QString &id : serviceIds) {
+            const QList<ServiceItem> offered = business && business->booking ? business->booking->services
+                                                                               : QList<ServiceItem>();
+            const auto found = std::find_if(offered.begin(), offered.end(),
+                                            [&id](const ServiceItem &s) { return s.id == id; });
+            if (found == offered.end()) {
+                errors.services = kServicesGone;
+                return result;
+            }
+            services.append(*found);
         }
         if (!freeStarts.contains(*start))
             return slotTaken();
@@ -190,7 +218,8 @@ NewAppointmentResult createPanelAppointment(const FormData &form, const std::opt
         }
 
         const CreateAppointmentResult booked =
-            createAppointment(db, uid, *customer, *resource, *start, duration, description.value, depositCents, now);
+            createAppointment(db, uid, *customer, *resource, *start, duration, description.value, depositCents, now,
+                              Channel::Desk, services);
         if (!booked.ok)
             return slotTaken();
     } catch (...) {

@@ -36,14 +36,16 @@ struct NewAppointmentFieldErrors {
     std::optional<QString> resourceId;
     std::optional<QString> startsAt;
     std::optional<QString> deposit;
+    std::optional<QString> services;
 
     bool any() const
     {
-        return nationalId || name || phone || description || durationMinutes || resourceId || startsAt || deposit;
+        return nationalId || name || phone || description || durationMinutes || resourceId || startsAt || deposit
+            || services;
     }
 };
 
-// The nine submitted texts, as typed.
+// The submitted texts, as typed; `services` holds the chosen services' ids joined with ",".
 struct NewAppointmentValues {
     QString nationalId;
     QString name;
@@ -54,6 +56,7 @@ struct NewAppointmentValues {
     QString day;
     QString startsAt;
     QString deposit;
+    QString services;
 
     static NewAppointmentValues fromForm(const FormData &form);
 };
@@ -65,7 +68,8 @@ struct NewAppointmentResult : FormResult<NewAppointmentFieldErrors, NewAppointme
 inline const QString kSlotTakenMessage = QStringLiteral("Ese horario se acaba de ocupar");
 
 // Checks every field, then (all at `now`) the resource, the chosen start against the current
-// free times and the customer, creates the customer when the cédula is new and books the
+// free times, the chosen services against the booking page's (stored with the appointment, with
+// their total price) and the customer, creates the customer when the cédula is new and books the
 // confirmed appointment; success goes to the agenda of the appointment's day. Store failures
 // are logged as "createPanelAppointment" when the result is applied.
 NewAppointmentResult createPanelAppointment(const FormData &form, const std::optional<Session> &session, Instant now);

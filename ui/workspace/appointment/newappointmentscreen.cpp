@@ -21,6 +21,7 @@
 #include "ui/elements/togglegroup.h"
 #include "ui/elements/wraplabel.h"
 #include "ui/workspace/appointment/freetimes.h"
+#include "ui/workspace/appointment/servicechooser.h"
 #include "ui/workspace/common/screenpage.h"
 #include "ui/workspace/gate/panelcontext.h"
 
@@ -143,7 +144,9 @@ NewAppointmentForm::NewAppointmentForm(const PanelContext &context, const QList<
 
     setResources(resources);
     setDuration(kInitialDuration);
+    offerServices();
     connectInputs();
+    connect(&m_context, &PanelContext::businessChanged, this, &NewAppointmentForm::offerServices);
 
     setAction<NewAppointmentResult>(
         QStringLiteral("createPanelAppointment"), kSaveFailedText,
@@ -203,11 +206,16 @@ void NewAppointmentForm::buildCustomerBlock(QVBoxLayout *column)
     body->addWidget(m_existing);
 }
 
-// 2. The work.
+// 2. The work: the shop's services, when it offers any, and the description they fill.
 void NewAppointmentForm::buildDescriptionBlock(QVBoxLayout *column)
 {
     QVBoxLayout *body = nullptr;
     column->addWidget(block(QStringLiteral("2. Descripción"), &body, this));
+    m_services = new ServiceChooser(this);
+    m_services->setProperty(Form::kFieldName, QStringLiteral("services"));
+    body->addWidget(m_services);
+    m_servicesError = errorLine(QStringLiteral("services"), &m_servicesErrorText, this);
+    body->addWidget(m_servicesError);
     m_description = new TextArea(QStringLiteral("description"), QString(), maxDescriptionLength, 3, this);
     m_description->input()->setAccessibleName(QStringLiteral("Descripción"));
     m_description->setPlaceholder(QStringLiteral("Ej.: corte y barba, degradado bajo"));
@@ -284,6 +292,7 @@ void NewAppointmentForm::connectInputs()
         else
             setDuration(m_duration);
     });
+    connect(m_services, &ServiceChooser::chosenChanged, this, &NewAppointmentForm::chooseServices);
     connect(m_resource, &SelectField::valueChanged, this, &NewAppointmentForm::refreshRequest);
     connect(m_day, &DateField::dayChanged, this, &NewAppointmentForm::refreshRequest);
 
@@ -336,6 +345,39 @@ void NewAppointmentForm::setDuration(int minutes)
     }
     m_otherDuration->setChosenLook(!isQuick(minutes));
     refreshRequest();
+}
+
+QString NewAppointmentForm::description() const
+{
+    return m_description->text();
+}
+
+void NewAppointmentForm::offerServices()
+{
+    const std::optional<BookingSettings> &booking = m_context.business().booking;
+    m_services->setServices(booking ? booking->services : QList<ServiceItem>());
+}
+
+// Choosing services writes their names as the description and their time as the duration; both
+// stay editable. Back to "Otra", a description the services wrote is taken away again.
+void NewAppointmentForm::chooseServices(const QList<ServiceItem> &chosen)
+{
+    if (chosen.isEmpty()) {
+        if (m_description->text() == m_filledDescription)
+            m_description->setText(QString());
+        m_filledDescription.clear();
+        return;
+    }
+    QStringList names;
+    qint64 minutes = 0;
+    for (const ServiceItem &s : chosen) {
+        names.append(s.name);
+        minutes += s.minutes;
+    }
+    m_filledDescription = names.join(QStringLiteral(", ")).left(maxDescriptionLength);
+    m_description->setText(m_filledDescription);
+    if (isValidDuration(int(minutes)))
+        setDuration(int(minutes));
 }
 
 void NewAppointmentForm::refreshRequest()
@@ -403,6 +445,7 @@ void NewAppointmentForm::showFields(const NewAppointmentResult &result)
         m_name->setText(v.name);
         m_phone->setText(v.phone);
     }
+    m_services->setChosenIds(v.services.isEmpty() ? QStringList() : v.services.split(u','));
     m_description->setText(v.description);
     m_deposit->setText(v.deposit);
 
@@ -410,6 +453,7 @@ void NewAppointmentForm::showFields(const NewAppointmentResult &result)
     m_name->setError(e.name.value_or(QString()));
     m_phone->setError(e.phone.value_or(QString()));
     m_description->setError(e.description.value_or(QString()));
+    setErrorLine(m_servicesError, m_servicesErrorText, e.services);
     setErrorLine(m_durationError, m_durationErrorText, e.durationMinutes);
     setErrorLine(m_resourceError, m_resourceErrorText, e.resourceId);
     m_deposit->setError(e.deposit.value_or(QString()));

@@ -27,6 +27,7 @@ class InitialsBadge;
 class LoadView;
 class PanelContext;
 class SelectField;
+class ServiceChooser;
 class SubmitButton;
 class TextArea;
 class ToggleGroup;
@@ -58,6 +59,8 @@ public:
 
     Field *nationalIdField() const { return m_nationalId; }
     SlotPicker *picker() const { return m_picker; }
+    ServiceChooser *serviceChooser() const { return m_services; }
+    QString description() const;
     FormError *formError() const { return m_error; }
     SubmitButton *submitButton() const { return m_submit; }
 
@@ -73,6 +76,8 @@ private:
     void buildDepositBlock(QVBoxLayout *column);
     void connectInputs();
     void setDuration(int minutes);
+    void chooseServices(const QList<ServiceItem> &chosen);
+    void offerServices();
     void setLookup(const std::optional<CustomerLookup> &lookup);
     void runLookup();
     void refreshRequest();
@@ -94,6 +99,10 @@ private:
     InitialsBadge *m_badge;
     QLabel *m_existingName;
     QLabel *m_existingPhone;
+    ServiceChooser *m_services;
+    QWidget *m_servicesError;
+    WrapLabel *m_servicesErrorText;
+    QString m_filledDescription;   // the description the chosen services last wrote
     TextArea *m_description;
     QBoxLayout *m_durationRow;
     ToggleGroup *m_quick;

@@ -86,6 +86,7 @@ QList<NavItem> panelNavEntries()
     return {
         {routes::withoutTrailingSlash(routes::kAgenda), QStringLiteral("Agenda")},
         {routes::withoutTrailingSlash(routes::kCustomers), QStringLiteral("Clientes")},
+        {routes::withoutTrailingSlash(routes::kSummary), QStringLiteral("Resumen")},
         {routes::withoutTrailingSlash(routes::kSettings), QStringLiteral("Ajustes")},
     };
 }
@@ -99,6 +100,8 @@ IconShape navIconFor(const QString &route)
         return icons::people();
     if (entry == routes::withoutTrailingSlash(routes::kSettings))
         return icons::sliders();
+    if (entry == routes::withoutTrailingSlash(routes::kSummary))
+        return icons::chart();
     return icons::fallback();
 }
 
