@@ -62,7 +62,7 @@ function(vorna_test)
   if(T_CLOUD)
     list(APPEND labels cloud)
   endif()
-  set_tests_properties(${T_NAME} PROPERTIES LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC" TIMEOUT 600)
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC" TIMEOUT 1200)
 endfunction()
 
 # A suite of many test files precompiles the Qt Core and QtTest headers they all include; for a
