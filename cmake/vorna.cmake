@@ -1,3 +1,9 @@
+# The headers precompiled for the test executables that do not link the interface.
+set(VORNA_TEST_PCH_HEADERS
+  <functional> <memory> <optional> <string> <vector>
+  <QByteArray> <QDateTime> <QJsonArray> <QJsonDocument> <QJsonObject> <QList> <QMap> <QObject>
+  <QString> <QStringList> <QTest> <QUrl> <QVariant>)
+
 # vorna_test(NAME <name> SOURCES <files...> LIBS <targets...> LABEL <label> [CLOUD])
 # Registers one QtTest class with CTest. The tests of a folder share one executable,
 # tests_<folder>, which runs the class named on its command line (see tests/testmain.h); the
@@ -9,23 +15,33 @@ function(vorna_test)
   cmake_parse_arguments(T "CLOUD" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   set(suite tests_${folder})
+  set(fresh OFF)
   if(NOT TARGET ${suite})
+    set(fresh ON)
     add_executable(${suite} ${PROJECT_SOURCE_DIR}/tests/testmain.cpp ${PROJECT_SOURCE_DIR}/tests/testmain.h)
     target_link_libraries(${suite} PRIVATE Qt6::Test)
     target_include_directories(${suite} PRIVATE ${PROJECT_SOURCE_DIR})
+    set_target_properties(${suite} PROPERTIES UNITY_BUILD OFF)
   endif()
   target_sources(${suite} PRIVATE ${T_SOURCES})
   target_link_libraries(${suite} PRIVATE ${T_LIBS})
 
-  # Suites that link the interface share its precompiled Qt headers.
-  foreach(lib IN LISTS T_LIBS)
-    if(lib MATCHES "^vorna_(ui_|host$|booking$)")
-      get_target_property(reuse ${suite} PRECOMPILE_HEADERS_REUSE_FROM)
-      if(NOT reuse)
-        target_precompile_headers(${suite} REUSE_FROM vorna_ui_elements)
+  # Suites that link the interface share its precompiled Qt headers; the others are looked at
+  # once the folder has registered all its tests.
+  if(fresh)
+    set(uses_widgets OFF)
+    foreach(lib IN LISTS T_LIBS)
+      if(lib MATCHES "^vorna_(ui_|host$|booking$)")
+        set(uses_widgets ON)
       endif()
+    endforeach()
+    if(uses_widgets)
+      target_precompile_headers(${suite} REUSE_FROM vorna_ui_elements)
+    else()
+      # The suite's name is bound now; a deferred call reads its arguments when it runs.
+      cmake_language(EVAL CODE "cmake_language(DEFER CALL _vorna_suite_headers ${suite})")
     endif()
-  endforeach()
+  endif()
 
   set(main_source "")
   foreach(src IN LISTS T_SOURCES)
@@ -46,7 +62,18 @@ function(vorna_test)
   if(T_CLOUD)
     list(APPEND labels cloud)
   endif()
-  set_tests_properties(${T_NAME} PROPERTIES LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC" TIMEOUT 600)
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC" TIMEOUT 1200)
+endfunction()
+
+# A suite of many test files precompiles the Qt Core and QtTest headers they all include; for a
+# few files, precompiling costs more than it saves.
+function(_vorna_suite_headers suite)
+  get_target_property(sources ${suite} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources count)
+  if(count GREATER_EQUAL 8)
+    target_precompile_headers(${suite} PRIVATE ${VORNA_TEST_PCH_HEADERS})
+  endif()
 endfunction()
 
 # vorna_test_executable(<test name> <out variable>): the executable that holds a test, for

@@ -2,6 +2,7 @@
 
 #include "calendarmath.h"
 #include "identity.h"
+#include "textpatterns.h"
 
 #include <cmath>
 
@@ -20,11 +21,6 @@ constexpr const char16_t *weekdayNames[] = {u"domingo", u"lunes",   u"martes", u
 constexpr const char16_t *monthNames[] = {u"enero",  u"febrero", u"marzo",      u"abril",
                                           u"mayo",   u"junio",   u"julio",      u"agosto",
                                           u"septiembre", u"octubre", u"noviembre", u"diciembre"};
-
-bool isAsciiDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
 
 int digitsValue(QStringView text, qsizetype from, qsizetype count)
 {

@@ -8,11 +8,6 @@ namespace vorna {
 
 namespace {
 
-bool isAsciiDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
 bool allAsciiDigits(QStringView text)
 {
     for (QChar c : text) {

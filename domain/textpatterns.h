@@ -1,5 +1,6 @@
 #pragma once
-// Internal helper of the domain library: regular expressions shared by the text rules.
+// Internal helpers of the domain library: regular expressions and character tests shared by the
+// text rules.
 
 #include <QRegularExpression>
 
@@ -14,6 +15,12 @@ inline QRegularExpression wholeTextPattern(const QString &pattern,
     QRegularExpression re(QRegularExpression::anchoredPattern(pattern), options);
     re.optimize();
     return re;
+}
+
+// 0 to 9 only: other scripts' digits are not part of a number the owner types.
+inline bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
 }
 
 } // namespace vorna

@@ -3,6 +3,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VORNA_BUILD_DIR:-$root/build}
+"$root/scripts/build.sh" --target benchmarks
 state=$(mktemp -d /tmp/vorna-bench.XXXXXX)
 trap '"$root/scripts/emulators.sh" stop "$state"; rm -rf "$state"' EXIT
 "$root/scripts/emulators.sh" start "$state" --free-ports

@@ -33,22 +33,26 @@ free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
 }
 
-wait_for() { # url pattern seconds
-  local url=$1 pattern=$2 limit=$3 i=0
-  while [ $i -lt $((limit * 10)) ]; do
-    if curl -s --max-time 1 "$url" 2>/dev/null | grep -Eq "$pattern"; then return 0; fi
+# Waits until the URL answers with the pattern, or the process of the pid file has ended. The
+# bound only ends a start that has failed without ending: a busy machine may take minutes.
+wait_for() { # url pattern pidfile
+  local url=$1 pattern=$2 pidfile=$3 i=0
+  while [ $i -lt 3000 ]; do
+    if curl -s --max-time 5 "$url" 2>/dev/null | grep -Eq "$pattern"; then return 0; fi
+    alive "$pidfile" || return 1
     sleep 0.1; i=$((i + 1))
   done
   return 1
 }
 
-# Runs a command in a new session and records its process id in a file.
+# Runs a command in a new session and records its process id in a file; returns once the file
+# names it (or the command has already ended).
 detach() { # pidfile log command...
   local pidfile=$1 log=$2; shift 2
   # shellcheck disable=SC2016  # $$ and $@ belong to the inner shell
   setsid bash -c 'echo $$ > "$0"; exec "$@"' "$pidfile" "$@" > "$log" 2>&1 < /dev/null &
-  local i=0
-  while [ ! -s "$pidfile" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+  local child=$!
+  while [ ! -s "$pidfile" ] && kill -0 "$child" 2>/dev/null; do sleep 0.05; done
 }
 
 # True while the process of a pid file runs; every process of a stack names its state folder in
@@ -181,10 +185,10 @@ JSON
      "$root/firebase/node_modules/.bin/firebase" emulators:start --only auth \
      --project "$project" --config "$state/firebase.json" "${import[@]}")
 
-  if ! wait_for "http://127.0.0.1:$fs_port/" Ok 60; then
+  if ! wait_for "http://127.0.0.1:$fs_port/" Ok "$state/firestore.pid"; then
     echo "emulators: Cloud Firestore did not start; see $state/firestore.log" >&2; tail -n 20 "$state/firestore.log" >&2; stop "$state"; exit 1
   fi
-  if ! wait_for "http://127.0.0.1:$auth_port/" '"ready": *true' 90; then
+  if ! wait_for "http://127.0.0.1:$auth_port/" '"ready": *true' "$state/auth.pid"; then
     echo "emulators: Auth did not start; see $state/auth.log" >&2; tail -n 20 "$state/auth.log" >&2; stop "$state"; exit 1
   fi
 

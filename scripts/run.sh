@@ -60,7 +60,8 @@ finish() { # status [signal]
   [ -n "$signal" ] && echo "run: SIG$signal received, closing Vorna and saving the data"
   if [ -n "$window" ] && kill -0 "$window" 2>/dev/null; then
     kill -TERM "$window" 2>/dev/null
-    for _ in $(seq 1 100); do kill -0 "$window" 2>/dev/null || break; sleep 0.1; done
+    # A busy machine may take a while to close it; only a window that hangs is killed.
+    for _ in $(seq 1 600); do kill -0 "$window" 2>/dev/null || break; sleep 0.1; done
     kill -KILL "$window" 2>/dev/null
   fi
   if [ -n "$window" ]; then
@@ -93,7 +94,8 @@ if [ -x "$build/services/bookingapi/vorna-booking" ]; then
   booking=$!
   echo "$booking" > "$state/booking.pid"
   api=""
-  for _ in $(seq 1 100); do
+  # Its listening line says it is ready; the bound only ends a service that hangs without it.
+  for _ in $(seq 1 1200); do
     api=$(grep -o 'listening on http://[0-9.:]*' "$state/booking.log" | head -n 1 | cut -d' ' -f3 || true)
     [ -n "$api" ] || ! kill -0 "$booking" 2>/dev/null && break
     sleep 0.1

@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VORNA_BUILD_DIR:-$root/build}
 out=${1:-$root/screenshots}
 "$root/scripts/deps.sh"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" --target vorna_tour
 
 state=$(mktemp -d /tmp/vorna-tour.XXXXXX)
 trap '"$root/scripts/emulators.sh" stop "$state"; rm -rf "$state"' EXIT

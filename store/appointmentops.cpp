@@ -26,8 +26,6 @@ namespace {
 const QString kAppointments = QStringLiteral("appointments");
 const QString kSlots = QStringLiteral("slots");
 const QString kBookingGuards = QStringLiteral("bookingGuards");
-const QString kCustomers = QStringLiteral("customers");
-const QString kPhones = QStringLiteral("phones");
 
 QString appointmentPath(const QString &uid, const QString &id)
 {

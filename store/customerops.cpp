@@ -16,8 +16,6 @@ using cloud::Value;
 
 namespace {
 
-const QString kCustomers = QStringLiteral("customers");
-const QString kPhones = QStringLiteral("phones");
 const QString kRecords = QStringLiteral("records");
 
 bool shows(const cloud::Document &doc, const Fields &fields)

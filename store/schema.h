@@ -23,6 +23,11 @@ QString document(const QString &uid, const QString &collection, const QString &i
 QString slug(const QString &slug);                                      // slugs/{slug}
 } // namespace paths
 
+// Collections of a business that more than one group of operations writes: a customer's card
+// and the index of customers by mobile number.
+inline const QString kCustomers = QStringLiteral("customers");
+inline const QString kPhones = QStringLiteral("phones");
+
 // A query over one collection of the owner's business, optionally limited to documents whose
 // field equals a value.
 cloud::Query businessQuery(const QString &uid, const QString &collection);

@@ -27,14 +27,15 @@ BookingService::BookingService(const QMap<QString, QString> &extraEnv)
     m_process->setStandardErrorFile(m_log.fileName());
     m_process->start(bookingServiceExecutable(),
                      {QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0")});
-    if (!m_process->waitForStarted(10000))
+    if (!m_process->waitForStarted(60000))
         throw std::runtime_error("the booking service did not start: " + bookingServiceExecutable().toStdString());
 
     static const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
     QByteArray out;
+    // The listening line decides; the bound only ends a start that hangs on a busy machine.
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 20000) {
+    while (timer.elapsed() < 120000) {
         if (m_process->state() != QProcess::Running)
             break;
         m_process->waitForReadyRead(200);

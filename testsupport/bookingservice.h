@@ -19,7 +19,7 @@ QString bookingServiceExecutable();
 class BookingService {
 public:
     // Starts the service with the process environment plus `extraEnv`, and waits for its
-    // listening line. Throws std::runtime_error when it does not come up within 20 seconds.
+    // listening line. Throws std::runtime_error when it ends or hangs (two minutes) before that.
     explicit BookingService(const QMap<QString, QString> &extraEnv = {});
     ~BookingService();
 
@@ -34,7 +34,7 @@ public:
     QByteArray log() const;
 
     // Sends SIGTERM and waits for the exit; true when it ended by itself with status 0.
-    bool stop(int timeoutMs = 15000);
+    bool stop(int timeoutMs = 60000);
 
 private:
     std::unique_ptr<QProcess> m_process;

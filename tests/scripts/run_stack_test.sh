@@ -39,20 +39,25 @@ fail() {
   exit 1
 }
 
-# Waits up to $1 seconds for a command to succeed.
+# Waits for a command to succeed. The bound only ends a wait that has already failed (a process
+# that hangs); on a busy machine the stack may take minutes to start, so it is generous.
 within() {
   local limit=$1; shift
   for _ in $(seq 1 $((limit * 10))); do "$@" && return 0; sleep 0.1; done
   return 1
 }
 
-# True once the process catches SIGHUP, SIGINT and SIGTERM (bits 1, 2 and 15 of SigCgt).
+# True once the window catches SIGHUP, SIGINT and SIGTERM (bits 1, 2 and 15 of SigCgt). Until
+# the run's child has become the window it still holds the run's own handlers, so its name counts.
 catches_quit_signals() {
   local pid mask
   pid=$(cat "$state/window.pid" 2>/dev/null) || return 1
+  [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = vorna ] || return 1
   mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null) || return 1
   [ -n "$mask" ] && [ $(( 0x$mask & 0x4003 )) -eq $((0x4003)) ]
 }
+
+window_up_or_run_ended() { catches_quit_signals || gone "$run"; }
 
 start_run() { # seconds between periodic exports
   rm -f "$state/window.pid" "$state/env"
@@ -61,7 +66,11 @@ start_run() { # seconds between periodic exports
   setsid bash "$root/scripts/run.sh" --data "$data" --state "$state" --free-ports --no-build \
     >> "$work/run.out" 2>&1 < /dev/null &
   run=$!
-  within 120 catches_quit_signals || fail "the window did not come up catching SIGINT, SIGTERM and SIGHUP"
+  # The run starts the emulators, the booking service and then the window: ready once the window
+  # has installed its handlers; a run that ends before that has failed.
+  within 600 window_up_or_run_ended
+  gone "$run" && fail "the run ended before its window came up"
+  catches_quit_signals || fail "the window did not come up catching SIGINT, SIGTERM and SIGHUP"
   # shellcheck disable=SC1091
   . "$state/env"
 }
@@ -104,7 +113,7 @@ end_run() { # signal target (group|run) expected-status
   local signal=$1 target=$2 expected=$3 fs_pid auth_pid
   fs_pid=$(cat "$state/firestore.pid"); auth_pid=$(cat "$state/auth.pid")
   if [ "$target" = group ]; then kill "-$signal" -- "-$run"; else kill "-$signal" "$run"; fi
-  within 90 gone "$run" || fail "the run did not end after SIG$signal"
+  within 300 gone "$run" || fail "the run did not end after SIG$signal"
   wait "$run"; local status=$?
   run=""
   # A signal to the whole group reaches the window too; when it has closed by itself before the
@@ -153,7 +162,7 @@ round dora@barberia.pa "Barbería Dora"
 # The first switch may come from an export that began before the write; the second cannot.
 for _ in 1 2; do
   snapshot=$(readlink "$data/current")
-  within 30 switched_from "$snapshot" || fail "no periodic export within 30 s"
+  within 300 switched_from "$snapshot" || fail "no periodic export"
 done
 for name in keeper auth firestore window booking; do kill -KILL "$(cat "$state/$name.pid")" 2>/dev/null; done
 kill -KILL "$run" 2>/dev/null

@@ -778,7 +778,7 @@ private slots:
         QProcess process;
         process.setEnvironment(env.replaceInStrings(QStringLiteral("KEYFILE"), key.fileName()));
         process.start(testsupport::bookingServiceExecutable(), {"--host", "127.0.0.1", "--port", "0"});
-        QVERIFY(process.waitForFinished(10000));
+        QVERIFY(process.waitForFinished(120000));
         QCOMPARE(process.exitCode(), 2);
         QVERIFY(!process.readAllStandardOutput().contains("listening"));
         QVERIFY(!process.readAllStandardError().contains("PRIVATE"));

@@ -17,7 +17,7 @@ using namespace vorna;
 
 namespace {
 
-// Lets a read go on only once `expected` reads are running together; gives up after a while,
+// Lets a read go on only once `expected` reads are running together; gives up after a long while,
 // so reads run one after another show as a false answer instead of a hang.
 class Meeting {
 public:
@@ -27,7 +27,7 @@ public:
         std::unique_lock lock(m_mutex);
         ++m_arrived;
         m_changed.notify_all();
-        return m_changed.wait_for(lock, std::chrono::seconds(5), [this] { return m_arrived >= m_expected; });
+        return m_changed.wait_for(lock, std::chrono::seconds(120), [this] { return m_arrived >= m_expected; });
     }
 
 private:

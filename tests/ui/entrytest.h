@@ -92,7 +92,7 @@ inline bool authSettled(SignInState::Status status, const QString &uid = QString
 inline QString signUpOwner(const QString &email, const QString &password = testsupport::kOwnerPassword)
 {
     const cloud::AuthUser user = getCloud().auth->signUp(email, password);
-    if (!QTest::qWaitFor([&] { return authSettled(SignInState::In, user.uid); }, 10000))
+    if (!QTest::qWaitFor([&] { return authSettled(SignInState::In, user.uid); }, kWait))
         return QString();
     return user.uid;
 }

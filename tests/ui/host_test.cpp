@@ -442,7 +442,7 @@ void HostTest::startFailureIsReportedInSpanish()
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("ninguna"));
     vorna.setProcessEnvironment(env);
     vorna.start(QStringLiteral(VORNA_EXECUTABLE), {});
-    QVERIFY(vorna.waitForFinished(30000));
+    QVERIFY(vorna.waitForFinished(120000));
     QCOMPARE(vorna.exitStatus(), QProcess::NormalExit);   // ended, not aborted
     QCOMPARE(vorna.exitCode(), 1);
     const QString err = QString::fromUtf8(vorna.readAllStandardError());

@@ -145,7 +145,7 @@ struct ScriptedTimes {
     // Answers the oldest call not answered yet, once it has been made.
     bool answerNext(const FreeTimes &times, bool fails = false)
     {
-        if (!QTest::qWaitFor([this] { return calls() > answered; }, 3000))
+        if (!QTest::qWaitFor([this] { return calls() > answered; }, vorna::test::kWait))
             return false;
         QMutexLocker lock(&shared->mutex);
         const std::shared_ptr<Call> call = shared->calls.at(answered++);
@@ -159,7 +159,7 @@ struct ScriptedTimes {
     bool settle() const
     {
         const qsizetype waiting = calls() - answered;
-        if (!QTest::qWaitFor([waiting] { return ioPool().activeThreadCount() <= waiting; }, 20000))
+        if (!QTest::qWaitFor([waiting] { return ioPool().activeThreadCount() <= waiting; }, vorna::test::kWait))
             return false;
         deliverPostedEvents();
         return true;

@@ -13,7 +13,7 @@ namespace vorna {
 
 namespace {
 constexpr int kMark = 34;
-constexpr int kGap = 10;
+constexpr int kMarkGap = 10;
 const QString kWord = QStringLiteral("vorna");
 const QString kDot = QStringLiteral(".");
 } // namespace
@@ -50,7 +50,7 @@ QSize BrandLink::sizeHint() const
 {
     const QFontMetrics fm(wordFont());
     const int text = fm.horizontalAdvance(kWord + kDot);
-    return {kMark + kGap + text + 2, qMax(kMark, fm.height())};
+    return {kMark + kMarkGap + text + 2, qMax(kMark, fm.height())};
 }
 
 void BrandLink::paintEvent(QPaintEvent *)
@@ -66,7 +66,7 @@ void BrandLink::paintEvent(QPaintEvent *)
     // Centre the word's x-height band on the mark rather than its full line box, which sits
     // visually low next to a square.
     const int baseline = top + kMark / 2 + (fm.ascent() - fm.descent()) / 2;
-    const int x = kMark + kGap;
+    const int x = kMark + kMarkGap;
     p.setPen(palette().color(QPalette::WindowText));
     p.drawText(QPoint(x, baseline), kWord);
     p.setPen(m_dotColor);

@@ -10,8 +10,8 @@ namespace vorna {
 namespace {
 constexpr int kBox = 22;
 constexpr int kBoxRadius = 6;
-constexpr int kGap = 12;
-constexpr int kHeight = 44;
+constexpr int kLabelGap = 12;
+constexpr int kRowHeight = 44;
 } // namespace
 
 CheckBox::CheckBox(const QString &label, QWidget *parent)
@@ -24,12 +24,12 @@ CheckBox::CheckBox(const QString &label, QWidget *parent)
 
 QSize CheckBox::sizeHint() const
 {
-    return {kBox + kGap + QFontMetrics(font()).horizontalAdvance(text()) + 4, kHeight};
+    return {kBox + kLabelGap + QFontMetrics(font()).horizontalAdvance(text()) + 4, kRowHeight};
 }
 
 QSize CheckBox::minimumSizeHint() const
 {
-    return {kBox + kGap + QFontMetrics(font()).horizontalAdvance(QStringLiteral("…")) + 4, kHeight};
+    return {kBox + kLabelGap + QFontMetrics(font()).horizontalAdvance(QStringLiteral("…")) + 4, kRowHeight};
 }
 
 bool CheckBox::hitButton(const QPoint &pos) const
@@ -60,7 +60,7 @@ void CheckBox::paintEvent(QPaintEvent *)
 
     p.setPen(palette().color(QPalette::WindowText));
     p.setFont(font());
-    const int x = kBox + kGap;
+    const int x = kBox + kLabelGap;
     const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, qMax(0, width() - x - 2));
     p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
 }

@@ -16,8 +16,8 @@ namespace vorna {
 
 namespace {
 
-constexpr int kIcon = 20;
-constexpr int kIconRight = 14;
+constexpr int kDateIcon = 20;
+constexpr int kDateIconRight = 14;
 
 QDate fromKey(const QString &key)
 {
@@ -194,7 +194,7 @@ void DayInput::openCalendar()
 {
     // The spin box opens its calendar only from a press on its arrow area, so that press is
     // what the keyboard gives it.
-    const QPointF arrow(width() - kIconRight - kIcon / 2.0, height() / 2.0);
+    const QPointF arrow(width() - kDateIconRight - kDateIcon / 2.0, height() / 2.0);
     QMouseEvent press(QEvent::MouseButtonPress, arrow, mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QDateEdit::mousePressEvent(&press);
 }
@@ -246,7 +246,7 @@ void DayInput::paintEvent(QPaintEvent *event)
     QDateEdit::paintEvent(event);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF icon(width() - kIconRight - kIcon, (height() - kIcon) / 2.0, kIcon, kIcon);
+    const QRectF icon(width() - kDateIconRight - kDateIcon, (height() - kDateIcon) / 2.0, kDateIcon, kDateIcon);
     paintIcon(p, icon, icons::calendar(), palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
 }
 

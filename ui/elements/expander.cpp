@@ -11,8 +11,8 @@
 namespace vorna {
 
 namespace {
-constexpr int kIcon = 20;
-constexpr int kPadding = 16;
+constexpr int kExpanderIcon = 20;
+constexpr int kSidePadding = 16;
 } // namespace
 
 ExpanderSummary::ExpanderSummary(const QString &text, QWidget *parent)
@@ -28,12 +28,12 @@ ExpanderSummary::ExpanderSummary(const QString &text, QWidget *parent)
 
 QSize ExpanderSummary::sizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(text()) + 2 * kPadding + kIcon + 8, theme::kControlHeight};
+    return {fontMetrics().horizontalAdvance(text()) + 2 * kSidePadding + kExpanderIcon + 8, theme::kControlHeight};
 }
 
 QSize ExpanderSummary::minimumSizeHint() const
 {
-    return {2 * kPadding + kIcon + 40, theme::kControlHeight};
+    return {2 * kSidePadding + kExpanderIcon + 40, theme::kControlHeight};
 }
 
 void ExpanderSummary::paintEvent(QPaintEvent *)
@@ -47,12 +47,12 @@ void ExpanderSummary::paintEvent(QPaintEvent *)
     style()->drawControl(QStyle::CE_PushButtonBevel, &opt, &p, this);
 
     const QColor ink = palette().color(QPalette::ButtonText);
-    const int textWidth = width() - 2 * kPadding - kIcon - 8;
+    const int textWidth = width() - 2 * kSidePadding - kExpanderIcon - 8;
     p.setPen(ink);
     p.setFont(font());
-    p.drawText(QRect(kPadding, 0, textWidth, height()), Qt::AlignLeft | Qt::AlignVCenter,
+    p.drawText(QRect(kSidePadding, 0, textWidth, height()), Qt::AlignLeft | Qt::AlignVCenter,
                fontMetrics().elidedText(text(), Qt::ElideRight, textWidth));
-    const QRectF icon(width() - kPadding - kIcon, (height() - kIcon) / 2.0, kIcon, kIcon);
+    const QRectF icon(width() - kSidePadding - kExpanderIcon, (height() - kExpanderIcon) / 2.0, kExpanderIcon, kExpanderIcon);
     p.save();
     p.translate(icon.center());
     if (isChecked())
@@ -76,7 +76,7 @@ Expander::Expander(const QString &summary, Tone tone, QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(m_summary);
     layout->addWidget(m_body);
-    m_bodyLayout->setContentsMargins(kPadding, 4, kPadding, kPadding);
+    m_bodyLayout->setContentsMargins(kSidePadding, 4, kSidePadding, kSidePadding);
     m_bodyLayout->setSpacing(12);
     m_body->hide();
     connect(m_summary, &QPushButton::toggled, this, [this](bool open) {

@@ -11,7 +11,7 @@
 namespace vorna {
 
 namespace {
-constexpr int kGap = 2;    // between the control and the ring
+constexpr int kRingGap = 2;    // between the control and the ring
 constexpr int kWidth = 2;  // of the ring itself
 } // namespace
 
@@ -100,7 +100,7 @@ private:
         QWidget *host = widget->parentWidget();
         if (!host)
             return nullptr;
-        const int out = kGap + kWidth;
+        const int out = kRingGap + kWidth;
         QRect ring = widget->geometry().adjusted(-out, -out, out, out);
         while (!host->rect().contains(ring) && host->parentWidget() && !host->isWindow()
                && !qobject_cast<QAbstractScrollArea *>(host->parentWidget())) {
@@ -161,7 +161,7 @@ void FocusRing::place()
 {
     if (!m_target)
         return;
-    const int out = kGap + kWidth;
+    const int out = kRingGap + kWidth;
     const QPoint origin = m_target->mapTo(parentWidget(), QPoint(0, 0));
     setGeometry(QRect(origin, m_target->size()).adjusted(-out, -out, out, out));
     update();
@@ -177,7 +177,7 @@ void FocusRing::paintEvent(QPaintEvent *)
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     const QVariant r = m_target->property(kRadius);
-    const qreal radius = (r.isValid() ? r.toInt() : theme::kRadiusControl) + kGap + kWidth / 2.0;
+    const qreal radius = (r.isValid() ? r.toInt() : theme::kRadiusControl) + kRingGap + kWidth / 2.0;
     const qreal half = kWidth / 2.0;
     p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), radius, radius);
 }

@@ -13,7 +13,7 @@ namespace vorna {
 namespace {
 constexpr int kBarHeight = 28;
 constexpr int kBlockHeight = 112;
-constexpr int kGap = 16;
+constexpr int kBlockGap = 16;
 } // namespace
 
 LoadingPlaceholder::LoadingPlaceholder(QWidget *parent)
@@ -54,7 +54,7 @@ void LoadingPlaceholder::setShapeColor(const QColor &color)
 
 QSize LoadingPlaceholder::sizeHint() const
 {
-    return {480, 2 * m_padding + kBarHeight + 2 * (kGap + kBlockHeight)};
+    return {480, 2 * m_padding + kBarHeight + 2 * (kBlockGap + kBlockHeight)};
 }
 
 void LoadingPlaceholder::showEvent(QShowEvent *event)
@@ -82,10 +82,10 @@ void LoadingPlaceholder::paintEvent(QPaintEvent *)
     p.setBrush(c);
     int y = m_padding;
     p.drawRoundedRect(QRectF(left, y, width * 2.0 / 3.0, kBarHeight), 10, 10);
-    y += kBarHeight + kGap;
+    y += kBarHeight + kBlockGap;
     for (int i = 0; i < 2; ++i) {
         p.drawRoundedRect(QRectF(left, y, width, kBlockHeight), theme::kRadiusCard, theme::kRadiusCard);
-        y += kBlockHeight + kGap;
+        y += kBlockHeight + kBlockGap;
     }
 }
 

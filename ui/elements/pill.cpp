@@ -7,7 +7,7 @@
 namespace vorna {
 
 namespace {
-constexpr int kPadding = 10;
+constexpr int kPillPadding = 10;
 } // namespace
 
 Pill::Pill(const QString &text, PillTone tone, QWidget *parent)
@@ -31,14 +31,14 @@ void Pill::setTone(PillTone tone)
 QSize Pill::sizeHint() const
 {
     const QFontMetrics fm(font());
-    return {fm.horizontalAdvance(text()) + 2 * kPadding, kHeight};
+    return {fm.horizontalAdvance(text()) + 2 * kPillPadding, kHeight};
 }
 
 QSize Pill::minimumSizeHint() const
 {
     // Short labels never shrink; a long one may give way down to a few letters and "…".
     const QFontMetrics fm(font());
-    return {qMin(sizeHint().width(), fm.horizontalAdvance(QStringLiteral("Confirm…")) + 2 * kPadding), kHeight};
+    return {qMin(sizeHint().width(), fm.horizontalAdvance(QStringLiteral("Confirm…")) + 2 * kPillPadding), kHeight};
 }
 
 void Pill::paintEvent(QPaintEvent *)
@@ -81,7 +81,7 @@ void Pill::paintEvent(QPaintEvent *)
     p.setPen(theme::color(ink));
     p.setFont(font());
     const QFontMetrics fm(font());
-    p.drawText(rect(), Qt::AlignCenter, fm.elidedText(text(), Qt::ElideRight, width() - 2 * kPadding + 2));
+    p.drawText(rect(), Qt::AlignCenter, fm.elidedText(text(), Qt::ElideRight, width() - 2 * kPillPadding + 2));
 }
 
 } // namespace vorna

@@ -11,8 +11,8 @@
 namespace vorna {
 
 namespace {
-constexpr int kIcon = 20;
-constexpr int kIconRight = 14;
+constexpr int kChevron = 20;
+constexpr int kChevronRight = 14;
 constexpr int kTextLeft = 14;
 constexpr int kTextRight = 44 + 1; // the stylesheet's right padding, clear of the chevron, and the border
 } // namespace
@@ -55,7 +55,7 @@ void SelectBox::paintEvent(QPaintEvent *)
     painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
 
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF icon(width() - kIconRight - kIcon, (height() - kIcon) / 2.0, kIcon, kIcon);
+    const QRectF icon(width() - kChevronRight - kChevron, (height() - kChevron) / 2.0, kChevron, kChevron);
     paintIcon(painter, icon, icons::chevronDown(), palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
 }
 

@@ -14,8 +14,8 @@ namespace vorna {
 
 namespace {
 
-constexpr int kIcon = 20;
-constexpr int kIconRight = 14;
+constexpr int kTimeIcon = 20;
+constexpr int kTimeIconRight = 14;
 constexpr int kDay = 24 * 60;
 
 // Minutes after midnight of "H:MM", "HH:MM", "HMM" or "HHMM" (00:00 to 23:59).
@@ -129,7 +129,7 @@ void TimeInput::paintEvent(QPaintEvent *event)
     QLineEdit::paintEvent(event);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF icon(width() - kIconRight - kIcon, (height() - kIcon) / 2.0, kIcon, kIcon);
+    const QRectF icon(width() - kTimeIconRight - kTimeIcon, (height() - kTimeIcon) / 2.0, kTimeIcon, kTimeIcon);
     QColor color = palette().color(QPalette::PlaceholderText);
     paintIcon(p, icon, icons::clock(), color);
 }

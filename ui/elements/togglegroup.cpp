@@ -8,7 +8,7 @@
 namespace vorna {
 
 namespace {
-constexpr int kHeight = 48;
+constexpr int kGroupHeight = 48;
 } // namespace
 
 ToggleGroup::ToggleGroup(const QString &accessibleName, ToggleMode mode, QWidget *parent)
@@ -29,7 +29,7 @@ QPushButton *ToggleGroup::addOption(const QString &label, const QString &value, 
     button->setProperty("focusRadius", 10);
     button->setCheckable(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(kHeight);
+    button->setMinimumHeight(kGroupHeight);
     button->setMinimumWidth(36);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (!accessibleName.isEmpty())
