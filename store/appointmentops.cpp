@@ -23,7 +23,6 @@ using cloud::Value;
 
 namespace {
 
-const QString kAppointments = QStringLiteral("appointments");
 const QString kSlots = QStringLiteral("slots");
 const QString kBookingGuards = QStringLiteral("bookingGuards");
 

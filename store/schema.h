@@ -23,8 +23,9 @@ QString document(const QString &uid, const QString &collection, const QString &i
 QString slug(const QString &slug);                                      // slugs/{slug}
 } // namespace paths
 
-// Collections of a business that more than one group of operations writes: a customer's card
-// and the index of customers by mobile number.
+// Collections of a business that more than one group of operations reads or writes: the
+// appointments, a customer's card and the index of customers by mobile number.
+inline const QString kAppointments = QStringLiteral("appointments");
 inline const QString kCustomers = QStringLiteral("customers");
 inline const QString kPhones = QStringLiteral("phones");
 

@@ -20,8 +20,6 @@ using cloud::Value;
 
 namespace {
 
-const QString kAppointments = QStringLiteral("appointments");
-const QString kCustomers = QStringLiteral("customers");
 
 // The business-time hour (0..23) of a valid instant.
 int localHour(Instant instant)

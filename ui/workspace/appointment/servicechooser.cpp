@@ -1,5 +1,7 @@
 #include "ui/workspace/appointment/servicechooser.h"
 
+#include <algorithm>
+
 #include "domain/businesstime.h"
 #include "domain/identity.h"
 #include "store/appointmentops.h"
@@ -129,11 +131,19 @@ ServiceChooser::ServiceChooser(QWidget *parent)
     refresh();
 }
 
-void ServiceChooser::setServices(const QList<ServiceItem> &services)
+void ServiceChooser::setServices(const QList<ServiceItem> &offered)
 {
     QStringList kept;
-    for (const ServiceItem &s : chosen())
+    QList<ServiceItem> services = offered;
+    for (const ServiceItem &s : chosen()) {
         kept.append(s.id);
+        // Taken off the booking page elsewhere while chosen here: it stays chosen, so that saving
+        // says it is no longer offered instead of booking less than the owner picked.
+        const bool stillOffered = std::any_of(offered.begin(), offered.end(),
+                                              [&s](const ServiceItem &o) { return o.id == s.id; });
+        if (!stillOffered)
+            services.append(s);
+    }
     for (ServiceOption *o : std::as_const(m_options))
         delete o;
     m_options.clear();
