@@ -391,18 +391,23 @@ bool renderWorkspaceTour(const QString &folder, const QList<QSize> &sizes, const
     int onlineBookings = 0;
     const auto bookOnlineNow = [&team, &today, &onlineBookings](QWidget *window) {
         OnlineBooking booking;
-        for (const Resource &r : listStaff(*team.db, team.uid)) {
-            if (r.name == QLatin1String("Carlos Pérez"))
-                booking.resource = r;
-        }
-        booking.customer = Customer{QStringLiteral("8-765-4321"), QStringLiteral("María Peña"),
-                                    QStringLiteral("+50762223344"), std::nullopt};
-        booking.startsAt = localTime(today, onlineBookings++ % 2 ? QStringLiteral("16:30") : QStringLiteral("16:00"));
-        booking.durationMinutes = 30;
-        booking.description = QStringLiteral("Corte y barba");
-        // Written as the booking service writes it, stamped with the present moment.
-        if (bookOnline(*testsupport::adminStore(), team.uid, booking, 3, systemNow()).refusal)
+        try {
+            for (const Resource &r : listStaff(*team.db, team.uid)) {
+                if (r.name == QStringLiteral("Carlos Pérez"))
+                    booking.resource = r;
+            }
+            booking.customer = Customer{QStringLiteral("8-765-4321"), QStringLiteral("María Peña"),
+                                        QStringLiteral("+50762223344"), std::nullopt};
+            booking.startsAt = localTime(today, onlineBookings++ % 2 ? QStringLiteral("16:30") : QStringLiteral("16:00"));
+            booking.durationMinutes = 30;
+            booking.description = QStringLiteral("Corte y barba");
+            // Written as the booking service writes it, stamped with the present moment.
+            if (bookOnline(*testsupport::adminStore(), team.uid, booking, 3, systemNow()).refusal)
+                return false;
+        } catch (const std::exception &failure) {
+            std::printf("FAILED booking online for the notice: %s\n", failure.what());
             return false;
+        }
         return waitFor(
             [window] {
                 auto *notices = window->findChild<OnlineNotices *>();

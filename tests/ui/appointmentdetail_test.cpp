@@ -13,6 +13,7 @@
 #include "store/customerops.h"
 #include "store/cloud/auth.h"
 #include "store/cloud/credentialstore.h"
+#include "store/cloud/listen.h"
 #include "store/runtime.h"
 #include "ui/elements/authwatch.h"
 #include "ui/elements/formerror.h"
@@ -300,7 +301,10 @@ void AppointmentDetailTest::staleStatusIsRefused()
     const test::PinnedClock clock(tomorrowAt("12:30"));
     auto window = openDetail(id, {1280, 820}, clock.clock());
     QTRY_VERIFY_WITH_TIMEOUT(submitButton(window.get(), QStringLiteral("No vino")), kWait);
-    // Attended on another device while this screen still shows it confirmed.
+    // This screen stops hearing the store (a dropped connection), and the appointment is attended
+    // on another device while it still shows it confirmed.
+    getCloud().live->endAll();
+    QTRY_VERIFY_WITH_TIMEOUT(!getCloud().live->isConnected(), kWait);
     QVERIFY(applyAppointmentEvent(*owner.db, owner.uid, id, AppointmentEvent::Complete, tomorrowAt("12:30")).ok);
     click(submitButton(window.get(), QStringLiteral("No vino")));
     QTRY_COMPARE_WITH_TIMEOUT(banners(window.get()),

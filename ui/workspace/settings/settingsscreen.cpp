@@ -38,6 +38,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <tuple>
 #include <utility>
 
@@ -567,16 +568,23 @@ QWidget *SettingsScreen::buildBusinessForm()
         if (submitting)
             saved->hide();
     });
-    // The business changed on another computer: the fields the owner has not touched here show
-    // the new details; what the owner is typing stays.
-    connect(&m_context, &PanelContext::businessChanged, form, [this, name, phone, address] {
+    // The business changed on another computer: the fields that still show what they were last
+    // filled in with show the new details; what the owner has changed here stays.
+    struct Filled {
+        QString name, phone, address;
+    };
+    auto filled = std::make_shared<Filled>(Filled{name->text(), phone->text(), address->text()});
+    connect(&m_context, &PanelContext::businessChanged, form, [this, name, phone, address, filled] {
         const Business &business = m_context.business();
-        if (!name->input()->isModified())
-            name->setText(business.name);
-        if (!phone->input()->isModified())
-            phone->setText(formatBusinessPhone(business.phone));
-        if (!address->input()->isModified())
-            address->setText(business.address.value_or(QString()));
+        const auto refill = [](Field *field, QString &last, const QString &value) {
+            if (field->text() != last)
+                return;
+            field->setText(value);
+            last = value;
+        };
+        refill(name, filled->name, business.name);
+        refill(phone, filled->phone, formatBusinessPhone(business.phone));
+        refill(address, filled->address, business.address.value_or(QString()));
     });
     form->setAction<BusinessResult>(
         QStringLiteral("updateBusinessSettings"), kSaveFailedText,
@@ -590,10 +598,6 @@ QWidget *SettingsScreen::buildBusinessForm()
             address->setError(result.fieldErrors.address.value_or(QString()));
             if (!result.ok)
                 return;
-            // Saved: the fields hold the stored details again, which a change made elsewhere
-            // may replace.
-            for (Field *field : {name, phone, address})
-                field->input()->setModified(false);
             saved->setText(QStringLiteral("Cambios guardados"));
             saved->show();
             // The change broadcast makes the session read the business again: the header and
