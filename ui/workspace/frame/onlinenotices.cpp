@@ -221,12 +221,14 @@ void OnlineNotices::place()
     if (!host)
         return;
     // Top right over the screen on a wide window; across the top on a phone.
-    const int available = host->width() - 2 * kMargin;
-    const int width = qMin(kWidth, available);
-    m_layout->activate();
+    const int width = qMin(kWidth, host->width() - 2 * kMargin);
+    // Each notice as high as its text needs at that width.
     int height = 0;
-    for (OnlineNotice *n : notices())
-        height += n->heightForWidth(width) > 0 ? n->heightForWidth(width) : n->sizeHint().height();
+    for (OnlineNotice *n : notices()) {
+        const int h = n->layout()->totalHeightForWidth(width);
+        n->setFixedHeight(h > 0 ? h : n->layout()->totalMinimumSize().height());
+        height += n->height();
+    }
     height += qMax<qsizetype>(0, notices().size() - 1) * m_layout->spacing();
     setGeometry(host->width() - kMargin - width, kMargin, width, height);
     raise();
