@@ -50,15 +50,18 @@ QString csvField(const QString &value)
     return u'"' + out + u'"';
 }
 
+QString csvLine(const QStringList &fields)
+{
+    QStringList quoted;
+    for (const QString &f : fields)
+        quoted << csvField(f);
+    return quoted.join(u';') + QStringLiteral("\r\n");
+}
+
 QByteArray customersCsv(const QList<CustomerExportRow> &rows)
 {
     QString text;
-    const auto line = [&text](const QStringList &fields) {
-        QStringList quoted;
-        for (const QString &f : fields)
-            quoted << csvField(f);
-        text += quoted.join(u';') + QStringLiteral("\r\n");
-    };
+    const auto line = [&text](const QStringList &fields) { text += csvLine(fields); };
     line({QStringLiteral("Nombre"), QStringLiteral("Cédula"), QStringLiteral("Celular"), QStringLiteral("Visitas"),
           QStringLiteral("Ausencias"), QStringLiteral("Última visita"), QStringLiteral("Notas")});
     for (const CustomerExportRow &r : rows)

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace vorna {
 
@@ -27,6 +28,8 @@ QList<CustomerExportRow> customerExportRows(const QList<Customer> &customers, co
 // One field as written: quoted, inner quotes doubled, and a leading "=", "+", "-" or "@" preceded
 // by an apostrophe so that the cell is shown as text and never evaluated.
 QString csvField(const QString &value);
+// One record: every field as csvField gives it, separated by ";", ended by CRLF.
+QString csvLine(const QStringList &fields);
 
 // The whole file: byte-order mark, the header line, then one line per row; lines end in CRLF.
 // The notes come last, as they may run long.

@@ -8,12 +8,7 @@ namespace vorna {
 QByteArray summaryCsv(const Summary &summary, const QString &barber)
 {
     QString text;
-    const auto line = [&text](const QStringList &fields) {
-        QStringList quoted;
-        for (const QString &f : fields)
-            quoted << csvField(f);
-        text += quoted.join(u';') + QStringLiteral("\r\n");
-    };
+    const auto line = [&text](const QStringList &fields) { text += csvLine(fields); };
     const SummaryFigures &f = summary.figures;
     const auto n = [](qint64 v) { return QString::number(v); };
     line({QStringLiteral("Cifra"), QStringLiteral("Valor")});
