@@ -48,6 +48,23 @@ bool followed(ListenStream &stream, const Query &query)
     return test::waitFor([&initial] { return initial; });
 }
 
+// A loader that counts its runs, each reading one collection of the shop, and a stream of the
+// shop's owner for it to follow.
+struct CountedLoader {
+    ListenStream stream;
+    std::atomic<int> loads{0};
+    AsyncLoader<int> loader;
+
+    CountedLoader(const Shop &shop, const QString &collection)
+        : stream(testsupport::listenOptions(testsupport::forgedIdToken(shop.uid)))
+        , loader([this, db = shop.db, query = shop.collection(collection)] {
+            ++loads;
+            return int(db->runQuery(query).size());
+        })
+    {
+    }
+};
+
 } // namespace
 
 class AsyncLoaderLiveTest : public QObject {
@@ -59,12 +76,8 @@ private slots:
     void changeElsewhereRunsTheLoadAgain()
     {
         Shop shop;
-        ListenStream stream(testsupport::listenOptions(testsupport::forgedIdToken(shop.uid)));
-        std::atomic<int> loads{0};
-        AsyncLoader<int> loader([&] {
-            ++loads;
-            return int(shop.db->runQuery(shop.collection("staff")).size());
-        });
+        CountedLoader counted(shop, QStringLiteral("staff"));
+        auto &[stream, loads, loader] = counted;
         loader.follow(&stream, {shop.collection("staff")});
         QTRY_COMPARE_WITH_TIMEOUT(loader.data(), std::optional<int>(0), kWait);
         QVERIFY(followed(stream, shop.collection("staff")));
@@ -80,12 +93,8 @@ private slots:
     void changeBeforeTheFirstSnapshotIsNotMissed()
     {
         Shop shop;
-        ListenStream stream(testsupport::listenOptions(testsupport::forgedIdToken(shop.uid)));
-        std::atomic<int> loads{0};
-        AsyncLoader<int> loader([&] {
-            ++loads;
-            return int(shop.db->runQuery(shop.collection("staff")).size());
-        });
+        CountedLoader counted(shop, QStringLiteral("staff"));
+        auto &[stream, loads, loader] = counted;
         QTRY_COMPARE_WITH_TIMEOUT(loader.data(), std::optional<int>(0), kWait);
         shop.add("staff", "tito");
         loader.follow(&stream, {shop.collection("staff")});
@@ -103,12 +112,8 @@ private slots:
     void followsOnlyWhatItWasLastGiven()
     {
         Shop shop;
-        ListenStream stream(testsupport::listenOptions(testsupport::forgedIdToken(shop.uid)));
-        std::atomic<int> loads{0};
-        AsyncLoader<int> loader([&] {
-            ++loads;
-            return int(shop.db->runQuery(shop.collection("timeOff")).size());
-        });
+        CountedLoader counted(shop, QStringLiteral("timeOff"));
+        auto &[stream, loads, loader] = counted;
         loader.follow(&stream, {shop.collection("staff")});
         loader.follow(&stream, {shop.collection("timeOff")});
         QTRY_COMPARE_WITH_TIMEOUT(loader.data(), std::optional<int>(0), kWait);

@@ -163,28 +163,12 @@ LoadView::Page SettingsScreen::render(const SettingsData &data)
     }
     QWidget *refunds = buildRefunds(data);
     carryOver(m_refunds, refunds);
-    if (m_refunds) {
-        m_refunds->hide();
-        m_refunds->deleteLater();
-    }
-    m_refunds = refunds;
+    replaceIn(m_column, m_refunds, refunds);
     if (m_refunds)
         m_column->insertWidget(2, m_refunds);
-
-    QWidget *blocks = buildBlocks(data);
-    if (m_blocks) {
-        m_blocks->hide();
-        m_blocks->deleteLater();
-    }
-    m_blocks = blocks;
+    replaceIn(m_blocksSlot, m_blocks, buildBlocks(data));
     m_blocksSlot->addWidget(m_blocks);
-
-    QWidget *holidays = buildHolidays(data);
-    if (m_holidays) {
-        m_holidays->hide();
-        m_holidays->deleteLater();
-    }
-    m_holidays = holidays;
+    replaceIn(m_holidaysSlot, m_holidays, buildHolidays(data));
     m_holidaysSlot->addWidget(m_holidays);
     refreshBookingState();
     if (held)
