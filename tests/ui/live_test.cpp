@@ -17,6 +17,13 @@
 #include "ui/workspace/agenda/agendascreen.h"
 #include "ui/workspace/agenda/agendaviews.h"
 #include "ui/workspace/frame/onlinenotices.h"
+#include "ui/workspace/staff/staffscreen.h"
+#include "ui/elements/field.h"
+#include "ui/elements/routes.h"
+#include "ui/elements/statusline.h"
+#include "ui/elements/submitbutton.h"
+#include "ui/elements/timefield.h"
+#include "ui/elements/togglegroup.h"
 #include "workspacetest.h"
 
 #include <QLineEdit>
@@ -201,6 +208,55 @@ private slots:
                                              ->findChild<Expander *>(QStringLiteral("depositEntry")),
                                  kWait);
         QVERIFY(notices->notices().isEmpty());
+    }
+
+    // A barber changed on another computer: an untouched card shows the change, a card the owner
+    // has begun editing keeps the owner's text, and the owner's own save is not undone.
+    void barberCardsFollowAnotherComputer()
+    {
+        Shop shop;
+        auto barber = [&](const QString &name) {
+            Resource r;
+            r.name = name;
+            r.kind = QStringLiteral("person");
+            r.active = true;
+            r.weeklyHours.append(WeeklyHours{1, QStringLiteral("09:00"), QStringLiteral("18:00")});
+            r.id = saveResource(*shop.other, shop.owner.uid, r, nowInstant());
+            return r;
+        };
+        Resource tito = barber(QStringLiteral("Tito"));
+        Resource beto = barber(QStringLiteral("Beto"));
+        auto window = test::openWorkspace(routes::kStaff);
+        StaffScreen *screen = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((screen = window->findChild<StaffScreen *>()) && screen->card(beto.id), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(getCloud().live->isConnected(), kWait);
+
+        QLineEdit *betoName = screen->card(beto.id)->nameField()->input();
+        betoName->setFocus();
+        QTest::keyClicks(betoName, QStringLiteral(" Ruiz"));
+
+        tito.name = QStringLiteral("Tito Gómez");
+        tito.weeklyHours = {WeeklyHours{2, QStringLiteral("10:00"), QStringLiteral("19:00")}};
+        beto.name = QStringLiteral("Alberto");
+        saveResource(*shop.other, shop.owner.uid, tito, nowInstant());
+        saveResource(*shop.other, shop.owner.uid, beto, nowInstant());
+
+        QTRY_COMPARE_WITH_TIMEOUT(screen->card(tito.id)->nameField()->text(), QStringLiteral("Tito Gómez"), kWait);
+        QCOMPARE(screen->card(tito.id)->days()->selected(), QStringList{QStringLiteral("2")});
+        QCOMPARE(screen->card(tito.id)->startField()->text(), QStringLiteral("10:00"));
+        QCOMPARE(screen->card(beto.id)->nameField()->text(), QStringLiteral("Beto Ruiz"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(screen->card(beto.id)->nameField()->input()));
+
+        // The owner's save stands; a later change elsewhere reaches the saved card again.
+        BarberCard *saved = screen->card(beto.id);
+        click(saved->submitButton());
+        QTRY_COMPARE_WITH_TIMEOUT(saved->savedStatus()->text(), QStringLiteral("Guardado."), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(getResource(*shop.other, shop.owner.uid, beto.id)->name, QStringLiteral("Beto Ruiz"), kWait);
+        Resource stored = *getResource(*shop.other, shop.owner.uid, beto.id);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->card(beto.id)->shown(), stored, kWait);
+        stored.name = QStringLiteral("Beto R.");
+        saveResource(*shop.other, shop.owner.uid, stored, nowInstant());
+        QTRY_COMPARE_WITH_TIMEOUT(screen->card(beto.id)->nameField()->text(), QStringLiteral("Beto R."), kWait);
     }
 
     // Signing out ends every subscription and closes the stream.

@@ -5,6 +5,7 @@
 #include "ui/elements/accessibility.h"
 #include "ui/elements/async.h"
 #include "ui/elements/breakpoints.h"
+#include "ui/elements/carryover.h"
 #include "ui/elements/centeredcolumn.h"
 #include "ui/elements/checkbox.h"
 #include "ui/elements/expander.h"
@@ -47,6 +48,7 @@ const QString kDefaultEnd = QStringLiteral("18:00");
 BarberCard::BarberCard(const PanelContext &context, const Resource &barber, QWidget *parent)
     : QFrame(parent)
     , m_id(barber.id)
+    , m_shown(barber)
 {
     using namespace stafffields;
     setObjectName(isNew() ? QStringLiteral("newBarber") : QStringLiteral("barber-") + barber.id);
@@ -133,6 +135,20 @@ BarberCard::BarberCard(const PanelContext &context, const Resource &barber, QWid
         });
 }
 
+bool BarberCard::shows(const Resource &barber) const
+{
+    QStringList days;
+    for (const WeeklyHours &h : barber.weeklyHours)
+        days.append(QString::number(h.weekday));
+    const QString start = barber.weeklyHours.isEmpty() ? kDefaultStart : barber.weeklyHours.first().start;
+    const QString end = barber.weeklyHours.isEmpty() ? kDefaultEnd : barber.weeklyHours.first().end;
+    QStringList selected = m_days->selected();
+    selected.sort();
+    days.sort();
+    return m_name->text() == barber.name && selected == days && m_start->text() == start && m_end->text() == end
+        && (!m_active || m_active->isChecked() == barber.active);
+}
+
 // --- the screen -------------------------------------------------------------------------------
 
 StaffScreen::StaffScreen(const PanelContext &context, QWidget *parent)
@@ -186,10 +202,24 @@ QList<BarberCard *> StaffScreen::cards() const
 
 void StaffScreen::showStaff(const QList<Resource> &staff)
 {
-    // A card keeps its owner's edits across reloads: only barbers new to the screen get one, and
-    // the cards follow the list's order.
+    // A card keeps its owner's edits across reloads: barbers new to the screen get a card, a
+    // barber changed on another computer gets a fresh one unless the owner has begun changing
+    // it here (their save then decides), and the cards follow the list's order.
     for (int i = 0; i < staff.size(); ++i) {
         BarberCard *card = m_cards.value(staff[i].id);
+        if (card && card->shown() != staff[i] && card->shows(staff[i])) {
+            card->adopt(staff[i]);
+        } else if (card && card->shown() != staff[i] && card->shows(card->shown())) {
+            const QString focus = focusedPath(card);
+            auto *fresh = new BarberCard(m_context, staff[i], m_cardsLayout->parentWidget());
+            m_cardsLayout->replaceWidget(card, fresh);
+            card->deleteLater();
+            card->hide();
+            card = fresh;
+            m_cards.insert(staff[i].id, card);
+            if (QWidget *target = focus.isEmpty() ? nullptr : findByPath(card, focus))
+                target->setFocus(Qt::OtherFocusReason);
+        }
         if (!card) {
             card = new BarberCard(m_context, staff[i], m_cardsLayout->parentWidget());
             m_cards.insert(staff[i].id, card);

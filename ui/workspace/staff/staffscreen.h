@@ -44,6 +44,12 @@ public:
 
     QString barberId() const { return m_id; }
     bool isNew() const { return m_id.isEmpty(); }
+    // The stored barber the card was filled from.
+    const Resource &shown() const { return m_shown; }
+    // Whether the form shows `barber` as a card freshly filled from it would.
+    bool shows(const Resource &barber) const;
+    // Takes `barber` as the stored state the form shows (after the form's own save).
+    void adopt(const Resource &barber) { m_shown = barber; }
 
     Field *nameField() const { return m_name; }
     ToggleGroup *days() const { return m_days; }
@@ -57,6 +63,7 @@ public:
 
 private:
     QString m_id;
+    Resource m_shown;
     FormError *m_error;
     Field *m_name;
     ToggleGroup *m_days;
