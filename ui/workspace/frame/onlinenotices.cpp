@@ -3,6 +3,7 @@
 #include "domain/businesstime.h"
 #include "domain/lifecycle.h"
 #include "store/appointmentops.h"
+#include "ui/elements/breakpoints.h"
 #include "store/cloud/listen.h"
 #include "store/schema.h"
 #include "ui/elements/accessibility.h"
@@ -220,7 +221,8 @@ void OnlineNotices::place()
     QWidget *host = parentWidget();
     if (!host)
         return;
-    // Top right over the screen on a wide window; across the top on a phone.
+    // Bottom right over the screen on a wide window, clear of the screens' headers; across the
+    // top on a phone, clear of the floating "Nueva cita".
     const int width = qMin(kWidth, host->width() - 2 * kMargin);
     // Each notice as high as its text needs at that width.
     int height = 0;
@@ -230,7 +232,8 @@ void OnlineNotices::place()
         height += n->height();
     }
     height += qMax<qsizetype>(0, notices().size() - 1) * m_layout->spacing();
-    setGeometry(host->width() - kMargin - width, kMargin, width, height);
+    const bool wide = isWide(widthClassFor(host->width()));
+    setGeometry(host->width() - kMargin - width, wide ? host->height() - kMargin - height : kMargin, width, height);
     raise();
 }
 
