@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -100,7 +101,9 @@ void seedMonth(const testsupport::Owner &owner, Instant now)
                     {"cancelReason", reason},
                     {"deposit", deposit},
                     {"slotIds", cloud::Value::fromArray({})},
-                    {"createdAt", cloud::Value::fromInstant(start.plusMinutes(-60 * 48))},
+                    // Booked two days ahead, and never later than yesterday: the month's bookings
+                    // were all made before the owner opens the screen.
+                    {"createdAt", cloud::Value::fromInstant(std::min(start.plusMinutes(-60 * 48), now.plusMinutes(-60 * 24)))},
                     {"channel", cloud::Value::fromString(roll % 3 == 0 ? QStringLiteral("web") : QStringLiteral("desk"))},
                     {"services", toValue(QList<ServiceItem>{service})},
                     {"priceCents", cloud::Value::fromInt(service.priceCents)},

@@ -106,6 +106,9 @@ class SummaryScreenTest : public QObject {
 private slots:
     void initTestCase();
     void monthWithChartsThenEmptyDay();
+    void chartNamesWhatItsWidthHolds_data();
+    void chartNamesWhatItsWidthHolds();
+    void legendWrapsWholeNames();
 };
 
 void SummaryScreenTest::initTestCase()
@@ -184,6 +187,59 @@ void SummaryScreenTest::monthWithChartsThenEmptyDay()
     QVERIFY(screen);
     QTRY_VERIFY_WITH_TIMEOUT(test::findByText(window.get(), QStringLiteral("No hay citas en este periodo.")), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(!window->findChild<QChartView *>(QStringLiteral("revenueChart")), kWait);
+}
+
+// The day axis names every bucket it has room for, and every 2nd, 5th or 10th otherwise, always
+// the first; the hidden ones stay distinct categories.
+void SummaryScreenTest::chartNamesWhatItsWidthHolds_data()
+{
+    QTest::addColumn<int>("buckets");
+    QTest::addColumn<int>("plotWidth");
+    QTest::addColumn<QStringList>("named");
+    QTest::newRow("a week on a phone") << 7 << 250 << QStringList{"1", "2", "3", "4", "5", "6", "7"};
+    QTest::newRow("a month on a wide window") << 31 << 700 << QStringList{"1", "3", "5", "7", "9", "11", "13", "15",
+                                                                            "17", "19", "21", "23", "25", "27", "29", "31"};
+    QTest::newRow("a month on a phone") << 31 << 250 << QStringList{"1", "6", "11", "16", "21", "26", "31"};
+    QTest::newRow("a month in no room") << 31 << 20 << QStringList{"1"};
+}
+
+void SummaryScreenTest::chartNamesWhatItsWidthHolds()
+{
+    QFETCH(int, buckets);
+    QFETCH(int, plotWidth);
+    QFETCH(QStringList, named);
+    QStringList labels;
+    for (int i = 1; i <= buckets; ++i)
+        labels << QString::number(i);
+    const QStringList shown = spacedLabels(labels, plotWidth, 24);
+    QCOMPARE(shown.size(), labels.size());
+    QCOMPARE(QSet<QString>(shown.begin(), shown.end()).size(), shown.size());
+    QStringList visible;
+    for (const QString &label : shown)
+        if (!label.trimmed().remove(QChar(0x200B)).isEmpty())
+            visible << label;
+    QCOMPARE(visible, named);
+}
+
+// Long barber names are written whole: the key takes another line on a narrow card.
+void SummaryScreenTest::legendWrapsWholeNames()
+{
+    Summary summary;
+    for (const char *name : {"Carlos Pérez", "Diego Ruiz", "Yaritza Córdoba de León"}) {
+        SummaryBarber barber;
+        barber.name = QString::fromUtf8(name);
+        summary.barbers.append(barber);
+    }
+    ChartLegend legend(summary);
+    const int oneLine = legend.heightForWidth(900);
+    QVERIFY(oneLine > 0);
+    QVERIFY(legend.heightForWidth(260) > oneLine);
+    legend.resize(260, legend.heightForWidth(260));
+    QCOMPARE(legend.accessibleName(), QStringLiteral("Carlos Pérez, Diego Ruiz, Yaritza Córdoba de León"));
+
+    summary.barbers.removeLast();
+    summary.barbers.removeLast();
+    QCOMPARE(ChartLegend(summary).heightForWidth(900), 0);   // one barber: no key
 }
 
 VORNA_TEST_MAIN(SummaryScreenTest)

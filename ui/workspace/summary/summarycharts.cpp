@@ -13,6 +13,8 @@
 #include <QStackedBarSeries>
 #include <QValueAxis>
 
+#include <utility>
+
 namespace vorna {
 
 namespace {
@@ -41,7 +43,160 @@ const QString kMonths[] = {QStringLiteral("ene"), QStringLiteral("feb"), QString
 const QString kWeekdays[] = {QStringLiteral("lu"), QStringLiteral("ma"), QStringLiteral("mi"), QStringLiteral("ju"),
                              QStringLiteral("vi"), QStringLiteral("sá"), QStringLiteral("do")};
 
+constexpr int kDot = 10;
+constexpr int kDotGap = 6;
+constexpr int kEntryGap = 16;
+constexpr int kLineGap = 6;
+
+QFont legendFont()
+{
+    return chartFont(theme::kTextSmall, QFont::DemiBold);
+}
+
+// The revenue chart's view. It writes the day (or month) names under the bars itself: the axis's
+// own labels are cut to the width of one bar, which on a phone leaves only "…".
+class RevenueChartView : public QChartView {
+public:
+    RevenueChartView(QChart *chart, QStringList labels, QWidget *parent)
+        : QChartView(chart, parent)
+        , m_labels(std::move(labels))
+    {
+    }
+
+protected:
+    void drawForeground(QPainter *painter, const QRectF &rect) override
+    {
+        QChartView::drawForeground(painter, rect);
+        const QRectF plot = chart()->plotArea();
+        if (m_labels.isEmpty() || plot.width() <= 0)
+            return;
+        const QFont font = chartFont(theme::kTextCaption);
+        const QFontMetrics metrics(font);
+        int widest = 0;
+        for (const QString &label : m_labels)
+            widest = std::max(widest, metrics.horizontalAdvance(label));
+        const QStringList shown = spacedLabels(m_labels, int(plot.width()), widest + 10);
+        const qreal slot = plot.width() / qreal(m_labels.size());
+        painter->save();
+        painter->setFont(font);
+        painter->setPen(theme::color(ColorRole::Muted));
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            const QString label = QString(shown[i]).remove(QChar(0x200B));
+            if (label.isEmpty())
+                continue;
+            const qreal centre = plot.left() + (qreal(i) + 0.5) * slot;
+            const QRectF box(centre - widest, plot.bottom() + 6, 2.0 * widest, metrics.height());
+            painter->drawText(box, Qt::AlignHCenter | Qt::AlignTop, label);
+        }
+        painter->restore();
+    }
+
+private:
+    QStringList m_labels;
+};
+
 } // namespace
+
+QStringList spacedLabels(const QStringList &labels, int plotWidth, int labelWidth)
+{
+    static constexpr int steps[] = {1, 2, 5, 10, 15, 30, 60, 120};
+    const qsizetype n = labels.size();
+    int step = steps[std::size(steps) - 1];
+    for (int s : steps) {
+        if ((n + s - 1) / s * qint64(std::max(1, labelWidth)) <= plotWidth) {
+            step = s;
+            break;
+        }
+    }
+    QStringList shown;
+    for (qsizetype i = 0; i < n; ++i) {
+        QString label = (i % step == 0) ? labels[i] : QString();
+        // Category labels must differ from each other.
+        while (shown.contains(label))
+            label += QChar(0x200B);
+        shown.append(label);
+    }
+    return shown;
+}
+
+ChartLegend::ChartLegend(const Summary &summary, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("revenueLegend"));
+    for (const auto &barber : summary.barbers)
+        m_names.append(barber.name);
+    if (m_names.size() < 2)
+        m_names.clear();
+    setAccessibleName(m_names.join(QStringLiteral(", ")));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QList<QRect> ChartLegend::layoutFor(int width) const
+{
+    const QFontMetrics metrics(legendFont());
+    const int lineHeight = std::max(kDot, metrics.height());
+    QList<QRect> boxes;
+    QList<QList<qsizetype>> lines{{}};
+    QList<int> lineWidths{0};
+    for (qsizetype i = 0; i < m_names.size(); ++i) {
+        // A pixel or two to spare: the advance is rounded, the drawn text is not.
+        const int w = std::min(width, kDot + kDotGap + metrics.horizontalAdvance(m_names[i]) + 2);
+        if (!lines.last().isEmpty() && lineWidths.last() + kEntryGap + w > width) {
+            lines.append(QList<qsizetype>());
+            lineWidths.append(0);
+        }
+        lineWidths.last() += (lines.last().isEmpty() ? 0 : kEntryGap) + w;
+        lines.last().append(i);
+        boxes.append(QRect(0, 0, w, lineHeight));
+    }
+    for (qsizetype l = 0; l < lines.size(); ++l) {
+        int x = std::max(0, (width - lineWidths[l]) / 2);
+        for (qsizetype i : lines[l]) {
+            boxes[i].moveTo(x, int(l) * (lineHeight + kLineGap));
+            x += boxes[i].width() + kEntryGap;
+        }
+    }
+    return boxes;
+}
+
+int ChartLegend::heightForWidth(int width) const
+{
+    int bottom = 0;
+    for (const QRect &box : layoutFor(width))
+        bottom = std::max(bottom, box.bottom() + 1);
+    return bottom;
+}
+
+QSize ChartLegend::sizeHint() const
+{
+    const int w = std::max(width(), 200);
+    return {w, heightForWidth(w)};
+}
+
+QSize ChartLegend::minimumSizeHint() const
+{
+    return {0, heightForWidth(std::max(width(), 1))};
+}
+
+void ChartLegend::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(legendFont());
+    const QFontMetrics metrics(legendFont());
+    const QList<QRect> boxes = layoutFor(width());
+    for (qsizetype i = 0; i < boxes.size(); ++i) {
+        const QRect &box = boxes[i];
+        p.setPen(Qt::NoPen);
+        p.setBrush(barberColor(i));
+        p.drawEllipse(QRectF(box.left(), box.center().y() - kDot / 2.0 + 0.5, kDot, kDot));
+        p.setPen(theme::color(ColorRole::Foreground));
+        const QRect text(box.left() + kDot + kDotGap, box.top(), box.width() - kDot - kDotGap, box.height());
+        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(m_names[i], Qt::ElideRight, text.width()));
+    }
+}
 
 QList<RevenueBucket> revenueBuckets(const Summary &summary)
 {
@@ -89,24 +244,17 @@ QChartView *revenueChart(const Summary &summary, QWidget *parent)
     chart->addSeries(series);
     chart->setBackgroundVisible(false);
     chart->setPlotAreaBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 4, 0, 0));
+    // Room under the bars for the day names the view writes.
+    chart->setMargins(QMargins(0, 4, 0, theme::kTextCaption + 10));
     chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->setAnimationOptions(QChart::NoAnimation);
 
     auto *days = new QBarCategoryAxis;
     QStringList labels;
-    // Every day of a month does not fit under the bars: every other, or every fifth, is named.
-    const qsizetype step = buckets.size() > 16 ? (buckets.size() > 40 ? 5 : 2) : 1;
-    for (qsizetype i = 0; i < buckets.size(); ++i) {
-        QString label = (i % step == 0) ? buckets[i].label : QString();
-        // Category labels must differ from each other.
-        while (labels.contains(label))
-            label += QChar(0x200B);
-        labels.append(label);
-    }
-    days->append(labels);
-    days->setLabelsFont(chartFont(theme::kTextCaption));
-    days->setLabelsColor(theme::color(ColorRole::Muted));
+    for (const RevenueBucket &bucket : buckets)
+        labels.append(bucket.label);
+    days->append(spacedLabels(labels, 1 << 20, 1));
+    days->setLabelsVisible(false);
     days->setGridLineVisible(false);
     days->setLinePen(QPen(theme::color(ColorRole::Border), 1));
     chart->addAxis(days, Qt::AlignBottom);
@@ -125,14 +273,10 @@ QChartView *revenueChart(const Summary &summary, QWidget *parent)
     chart->addAxis(money, Qt::AlignLeft);
     series->attachAxis(money);
 
-    QLegend *legend = chart->legend();
-    legend->setVisible(summary.barbers.size() > 1);
-    legend->setAlignment(Qt::AlignBottom);
-    legend->setFont(chartFont(theme::kTextSmall, QFont::DemiBold));
-    legend->setLabelColor(theme::color(ColorRole::Foreground));
-    legend->setMarkerShape(QLegend::MarkerShapeCircle);
+    // The key is drawn under the view, where long names can wrap.
+    chart->legend()->setVisible(false);
 
-    auto *view = new QChartView(chart, parent);
+    auto *view = new RevenueChartView(chart, labels, parent);
     view->setObjectName(QStringLiteral("revenueChart"));
     view->setRenderHint(QPainter::Antialiasing);
     view->setFrameShape(QFrame::NoFrame);

@@ -19,8 +19,36 @@ struct RevenueBucket {
 // The days of the summary, or its months when it covers more than 62 days.
 QList<RevenueBucket> revenueBuckets(const Summary &summary);
 
-// Bars by barber; the value axis in dollars. The view owns its chart.
+// Bars by barber; the value axis in dollars. The view owns its chart and names as many buckets
+// under the bars as its width has room for.
 QChartView *revenueChart(const Summary &summary, QWidget *parent = nullptr);
+
+// Which bucket labels a bar axis `plotWidth` pixels wide names when each label needs
+// `labelWidth`: every one, or every 2nd, 5th, 10th... from the first. Unnamed buckets get "".
+QStringList spacedLabels(const QStringList &labels, int plotWidth, int labelWidth);
+
+// The revenue chart's key: a dot in each barber's colour and the barber's whole name, wrapping
+// onto more lines on a narrow window. Empty with fewer than two barbers.
+class ChartLegend : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ChartLegend(const Summary &summary, QWidget *parent = nullptr);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // Each entry's box when laid out `width` pixels wide, centred line by line.
+    QList<QRect> layoutFor(int width) const;
+
+    QStringList m_names;
+};
 
 // Weekdays (Monday first) down, hours across: each cell tinted by its share of the busiest one.
 class HeatGrid : public QWidget {

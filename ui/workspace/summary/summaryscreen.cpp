@@ -334,6 +334,8 @@ void SummaryScreen::render(const SummaryScreenData &data)
             s.days.size() > 62 ? QStringLiteral("Ingreso atendido por mes") : QStringLiteral("Ingreso atendido por día"),
             "cardTitle", revenue));
         revenueLayout->addWidget(revenueChart(s, revenue));
+        if (s.barbers.size() > 1)
+            revenueLayout->addWidget(new ChartLegend(s, revenue));
         layout->addWidget(revenue);
 
         QFrame *hours = card(content, {20, 18, 20, 20}, 10);
