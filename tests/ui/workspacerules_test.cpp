@@ -187,6 +187,8 @@ private slots:
     void appointmentDetail();
     void navEntryActive_data();
     void navEntryActive();
+    void deskServices_data();
+    void deskServices();
 };
 
 void WorkspaceRulesTest::agendaRows_data()
@@ -558,6 +560,36 @@ void WorkspaceRulesTest::freeNowOffers()
     QCOMPARE(offers.size(), 1);
     QCOMPARE(freeNowText(offers[0]), text);
     QCOMPARE(offers[0].walkInMinutes, minutes);
+}
+
+// The services chosen at the desk: at most ten (the most one booking stores), each once and each
+// an id as the booking page makes them; anything else is refused before the store.
+void WorkspaceRulesTest::deskServices_data()
+{
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QString>("error");
+    const QString gone = QStringLiteral("Ese servicio ya no se ofrece. Elige los servicios de nuevo.");
+    QStringList ten, eleven;
+    for (int i = 1; i <= 11; ++i)
+        (i <= 10 ? ten : eleven) << QStringLiteral("s%1").arg(i);
+    eleven = ten + eleven;
+    QTest::newRow("none") << QStringList() << QString();
+    QTest::newRow("ten") << ten << QString();
+    QTest::newRow("eleven") << eleven << QStringLiteral("Elige como máximo 10 servicios.");
+    QTest::newRow("twice the same") << QStringList{"corte", "barba", "corte"} << gone;
+    QTest::newRow("not an id") << QStringList{"corte", "barba y bigote"} << gone;
+}
+
+void WorkspaceRulesTest::deskServices()
+{
+    QFETCH(QStringList, ids);
+    QFETCH(QString, error);
+    // No customer given: the booking stops at the field rules, before any store.
+    const NewAppointmentResult r = createPanelAppointment(
+        {{QStringLiteral("services"), ids.join(u',')}}, Session{QStringLiteral("serviceRules"), nullptr},
+        localTime(QStringLiteral("2025-03-10"), QStringLiteral("09:00")));
+    QVERIFY(!r.next);
+    QCOMPARE(r.fieldErrors.services.value_or(QString()), error);
 }
 
 VORNA_TEST_GUILESS_MAIN(WorkspaceRulesTest)
