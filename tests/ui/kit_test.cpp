@@ -20,6 +20,7 @@
 #include "ui/elements/selectfield.h"
 #include "ui/elements/slotpicker.h"
 #include "ui/elements/submitbutton.h"
+#include "ui/elements/arrivalfocus.h"
 #include "ui/elements/tabbar.h"
 #include "ui/elements/tellink.h"
 #include "ui/elements/textarea.h"
@@ -346,6 +347,22 @@ void KitTest::submitButtonGetsFocusBackAfterPending()
     save->setPending(true);
     save->setPending(false);
     QCOMPARE(QApplication::focusWidget(), after);
+
+    // Its block drawn anew while it waits (a change from elsewhere arrives before the answer):
+    // the focus it let go is still its block's to hand on, not the first control of the screen.
+    auto *block = w.add(new QWidget);
+    auto *blockLayout = new QVBoxLayout(block);
+    auto *inBlock = new SubmitButton(QStringLiteral("Agregar"), QStringLiteral("Agregando…"), ButtonVariant::Primary, block);
+    blockLayout->addWidget(inBlock);
+    QTRY_VERIFY(inBlock->isVisible());
+    inBlock->setFocus(Qt::TabFocusReason);
+    inBlock->setPending(true);
+    QVERIFY(!QApplication::focusWidget());
+    QVERIFY(arrival::holdFocus(block, &w.root));
+    QCOMPARE(QApplication::focusWidget(), &w.root);
+    // A block whose controls never had the focus holds none.
+    auto *other = w.add(new QWidget);
+    QVERIFY(!arrival::holdFocus(other, &w.root));
 }
 
 void KitTest::enterOnACheckBoxSubmitsItsFormInsteadOfTicking()

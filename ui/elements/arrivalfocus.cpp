@@ -111,7 +111,16 @@ void contentShown(QWidget *content)
 
 bool holdFocus(QWidget *leaving, QWidget *screen)
 {
-    if (!leaving || !screen || !leaving->isAncestorOf(leaving->window()->focusWidget()))
+    if (!leaving || !screen)
+        return false;
+    const QWidget *focus = leaving->window()->focusWidget();
+    const auto waitsForFocus = [leaving] {
+        for (const QWidget *w : leaving->findChildren<QWidget *>())
+            if (w->property(kFocusReturns).toBool())
+                return true;
+        return false;
+    };
+    if (!(focus && leaving->isAncestorOf(focus)) && !(!focus && waitsForFocus()))
         return false;
     screen->setProperty(kHandingOver, true);
     screen->setFocus(Qt::OtherFocusReason);

@@ -36,8 +36,13 @@ bool restsAbove(const QWidget *w);
 // fall to whatever follows it in the window, the side panel included.
 //
 // Call before `leaving` is hidden or deleted: when it holds the focus, the focus waits on `screen`
-// itself and true is returned, for passOnFocus once the screen is drawn again.
+// itself and true is returned, for passOnFocus once the screen is drawn again. A control of
+// `leaving` that let the focus go only while its action runs (kFocusReturns) counts as holding it.
 bool holdFocus(QWidget *leaving, QWidget *screen);
+
+// Set on a control that let the window's focus go while its action runs and takes it back after
+// (a submit button while it reads "Guardando…").
+inline constexpr char kFocusReturns[] = "focusReturns";
 // The focus held on `screen` by holdFocus goes on to the first control of `next` (the next action
 // of the same card), or, when `next` is null or has none, to `heading` (the screen's title, which
 // takes it as a page heading does, without being a stop of Tab). Done once the blocks just put in

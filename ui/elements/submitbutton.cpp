@@ -1,5 +1,6 @@
 #include "ui/elements/submitbutton.h"
 
+#include "ui/elements/arrivalfocus.h"
 #include "ui/elements/focusring.h"
 
 #include "ui/elements/form.h"
@@ -107,12 +108,14 @@ void SubmitButton::refresh()
     // is let go instead, and comes back when the button is usable again.
     if (pending && window()->focusWidget() == this) {
         m_focusReturns = FocusRing::currentTarget() == this ? Qt::TabFocusReason : Qt::MouseFocusReason;
+        setProperty(arrival::kFocusReturns, true);
         clearFocus();
     }
     setEnabled(!pending);
     if (!pending && m_focusReturns) {
         const Qt::FocusReason reason = *m_focusReturns;
         m_focusReturns.reset();
+        setProperty(arrival::kFocusReturns, false);
         if (isVisible() && !window()->focusWidget())
             setFocus(reason);
     }
