@@ -164,7 +164,8 @@ bool renderWeekTour(const QString &folder, const QList<QSize> &sizes, const Tour
         online.startsAt = localTime(today, QStringLiteral("19:00"));
         online.durationMinutes = 30;
         online.description = QStringLiteral("Corte y barba");
-        if (bookOnline(*testsupport::adminStore(), uid, online, 3, now).refusal)
+        // Made the evening before, so the window does not announce it as new over the scenes.
+        if (bookOnline(*testsupport::adminStore(), uid, online, 3, localTime(addDays(today, -1), QStringLiteral("18:00"))).refusal)
             throw std::runtime_error("demo online booking refused");
         // A cancelled one that the week and the sheet leave out.
         const CreateAppointmentResult cancelled =

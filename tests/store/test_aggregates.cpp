@@ -162,17 +162,17 @@ void AggregatesTest::agendaWeekByDay()
                           .appointment({.day = QStringLiteral("2025-03-10"), .time = QStringLiteral("09:00"), .minutes = 30,
                                         .customer = QStringLiteral("Carla Díaz"), .description = QStringLiteral("Corte"),
                                         .staff = QStringLiteral("Ana")})
-                          .appointment({.day = QStringLiteral("2025-03-10"), .time = QStringLiteral("10:00"), .minutes = 60,
+                          .appointment({.day = QStringLiteral("2025-03-10"), .time = QStringLiteral("10:00"), .minutes = 60, .customer = QString(),
                                         .description = QStringLiteral("Corte y barba"), .staff = QStringLiteral("Beto")})
-                          .appointment({.day = QStringLiteral("2025-03-11"), .time = QStringLiteral("11:00"), .minutes = 45,
+                          .appointment({.day = QStringLiteral("2025-03-11"), .time = QStringLiteral("11:00"), .minutes = 45, .customer = QString(),
                                         .description = QStringLiteral("Tinte"), .event = QString(AppointmentEvent::Cancel),
                                         .staff = QStringLiteral("Ana")})
-                          .appointment({.day = QStringLiteral("2025-03-13"), .time = QStringLiteral("13:00"), .minutes = 30,
+                          .appointment({.day = QStringLiteral("2025-03-13"), .time = QStringLiteral("13:00"), .minutes = 30, .customer = QString(),
                                         .description = QStringLiteral("Barba"), .staff = QStringLiteral("Beto")})
                           // The week before and after are not this week's.
-                          .appointment({.day = QStringLiteral("2025-03-09"), .time = QStringLiteral("23:30"), .minutes = 60,
+                          .appointment({.day = QStringLiteral("2025-03-09"), .time = QStringLiteral("23:30"), .minutes = 60, .customer = QString(),
                                         .description = QStringLiteral("Corte"), .staff = QStringLiteral("Ciro")})
-                          .appointment({.day = QStringLiteral("2025-03-17"), .time = QStringLiteral("09:00"), .minutes = 30,
+                          .appointment({.day = QStringLiteral("2025-03-17"), .time = QStringLiteral("09:00"), .minutes = 30, .customer = QString(),
                                         .description = QStringLiteral("Corte"), .staff = QStringLiteral("Ana")})
                           .closure({.day = QStringLiteral("2025-03-12"), .from = QStringLiteral("00:00"), .to = QStringLiteral("00:00"),
                                     .reason = QStringLiteral("Feriado"), .toDay = QStringLiteral("2025-03-13")})

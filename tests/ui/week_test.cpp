@@ -13,6 +13,7 @@
 #include "ui/elements/routelink.h"
 #include "ui/elements/routes.h"
 #include "ui/elements/selectfield.h"
+#include "ui/elements/statusline.h"
 #include "ui/workspace/agenda/agendascreen.h"
 #include "ui/workspace/agenda/daysheet.h"
 #include "ui/workspace/agenda/printday.h"
@@ -95,19 +96,33 @@ T *shown(QWidget *window, const QString &name)
     return w && w->isVisibleTo(window) ? w : nullptr;
 }
 
+// The accessible name of the day's header on show, or an empty text while the week is redrawn.
+QString headerName(QWidget *window, const QString &day)
+{
+    auto *header = shown<WeekDayHeader>(window, QStringLiteral("day-") + day);
+    return header ? header->accessibleName() : QString();
+}
+
 QString currentAddress(MainWindow *window)
 {
     return window->router().history().value(window->router().history().size() - 1);
 }
 
-// The text of a PDF file as pdftotext reads it, whitespace collapsed so wrapped cells read on.
-QString pdfText(const QString &path)
+// The words of a PDF file as pdftotext reads them: letters and digits, everything else (the
+// hyphen of "6123-4567" and "8-123-456" included, whatever character the font maps it to) a
+// single space, so wrapped cells read on.
+QString pdfWords(const QString &path)
 {
     QProcess process;
     process.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         return QString();
-    return QString::fromUtf8(process.readAllStandardOutput()).simplified();
+    QString text = QString::fromUtf8(process.readAllStandardOutput());
+    for (QChar &c : text) {
+        if (!c.isLetterOrNumber())
+            c = u' ';
+    }
+    return u' ' + text.simplified() + u' ';
 }
 
 } // namespace
@@ -164,56 +179,69 @@ private slots:
         QCOMPARE(window->findChild<AgendaScreen *>()->day(), day(1));
     }
 
-    // One barber chosen, then a booking made on another computer: the same screen shows the new
-    // count, and the focus and scroll position stay where the owner left them.
-    void oneBarberAndALiveChangeKeepFocusAndScroll()
+    // A booking made on another computer shows in the week while the focus and the scroll
+    // position stay where the owner left them; then one barber chosen, on the same screen.
+    void liveChangeKeepsFocusAndScrollThenOneBarber()
     {
         WeekShop shop;
+        Resource ana;
+        for (const Resource &r : listStaff(*shop.other, shop.owner.uid)) {
+            if (r.id == shop.id(QStringLiteral("Ana Castillo")))
+                ana = r;
+        }
+        // A full Monday makes the page taller than the window.
+        const Customer regular{QStringLiteral("8-600-6006"), QStringLiteral("Iris Soto"), QStringLiteral("+50768880000"), std::nullopt};
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(createAppointment(*shop.other, shop.owner.uid, regular, ana,
+                                      localTime(day(0), QStringLiteral("11:00")).plusMinutes(30 * i), 30,
+                                      QStringLiteral("Corte"), std::nullopt, kNow)
+                        .ok);
         const test::PinnedClock clock = pinned();
-        auto window = test::openWorkspace(routes::week(day(0)), {1280, 420}, clock.clock());
+        auto window = test::openWorkspace(routes::week(day(0)), {1280, 560}, clock.clock());
         QTRY_VERIFY_WITH_TIMEOUT(weekScreen(window.get()), kWait);
         WeekScreen *screen = weekScreen(window.get());
 
-        auto *chooser = shown<SelectField>(window.get(), QStringLiteral("barbero"));
-        QVERIFY(chooser);
-        QCOMPARE(chooser->count(), 3);
-        const int beto = chooser->comboBox()->findText(QStringLiteral("Beto Ríos"));
-        QVERIFY(beto > 0);
-        chooser->comboBox()->setCurrentIndex(beto);
-        emit chooser->comboBox()->activated(beto);
-        QTRY_COMPARE_WITH_TIMEOUT(screen->barber(), shop.id(QStringLiteral("Beto Ríos")), kWait);
-        QCOMPARE(weekScreen(window.get()), screen);
-        QTRY_COMPARE_WITH_TIMEOUT(shown<WeekDayHeader>(window.get(), QStringLiteral("day-") + day(1))->accessibleName(),
-                                  QStringLiteral("Martes 5 de marzo, 0 citas, 4 h libres"), kWait);
-        QCOMPARE(screen->days().at(0).appointments.size(), qsizetype(1));
-
         auto *thursday = shown<WeekDayHeader>(window.get(), QStringLiteral("day-") + day(3));
+        QVERIFY(thursday);
         thursday->setFocus(Qt::TabFocusReason);
         auto *scroll = screen->findChild<QScrollArea *>();
-        QTRY_VERIFY_WITH_TIMEOUT(scroll->verticalScrollBar()->maximum() > 0, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(scroll->verticalScrollBar()->maximum() > 50, kWait);
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         const int scrolled = scroll->verticalScrollBar()->value();
-        QVERIFY(scrolled > 0);
         QTRY_VERIFY_WITH_TIMEOUT(getCloud().live->isConnected(), kWait);
 
         const Customer walkIn{QStringLiteral("8-700-7007"), QStringLiteral("Raúl Vega"), QStringLiteral("+50769990000"), std::nullopt};
-        Resource barber;
+        Resource beto;
         for (const Resource &r : listStaff(*shop.other, shop.owner.uid)) {
             if (r.id == shop.id(QStringLiteral("Beto Ríos")))
-                barber = r;
+                beto = r;
         }
-        QVERIFY(createAppointment(*shop.other, shop.owner.uid, walkIn, barber, localTime(day(3), QStringLiteral("12:00")), 60,
+        QVERIFY(createAppointment(*shop.other, shop.owner.uid, walkIn, beto, localTime(day(3), QStringLiteral("12:00")), 60,
                                   QStringLiteral("Corte"), std::nullopt, kNow)
                     .ok);
-        QTRY_VERIFY_WITH_TIMEOUT(shown<WeekDayHeader>(window.get(), QStringLiteral("day-") + day(3))
-                                     && shown<WeekDayHeader>(window.get(), QStringLiteral("day-") + day(3))
-                                            ->accessibleName()
-                                            .startsWith(QStringLiteral("Jueves 7 de marzo, 1 cita, 3 h libres")),
-                                 kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(headerName(window.get(), day(3)), QStringLiteral("Jueves 7 de marzo, 2 citas, 10 h libres"), kWait);
         auto *redrawn = shown<WeekDayHeader>(window.get(), QStringLiteral("day-") + day(3));
         QVERIFY(redrawn != thursday);
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget *>(redrawn), kWait);
         QCOMPARE(scroll->verticalScrollBar()->value(), scrolled);
+
+        SelectField *chooser = nullptr;
+        for (SelectField *field : window->findChildren<SelectField *>()) {
+            if (field->isVisibleTo(window.get()) && field->label() == QStringLiteral("Barbero"))
+                chooser = field;
+        }
+        QVERIFY(chooser);
+        QCOMPARE(chooser->count(), 3);
+        const int index = chooser->comboBox()->findText(QStringLiteral("Beto Ríos"));
+        QVERIFY(index > 0);
+        chooser->comboBox()->setCurrentIndex(index);
+        emit chooser->comboBox()->activated(index);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->barber(), beto.id, kWait);
+        QCOMPARE(weekScreen(window.get()), screen);
+        QCOMPARE(currentAddress(window.get()), routes::week(kMonday, beto.id));
+        QTRY_COMPARE_WITH_TIMEOUT(headerName(window.get(), day(1)), QStringLiteral("Martes 5 de marzo, 0 citas, 4 h libres"), kWait);
+        QCOMPARE(headerName(window.get(), day(3)), QStringLiteral("Jueves 7 de marzo, 1 cita, 3 h libres"));
+        QCOMPARE(screen->days().at(0).appointments.size(), qsizetype(1));
     }
 
     // A phone shows the week as seven rows of counts; a row opens its day.
@@ -248,11 +276,13 @@ private slots:
         auto window = test::openWorkspace(routes::agendaDay(day(0)), {1280, 820}, clock.clock());
         QTRY_VERIFY_WITH_TIMEOUT(window->findChild<AgendaScreen *>() && window->findChild<AgendaScreen *>()->isVisible(), kWait);
         RouteLink *week = nullptr;
-        for (RouteLink *link : window->findChildren<RouteLink *>()) {
-            if (link->text() == QStringLiteral("Semana") && link->isVisibleTo(window.get()))
-                week = link;
-        }
-        QVERIFY(week);
+        QTRY_VERIFY_WITH_TIMEOUT(week = [&]() -> RouteLink * {
+            for (RouteLink *link : window->findChildren<RouteLink *>()) {
+                if (link->text() == QStringLiteral("Semana") && link->isVisibleTo(window.get()))
+                    return link;
+            }
+            return nullptr;
+        }(), kWait);
         QCOMPARE(week->route(), routes::week(day(0)));
 
         auto *printer = window->findChild<DaySheetPrinter *>();
@@ -271,13 +301,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(printed.size(), 1, kWait);
         QCOMPARE(printed.at(0).at(0).toInt(), 1);
 
-        const QString text = pdfText(file);
-        QVERIFY2(!text.isEmpty(), "pdftotext read nothing");
-        for (const char *expected : {"Barbería Los Siete Días", "Agenda del lunes 4 de marzo de 2030", "Ana Castillo",
-                                     "Beto Ríos", "Carla Díaz", "6333-4444", "Luis Ábrego", "6222-3344",
-                                     "Barba con toalla caliente", "Atendida", "2 citas"})
+        const QString text = pdfWords(file);
+        QVERIFY2(text.size() > 2, "pdftotext read nothing");
+        for (const char *expected : {" Barbería Los Siete Días ", " Agenda del lunes 4 de marzo de 2030 ", " Ana Castillo ",
+                                     " Beto Ríos ", " Carla Díaz ", " 6333 4444 ", " Luis Ábrego ", " 6222 3344 ",
+                                     " Barba con toalla caliente ", " Atendida ", " 2 citas "})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(QString::fromUtf8(expected) + u'\n' + text));
-        for (const char *absent : {"8-333-444", "8333444", "8-123-4567", "Pedro Quintero", "Marta Núñez"})
+        for (const char *absent : {" 8 333 444 ", " 8333444 ", " 8 123 4567 ", " Pedro Quintero ", " Marta Núñez "})
             QVERIFY2(!text.contains(QString::fromUtf8(absent)), qPrintable(QString::fromUtf8(absent) + u'\n' + text));
         QVERIFY(printer->status()->isVisibleTo(window.get()));
         QCOMPARE(printer->status()->text(), QStringLiteral("Guardamos la hoja en hoja.pdf"));
@@ -332,14 +362,19 @@ private slots:
             pages = paintDaySheet(sheet, writer);
         }
         QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
-        const QString text = pdfText(file);
-        QVERIFY(text.contains(QStringLiteral("Página 1 de %1").arg(pages)));
-        QVERIFY(text.contains(QStringLiteral("Página %1 de %1").arg(pages)));
-        QVERIFY(text.contains(QStringLiteral("(continúa)")));
+        const QString text = pdfWords(file);
+        QVERIFY(text.contains(QStringLiteral(" Página 1 de %1 ").arg(pages)));
+        QVERIFY(text.contains(QStringLiteral(" Página %1 de %1 ").arg(pages)));
+        QVERIFY(text.contains(QStringLiteral(" continúa ")));
         for (const QString &name : names)
-            QVERIFY2(text.contains(name + u' '), qPrintable(name));
-        QVERIFY(!text.contains(QStringLiteral("Cliente Número 7 ")));
-        QVERIFY(!text.contains(QStringLiteral("8-10")));
+            QVERIFY2(text.contains(u' ' + name + u' '), qPrintable(name));
+        QVERIFY(!text.contains(QStringLiteral(" Cliente Número 7 ")));
+        for (const Appointment &a : data.appointments) {
+            QString spaced = a.customerId;
+            spaced.replace(u'-', u' ');
+            QVERIFY2(!text.contains(u' ' + spaced + u' '), qPrintable(a.customerId));
+        }
+        QVERIFY(text.contains(QStringLiteral(" 6100 0000 ")));
     }
 };
 

@@ -76,7 +76,7 @@ QFont sheetFont(qreal points, QFont::Weight weight = QFont::Normal)
     return f;
 }
 
-constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere;
+constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
 class SheetWriter {
 public:
@@ -96,10 +96,10 @@ public:
         }
         // Columns: the time, the customer, the mobile and what is to be done.
         m_cols[0] = 0;
-        m_cols[1] = 64;
-        const qreal rest = m_width - m_cols[1] - 74;
+        m_cols[1] = 72;
+        const qreal rest = m_width - m_cols[1] - 84;
         m_cols[2] = m_cols[1] + rest * 0.36;
-        m_cols[3] = m_cols[2] + 74;
+        m_cols[3] = m_cols[2] + 84;
         m_cols[4] = m_width;
     }
 
@@ -193,7 +193,7 @@ private:
             text(m_cols[i], m_y, m_cols[i + 1] - m_cols[i] - 8, heads[i], label);
         m_y += 12;
         rule(m_y, 0.9);
-        m_y += barberHeadHeight() - 31;
+        m_y += barberHeadHeight() - 31 - 13;
     }
 
     qreal rowHeight(const DaySheetLine &line) const

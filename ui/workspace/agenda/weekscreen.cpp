@@ -192,12 +192,15 @@ LoadView::Page WeekScreen::render(const AgendaWeek &data)
     // the focus keeps it, and the scroll position stays as it is.
     const QString path = focusedPath(m_list);
     const bool held = m_list && arrival::holdFocus(m_list, this);
+    // The new week is shown before the old one goes, so the page never passes through a shorter
+    // height that would pull the scroll position up.
+    m_slot->addWidget(list);
+    list->show();
     if (m_list) {
         m_list->hide();
         m_list->deleteLater();
     }
     m_list = list;
-    m_slot->addWidget(m_list);
     if (held)
         arrival::passOnFocus(this, m_list, m_header->heading(), path);
     return LoadView::Page::Ready;
