@@ -173,6 +173,24 @@ private slots:
         // Monday's blocks stand under Monday's header, in the same column.
         QCOMPARE(attended->mapTo(window.get(), QPoint()).x(), monday->mapTo(window.get(), QPoint()).x());
 
+        // The week after, on the same screen, and back to this week.
+        QWidget *next = test::findByAccessibleName(window.get(), QStringLiteral("Semana siguiente"));
+        click(next);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->monday(), day(7), kWait);
+        QCOMPARE(weekScreen(window.get()), screen);
+        QTRY_COMPARE_WITH_TIMEOUT(headerName(window.get(), day(7)), QStringLiteral("Lunes 11 de marzo, 0 citas, 12 h libres"), kWait);
+        RouteLink *thisWeek = nullptr;
+        for (RouteLink *link : window->findChildren<RouteLink *>()) {
+            if (link->text() == QStringLiteral("Volver a esta semana") && link->isVisibleTo(window.get()))
+                thisWeek = link;
+        }
+        QVERIFY(thisWeek);
+        click(thisWeek);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->monday(), kMonday, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(headerName(window.get(), day(1)).startsWith(QStringLiteral("Martes 5 de marzo")), kWait);
+        QVERIFY(!thisWeek->isVisibleTo(window.get()));
+
+        tuesday = shown<WeekDayHeader>(window.get(), QStringLiteral("day-") + day(1));
         click(tuesday);
         QTRY_COMPARE_WITH_TIMEOUT(currentAddress(window.get()), routes::agendaDay(day(1)), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(window->findChild<AgendaScreen *>() && window->findChild<AgendaScreen *>()->isVisible(), kWait);
