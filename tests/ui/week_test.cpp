@@ -223,8 +223,9 @@ private slots:
         QVERIFY(thursday);
         thursday->setFocus(Qt::TabFocusReason);
         auto *scroll = screen->findChild<QScrollArea *>();
-        QTRY_VERIFY_WITH_TIMEOUT(scroll->verticalScrollBar()->maximum() > 50, kWait);
-        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        // Half way down: a page whose first layout settles a few pixels shorter keeps it.
+        QTRY_VERIFY_WITH_TIMEOUT(scroll->verticalScrollBar()->maximum() > 300, kWait);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
         const int scrolled = scroll->verticalScrollBar()->value();
         QTRY_VERIFY_WITH_TIMEOUT(getCloud().live->isConnected(), kWait);
 

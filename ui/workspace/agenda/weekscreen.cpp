@@ -187,7 +187,7 @@ LoadView::Page WeekScreen::render(const AgendaWeek &data)
     m_summary->setText(weekSummary(m_days));
 
     QWidget *inner = m_summary->parentWidget();
-    QWidget *list = m_columns ? buildColumns(data, inner) : buildRows(inner);
+    QWidget *list = m_columns ? buildColumns(inner) : buildRows(inner);
     // The week is drawn anew whenever it changes here or elsewhere: the header or block that held
     // the focus keeps it, and the scroll position stays as it is.
     const QString path = focusedPath(m_list);
@@ -206,9 +206,8 @@ LoadView::Page WeekScreen::render(const AgendaWeek &data)
     return LoadView::Page::Ready;
 }
 
-QWidget *WeekScreen::buildColumns(const AgendaWeek &data, QWidget *parent) const
+QWidget *WeekScreen::buildColumns(QWidget *parent) const
 {
-    Q_UNUSED(data);
     auto *list = new QWidget(parent);
     list->setObjectName(QStringLiteral("weekColumns"));
     a11y::setRole(list, QAccessible::Section);

@@ -47,7 +47,7 @@ private:
     void renderHeader();
     LoadView::Page render(const AgendaWeek &data);
     void refreshChooser(const AgendaWeek &data);
-    QWidget *buildColumns(const AgendaWeek &data, QWidget *parent) const;
+    QWidget *buildColumns(QWidget *parent) const;
     QWidget *buildRows(QWidget *parent) const;
 
     const PanelContext &m_context;
