@@ -22,6 +22,8 @@ packages=(
   openjdk-17-jre-headless nodejs npm
   xvfb
   chromium
+  # reads the printed day sheet's PDF back in tests, and renders its first page for the tour
+  poppler-utils
   # keeps both cores busy while scripts/test-under-load.sh proves the suite steady
   stress-ng
 )

@@ -50,6 +50,110 @@ QList<cloud::Query> agendaDayQueries(const QString &uid, const QString &day)
     return {appointmentsQuery(uid, range), timeOffQuery(uid, range), staffQuery(uid)};
 }
 
+QString weekMonday(const QString &dayKey)
+{
+    // Weekdays count from Sunday (0); the week starts on the Monday before or on the day.
+    return addDays(dayKey, -((localDateOf(dayStart(dayKey)).weekday + 6) % 7));
+}
+
+namespace {
+
+DayRange weekRange(const QString &monday)
+{
+    return {dayStart(monday), dayStart(addDays(monday, 7))};
+}
+
+} // namespace
+
+AgendaWeek loadAgendaWeek(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, const QString &day,
+                          Instant now)
+{
+    const QString monday = weekMonday(day);
+    const DayRange range = weekRange(monday);
+    auto [staff, station, appointments, timeOff] = readInParallel(
+        [db, uid] { return listStaff(*db, uid); },
+        [db, uid] { return getResource(*db, uid, QString::fromLatin1(agendaResourceId)); },
+        [db, uid, range] { return listAppointments(*db, uid, range); },
+        [db, uid, range] { return listTimeOff(*db, uid, range); });
+    AgendaWeek data;
+    data.monday = monday;
+    for (const Resource &person : staff) {
+        if (person.active)
+            data.bookable.append(person);
+    }
+    if (data.bookable.isEmpty())
+        data.bookable.append(station ? *station : ensureAgendaResource(*db, uid, now));
+    data.appointments = std::move(appointments);
+    data.timeOff = std::move(timeOff);
+    return data;
+}
+
+QList<cloud::Query> agendaWeekQueries(const QString &uid, const QString &monday)
+{
+    const DayRange range = weekRange(monday);
+    return {appointmentsQuery(uid, range), timeOffQuery(uid, range), staffQuery(uid)};
+}
+
+QList<WeekDaySummary> summarizeWeek(const AgendaWeek &week, const QString &resourceId, Instant now)
+{
+    const QLatin1String business(agendaResourceId);
+    QList<Resource> counted;
+    for (const Resource &r : week.bookable) {
+        if (resourceId.isEmpty() || r.id == resourceId)
+            counted.append(r);
+    }
+    QList<WeekDaySummary> days;
+    for (int i = 0; i < 7; ++i) {
+        WeekDaySummary summary;
+        summary.day = addDays(week.monday, i);
+        const DayRange range = dayRange(summary.day);
+        for (const Appointment &a : week.appointments) {
+            if (dayKeyOf(a.startsAt) == summary.day && (resourceId.isEmpty() || a.resourceId == resourceId))
+                summary.appointments.append(a);
+        }
+        for (const TimeOff &t : week.timeOff) {
+            const bool concerned = t.resourceId == business || (!resourceId.isEmpty() && t.resourceId == resourceId);
+            if (concerned && t.startsAt < range.end && range.start < t.endsAt)
+                summary.closures.append(t);
+        }
+        for (const Resource &r : counted) {
+            const BookableDay bookable = bookableDayOf(r, summary.day, week.timeOff, week.appointments);
+            for (const Interval &stretch : bookable.freeStretches(now))
+                summary.freeMinutes += int(msBetween(stretch.start, stretch.end) / 60000);
+        }
+        days.append(std::move(summary));
+    }
+    return days;
+}
+
+DaySheetData loadDaySheet(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, const QString &day)
+{
+    const DayRange range = dayRange(day);
+    auto [appointments, staff] = readInParallel(
+        [db, uid, range] { return listAppointments(*db, uid, range); },
+        [db, uid] { return listStaff(*db, uid); });
+    DaySheetData data;
+    data.day = day;
+    data.staff = std::move(staff);
+    QStringList customerPaths;
+    for (const Appointment &a : appointments) {
+        // The listing reaches into the day from the day before; the sheet holds the day's own.
+        if (dayKeyOf(a.startsAt) != day)
+            continue;
+        data.appointments.append(a);
+        const QString path = paths::document(uid, QStringLiteral("customers"), a.customerId);
+        if (isValidCustomerId(a.customerId) && !customerPaths.contains(path))
+            customerPaths.append(path);
+    }
+    if (!customerPaths.isEmpty()) {
+        for (const auto &doc : db->batchGet(customerPaths)) {
+            if (doc)
+                data.customers.append(customerFrom(*doc));
+        }
+    }
+    return data;
+}
+
 cloud::ListenTargets appointmentDetailTargets(const QString &uid, const QString &id, const QString &customerId)
 {
     if (!isValidDocumentId(id))

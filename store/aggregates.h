@@ -45,6 +45,62 @@ AgendaDay loadAgendaDay(const std::shared_ptr<cloud::Firestore> &db, const QStri
 // the day, the closures from the day on and the staff.
 QList<cloud::Query> agendaDayQueries(const QString &uid, const QString &day);
 
+// The Monday (a day key) of the Monday-to-Sunday week holding the valid day key `dayKey`.
+QString weekMonday(const QString &dayKey);
+
+// What one load of the week view brings back: the seven days from a Monday.
+struct AgendaWeek {
+    QString monday;                    // the week's first day key
+    // Who takes bookings: the active members of staff in the staff list's order, or the default
+    // station alone when none is active.
+    QList<Resource> bookable;
+    QList<Appointment> appointments;   // every resource, cancelled ones left out, in the store's order
+    QList<TimeOff> timeOff;            // every closure reaching into the week, the business's and the staff's
+
+    friend bool operator==(const AgendaWeek &, const AgendaWeek &) = default;
+};
+
+// The week (Monday to Sunday, business time) holding the day key `day`: the staff, the default
+// station, the week's appointments and closures read at the same time: one request wave when the
+// station exists (it is written with `now` when missing). Blocks; raises the first StoreError.
+AgendaWeek loadAgendaWeek(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, const QString &day,
+                          Instant now);
+
+// What the week from `monday` reads, to follow while it is shown.
+QList<cloud::Query> agendaWeekQueries(const QString &uid, const QString &monday);
+
+// One day of the week as the week view shows it, for one resource or for every bookable one.
+struct WeekDaySummary {
+    QString day;
+    QList<Appointment> appointments;   // those starting on the day (of the resource, when one is given)
+    QList<TimeOff> closures;           // the business's closures reaching into the day, and the resource's own
+    // Bookable time left from `now`: the free stretches of at least minGapMinutes, summed over the
+    // resources asked for.
+    int freeMinutes = 0;
+
+    friend bool operator==(const WeekDaySummary &, const WeekDaySummary &) = default;
+};
+
+// The seven days of `week`, Monday first, at `now`: of the bookable resource `resourceId`, or of
+// every bookable resource when it is empty (then only the business's closures are listed). A
+// resource that does not take bookings has no free time. Raises TimeTextError for malformed
+// stored hours.
+QList<WeekDaySummary> summarizeWeek(const AgendaWeek &week, const QString &resourceId, Instant now);
+
+// What the printed sheet of a day needs.
+struct DaySheetData {
+    QString day;
+    QList<Appointment> appointments;   // starting on the day, cancelled ones left out, by start (then id)
+    QList<Resource> staff;             // every member of staff, to name and order the barbers
+    QList<Customer> customers;         // the customers of those appointments that exist
+
+    friend bool operator==(const DaySheetData &, const DaySheetData &) = default;
+};
+
+// The appointments of `day` (a day key) and the staff at the same time, then their customers in
+// one batch read: two request waves. Blocks; raises the first StoreError.
+DaySheetData loadDaySheet(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, const QString &day);
+
 // What the detail of appointment `id` reads, to follow while it is shown: the appointment, and
 // once it is known (`customerId` not empty) the customer, their appointments and the staff.
 // Nothing for a malformed id.

@@ -12,6 +12,7 @@
 #include "tour/bookingtour.h"
 #include "tour/settingstour.h"
 #include "tour/daytoolstour.h"
+#include "tour/weektour.h"
 #include "tour/stafftour.h"
 #include "tour/summarytour.h"
 #include "tour/customertour.h"
@@ -244,6 +245,7 @@ int main(int argc, char *argv[])
                                       {QStringLiteral("cita"), &renderAppointmentTour},
                                       {QStringLiteral("ajustes"), &renderSettingsTour},
                                       {QStringLiteral("dia"), &renderDayToolsTour},
+                                      {QStringLiteral("semana"), &renderWeekTour},
                                       {QStringLiteral("barberos"), &renderStaffTour},
                                       {QStringLiteral("clientes"), &renderCustomerTour},
                                       {QStringLiteral("reservar"), &renderBookingTour},
@@ -298,6 +300,7 @@ int main(int argc, char *argv[])
     ok &= renderAppointmentTour(folder, sizes, makeWindow);
     ok &= renderSettingsTour(folder, sizes, makeWindow);
     ok &= renderDayToolsTour(folder, sizes, makeWindow);
+    ok &= renderWeekTour(folder, sizes, makeWindow);
     ok &= renderStaffTour(folder, sizes, makeWindow);
     ok &= renderCustomerTour(folder, sizes, makeWindow);
     ok &= renderBookingTour(folder, sizes, makeWindow);

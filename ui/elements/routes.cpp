@@ -28,6 +28,15 @@ QString reminders(const QString &day)
     return withQuery(kReminders, QStringLiteral("dia"), day);
 }
 
+QString week(const QString &day, const QString &barber)
+{
+    const QString withDay = withQuery(kWeek, QStringLiteral("dia"), day);
+    if (barber.isEmpty())
+        return withDay;
+    const QString rest = withQuery(QString(), QStringLiteral("barbero"), barber).mid(1);
+    return withDay + (day.isEmpty() ? QLatin1Char('?') : QLatin1Char('&')) + rest;
+}
+
 QString appointment(const QString &id)
 {
     return withQuery(kAppointment, QStringLiteral("id"), id);

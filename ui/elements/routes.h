@@ -17,6 +17,7 @@ inline const QString kNewAppointment = QStringLiteral("/app/agenda/nueva/");
 inline const QString kAppointment = QStringLiteral("/app/agenda/cita/");
 inline const QString kReminders = QStringLiteral("/app/agenda/recordatorios/");
 inline const QString kFreeNow = QStringLiteral("/app/agenda/libres/");
+inline const QString kWeek = QStringLiteral("/app/agenda/semana/");
 inline const QString kCustomers = QStringLiteral("/app/clientes/");
 inline const QString kCustomerCard = QStringLiteral("/app/clientes/ficha/");
 inline const QString kSummary = QStringLiteral("/app/resumen/");
@@ -36,6 +37,9 @@ QString agendaDay(const QString &day);
 QString newAppointment(const QString &day);
 // The reminders of a day key (tomorrow's with an empty day).
 QString reminders(const QString &day);
+// The week holding a day key (this week with an empty day), of one barber's resource id (every
+// barber with an empty id).
+QString week(const QString &day, const QString &barber = QString());
 // One appointment's detail.
 QString appointment(const QString &id);
 // The customer list filtered by `query` (the whole list when empty).

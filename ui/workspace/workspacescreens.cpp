@@ -4,6 +4,7 @@
 #include "ui/workspace/agenda/agendascreen.h"
 #include "ui/workspace/agenda/freenowscreen.h"
 #include "ui/workspace/agenda/remindersscreen.h"
+#include "ui/workspace/agenda/weekscreen.h"
 #include "ui/workspace/appointment/appointmentdetail.h"
 #include "ui/workspace/appointment/newappointmentscreen.h"
 #include "ui/workspace/customers/customercard.h"
@@ -30,7 +31,7 @@ void registerWorkspaceScreens(ScreenRegistry &registry, Clock clock)
     // A screen of the agenda section that fails gives way to the agenda's own error view, whose
     // "Intentar de nuevo" shows the section again from the start.
     registry.addSection({routes::kAgenda, routes::kNewAppointment, routes::kAppointment, routes::kReminders,
-                         routes::kFreeNow},
+                         routes::kFreeNow, routes::kWeek},
                         [](std::function<void()> retry) -> QWidget * {
                             auto *view = new AgendaErrorView;
                             QObject::connect(view, &AgendaErrorView::retryRequested, view, std::move(retry));
@@ -47,6 +48,9 @@ void registerWorkspaceScreens(ScreenRegistry &registry, Clock clock)
     });
     registry.addScreen<PanelContext>(routes::kFreeNow, [](const PanelContext &context, const QUrlQuery &) {
         return new FreeNowScreen(context);
+    });
+    registry.addScreen<PanelContext>(routes::kWeek, [](const PanelContext &context, const QUrlQuery &query) {
+        return new WeekScreen(context, query);
     });
     registry.addScreen<PanelContext>(routes::kNewAppointment, [](const PanelContext &context, const QUrlQuery &query) {
         return new NewAppointmentScreen(context, query);

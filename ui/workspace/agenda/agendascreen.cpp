@@ -5,6 +5,7 @@
 #include "store/aggregates.h"
 #include "ui/workspace/gate/panelcontext.h"
 #include "ui/workspace/agenda/agendaviews.h"
+#include "ui/workspace/agenda/printday.h"
 #include "ui/elements/squarelink.h"
 #include "ui/elements/accessibility.h"
 #include "ui/elements/arrivalfocus.h"
@@ -129,6 +130,17 @@ AgendaScreen::AgendaScreen(const PanelContext &context, const QUrlQuery &query, 
     tools->addStretch(1);
     layout->addSpacing(12);
     layout->addLayout(tools);
+    // The week at a glance, and the day on paper for when the power or the internet goes.
+    auto *more = new QHBoxLayout;
+    more->setSpacing(12);
+    m_week = new RouteLink(QStringLiteral("Semana"), routes::week(m_day), LinkStyle::SecondaryButton, inner);
+    m_print = new DaySheetPrinter(m_context, inner);
+    more->addStretch(1);
+    more->addWidget(m_week, 2, Qt::AlignTop);
+    more->addWidget(m_print, 2, Qt::AlignTop);
+    more->addStretch(1);
+    layout->addSpacing(12);
+    layout->addLayout(more);
     layout->addSpacing(24);
 
     // The day's list.
@@ -211,6 +223,8 @@ void AgendaScreen::renderHeader()
     // Reminders are for the day shown when it is still to come, else for tomorrow.
     m_reminders->setRoute(routes::reminders(m_day > today ? m_day : QString()));
     m_freeNow->setVisible(m_day == today);
+    m_week->setRoute(routes::week(m_day));
+    m_print->setDay(m_day);
 }
 
 void AgendaScreen::renderRows(const AgendaDay &data)

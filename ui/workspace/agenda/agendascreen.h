@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace vorna {
 
 class CenteredColumn;
+class DaySheetPrinter;
 class LoadView;
 class PanelContext;
 class RouteLink;
@@ -74,6 +75,8 @@ private:
     QPushButton *m_newFloating;
     RouteLink *m_reminders;
     RouteLink *m_freeNow;
+    RouteLink *m_week;
+    DaySheetPrinter *m_print;
     QWidget *m_section;
     QLabel *m_summary;
     QVBoxLayout *m_rowsLayout;
