@@ -141,7 +141,6 @@ AgendaScreen::AgendaScreen(const PanelContext &context, const QUrlQuery &query, 
     m_byBarber->hide();
     m_pageLayout->insertWidget(1, m_byBarber);
     connect(m_layoutSwitch, &AgendaLayoutSwitch::chosen, this, &AgendaScreen::applyLayout);
-    applyLayout();
 
     // The day's list.
     m_section = new QWidget(inner);
@@ -172,6 +171,7 @@ AgendaScreen::AgendaScreen(const PanelContext &context, const QUrlQuery &query, 
 
     refreshBusinessName();
     connect(&m_context, &PanelContext::businessChanged, this, &AgendaScreen::refreshBusinessName);
+    applyLayout();
     m_loader = new AsyncLoader<AgendaDay>(makeLoad(), {m_day}, this);
     // A booking, a move or a closure made on another computer or on the booking page shows here
     // as soon as the store tells.

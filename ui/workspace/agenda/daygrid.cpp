@@ -202,6 +202,9 @@ void DayGrid::setDay(const AgendaDay &data, DayGridModel model)
         if (const int b = m_model.blockAt(m_focusColumn, m_focusRow); b >= 0)
             focusAppointment = m_model.blocks[b].appointment.id;
     }
+    const QString pressedId = m_pressBlock >= 0 && m_pressBlock < m_model.blocks.size()
+        ? m_model.blocks[m_pressBlock].appointment.id
+        : QString();
     QStringList shownIds;
     for (int c : std::as_const(m_shown))
         shownIds << m_model.columns.value(c).resource.id;
@@ -235,9 +238,21 @@ void DayGrid::setDay(const AgendaDay &data, DayGridModel model)
         if (b < 0 || (m_model.blocks[b].column == m_pending->column && m_model.blocks[b].firstRow == m_pending->row))
             m_pending.reset();
     }
-    m_ghost.reset();
-    m_dragging = false;
-    m_pressPos.reset();
+    // A press or drag under way goes on with the same appointment, judged by the new day.
+    if (m_pressPos) {
+        m_pressBlock = m_model.blockOf(pressedId);
+        if (newDay || (m_dragging && m_pressBlock < 0)) {
+            m_pressPos.reset();
+            m_dragging = false;
+            m_ghost.reset();
+            m_dragDays.clear();
+        } else if (m_dragging) {
+            m_dragDays.clear();
+            for (int c = 0; c < m_model.columns.size(); ++c)
+                m_dragDays.append(dayWithout(m_data, m_model, c, pressedId));
+            updateGhost(m_lastPos);
+        }
+    }
     if (m_model.day != m_scrolledDay)
         m_firstScrollDue = true;
     relayout();
@@ -964,6 +979,7 @@ void DayGrid::mouseMoved(QMouseEvent *event)
             m_dragDays.append(dayWithout(m_data, m_model, c, m_model.blocks[m_pressBlock].appointment.id));
         viewport()->setCursor(Qt::ClosedHandCursor);
     }
+    m_lastPos = pos;
     // Near the edges the grid scrolls along with the drag.
     QScrollBar *v = verticalScrollBar();
     if (pos.y() < kHeader + kEdgeScroll)

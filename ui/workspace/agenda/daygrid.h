@@ -150,6 +150,7 @@ private:
     std::optional<QPoint> m_pressPos;
     int m_pressBlock = -1;
     int m_grabRows = 0;
+    QPoint m_lastPos;
     bool m_dragging = false;
     std::optional<Ghost> m_ghost;
     QList<BookableDay> m_dragDays;
