@@ -134,7 +134,7 @@ AgendaScreen::AgendaScreen(const PanelContext &context, const QUrlQuery &query, 
     // The day by barber or the list: the switch, and the columns, which take the page's whole
     // width below the header.
     m_layoutSwitch = new AgendaLayoutSwitch(inner);
-    m_layoutSwitch->setMaximumWidth(360);
+    m_layoutSwitch->setFixedWidth(300);
     layout->addWidget(m_layoutSwitch, 0, Qt::AlignHCenter);
     layout->addSpacing(16);
     m_byBarber = new DayByBarber(m_context, m_scroll, content);

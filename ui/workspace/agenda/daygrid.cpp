@@ -26,6 +26,8 @@ constexpr int kBlockRadius = 8;
 constexpr int kPillHeight = 18;
 constexpr qreal kDimmedOpacity = 0.6;
 constexpr int kEdgeScroll = 28;
+// The first row starts a little below the barbers' names, so its hour label shows whole.
+constexpr int kTop = DayGrid::kHeader + 10;
 
 QFont sized(int pixels, QFont::Weight weight)
 {
@@ -295,7 +297,7 @@ QRect DayGrid::cellContentRect(int column, int row) const
     const int x = columnX(column);
     if (x < 0)
         return {};
-    return QRect(x, kHeader + row * kRow, columnWidth(), kRow);
+    return QRect(x, kTop + row * kRow, columnWidth(), kRow);
 }
 
 QRect DayGrid::blockContentRect(int block, int column, int row) const
@@ -304,7 +306,7 @@ QRect DayGrid::blockContentRect(int block, int column, int row) const
     if (x < 0)
         return {};
     const int rows = m_model.blocks[block].rowCount;
-    return QRect(x + kBlockInset, kHeader + row * kRow + 1, columnWidth() - 2 * kBlockInset, rows * kRow - 2);
+    return QRect(x + kBlockInset, kTop + row * kRow + 1, columnWidth() - 2 * kBlockInset, rows * kRow - 2);
 }
 
 QPoint DayGrid::offset() const
@@ -322,7 +324,7 @@ void DayGrid::relayout()
             order << c;
     }
     m_width = kGutter + int(order.size()) * colWidth;
-    m_height = kHeader + m_model.rows * kRow + 8;
+    m_height = kTop + m_model.rows * kRow + 8;
 
     // Shaded stretches: runs of equal quarter hours that are not free, with their reason.
     m_runs.clear();
@@ -351,6 +353,7 @@ void DayGrid::relayout()
     m_blocks.clear();
     const QFontMetrics nameMetrics(sized(13, QFont::Bold));
     const QFontMetrics detailMetrics(sized(12, QFont::Medium));
+    const QFontMetrics pillMetrics(sized(11, QFont::Bold));
     for (int b = 0; b < m_model.blocks.size(); ++b) {
         const DayBlock &block = m_model.blocks[b];
         const Appointment &a = block.appointment;
@@ -365,6 +368,16 @@ void DayGrid::relayout()
         l.online = a.channel == Channel::Web;
         l.dimmed = a.status != AppointmentStatus::Confirmed;
         l.movable = a.status == AppointmentStatus::Confirmed && m_model.bookable;
+        // The pills beside the name when they leave it room, else under the texts when the block
+        // is tall enough; the accessible name carries them either way.
+        int pillsWidth = 0;
+        for (const QString &text : {l.status, l.deposit, l.online ? onlineBookingLabel() : QString()}) {
+            if (!text.isEmpty())
+                pillsWidth += pillMetrics.horizontalAdvance(text) + 14 + 4;
+        }
+        l.pillsOnTop = pillsWidth > 0 && pillsWidth <= textWidth * 55 / 100;
+        if (l.pillsOnTop)
+            l.name = nameMetrics.elidedText(a.customerName, Qt::ElideRight, std::max(0, textWidth - pillsWidth - 2));
         m_blocks.append(l);
     }
 
@@ -443,8 +456,8 @@ void DayGrid::paintEvent(QPaintEvent *)
     const QRect body(kGutter, kHeader, std::max(0, view.width() - kGutter), std::max(0, view.height() - kHeader));
     const QRect visible = body.translated(off);   // the body's part of the content
     const int colWidth = columnWidth();
-    const int firstRow = std::max(0, (visible.top() - kHeader) / kRow);
-    const int lastRow = std::min(m_model.rows - 1, (visible.bottom() - kHeader) / kRow);
+    const int firstRow = std::max(0, (visible.top() - kTop) / kRow);
+    const int lastRow = std::min(m_model.rows - 1, (visible.bottom() - kTop) / kRow);
 
     p.save();
     p.setClipRect(body);
@@ -479,7 +492,7 @@ void DayGrid::paintEvent(QPaintEvent *)
     const int left = std::max(kGutter, visible.left());
     const int right = std::min(m_width, visible.right() + 1);
     for (int row = firstRow; row <= lastRow + 1 && row <= m_model.rows; ++row) {
-        const int y = kHeader + row * kRow;
+        const int y = kTop + row * kRow;
         const bool hour = minuteOfHour(m_model.rowStart(row)) == 0;
         p.setPen(QPen(hour ? theme::color(ColorRole::Border) : withAlpha(ColorRole::Border, 0.45), 1));
         p.drawLine(left, y, right, y);
@@ -527,7 +540,7 @@ void DayGrid::paintEvent(QPaintEvent *)
     if (m_model.now) {
         const qint64 minutes = msBetween(m_model.first, *m_model.now) / 60000;
         if (minutes >= 0 && minutes <= qint64(m_model.rows) * kQuarterMinutes) {
-            const int y = kHeader + int(minutes * kRow / kQuarterMinutes);
+            const int y = kTop + int(minutes * kRow / kQuarterMinutes);
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(QPen(theme::color(ColorRole::Accent), 2));
             p.drawLine(kGutter, y, m_width, y);
@@ -578,15 +591,18 @@ void DayGrid::paintEvent(QPaintEvent *)
         const bool half = minuteOfHour(at) == 30;
         if (!hour && !half)
             continue;
+        const int y = kTop + row * kRow;
+        // The present moment's pill takes the place of a label it would cover.
+        if (m_model.now && std::abs(y - (kTop + int(msBetween(m_model.first, *m_model.now) / 60000 * kRow / kQuarterMinutes))) < 16)
+            continue;
         p.setFont(hour ? sized(13, QFont::Bold) : sized(11, QFont::Medium));
         p.setPen(theme::color(hour ? ColorRole::Foreground : ColorRole::Muted));
-        const int y = kHeader + row * kRow;
         p.drawText(QRect(0, y - 8, kGutter - 12, 16), Qt::AlignRight | Qt::AlignVCenter, timeLabel(at));
     }
     if (m_model.now) {
         const qint64 minutes = msBetween(m_model.first, *m_model.now) / 60000;
         if (minutes >= 0 && minutes <= qint64(m_model.rows) * kQuarterMinutes) {
-            const int y = kHeader + int(minutes * kRow / kQuarterMinutes);
+            const int y = kTop + int(minutes * kRow / kQuarterMinutes);
             const QString text = timeLabel(*m_model.now);
             p.setFont(sized(11, QFont::Bold));
             const int w = QFontMetrics(p.font()).horizontalAdvance(text) + 12;
@@ -658,11 +674,11 @@ void DayGrid::paintBlock(QPainter &p, int block, const QRect &rect, qreal opacit
         pills.append({l.deposit, ColorRole::AccentSoft});
     if (!l.status.isEmpty())
         pills.append({l.status, ColorRole::PrimarySoft});
-    if (!pills.isEmpty() && rect.height() >= 3 * kRow - 2) {
+    if (!pills.isEmpty() && (l.pillsOnTop || rect.height() >= 3 * kRow - 2)) {
         p.setFont(sized(11, QFont::Bold));
         const QFontMetrics fm(p.font());
         int x = text.right();
-        const int y = rect.bottom() - 3 - kPillHeight;
+        const int y = l.pillsOnTop ? text.top() - 1 : rect.bottom() - 3 - kPillHeight;
         for (const auto &[label, fill] : pills) {
             const int w = fm.horizontalAdvance(label) + 14;
             if (x - w < text.left())
@@ -867,8 +883,8 @@ void DayGrid::ensureVisible(const QRect &content)
     QScrollBar *v = verticalScrollBar();
     QScrollBar *h = horizontalScrollBar();
     const int bodyHeight = view.height() - kHeader;
-    if (content.top() - kHeader < v->value())
-        v->setValue(content.top() - kHeader);
+    if (content.top() - kTop < v->value())
+        v->setValue(content.top() - kTop);
     else if (content.bottom() - kHeader > v->value() + bodyHeight)
         v->setValue(content.bottom() - kHeader - bodyHeight + 1);
     const int bodyWidth = view.width() - kGutter;
@@ -904,7 +920,7 @@ std::optional<std::pair<int, int>> DayGrid::cellAt(const QPoint &pos) const
         return std::nullopt;
     const QPoint content = pos + offset();
     const int i = (content.x() - kGutter) / columnWidth();
-    const int row = (content.y() - kHeader) / kRow;
+    const int row = content.y() < kTop ? -1 : (content.y() - kTop) / kRow;
     const int n = m_shown.isEmpty() ? int(m_model.columns.size()) : int(m_shown.size());
     if (i < 0 || i >= n || row < 0 || row >= m_model.rows)
         return std::nullopt;

@@ -108,6 +108,7 @@ private:
         bool online = false;
         bool dimmed = false;
         bool movable = false;
+        bool pillsOnTop = false;
     };
 
     void relayout();
