@@ -476,16 +476,6 @@ void DayGrid::paintEvent(QPaintEvent *)
         } else {
             p.fillRect(run.rect, withAlpha(ColorRole::Background, 0.55));
         }
-        if (!run.text.isEmpty()) {
-            // The reason stays readable at the top of whatever part of the stretch is in view.
-            const int top = std::max(run.rect.top(), visible.top());
-            const QRect label(run.rect.left() + 8, top + 3, run.rect.width() - 16, kRow - 4);
-            if (label.bottom() <= run.rect.bottom()) {
-                p.setPen(theme::color(ColorRole::Muted));
-                p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
-                           QFontMetrics(p.font()).elidedText(run.text, Qt::ElideRight, label.width()));
-            }
-        }
     }
 
     // Quarter-hour lines, whole hours stronger.
@@ -502,6 +492,23 @@ void DayGrid::paintEvent(QPaintEvent *)
     for (int i = 0; i <= n; ++i) {
         const int x = kGutter + i * colWidth;
         p.drawLine(x, visible.top(), x, visible.bottom());
+    }
+
+    // The reasons over the lines, at the top of whatever part of each stretch is in view, on a
+    // patch of the stretch's own colour.
+    p.setFont(sized(12, QFont::DemiBold));
+    const QFontMetrics reasonMetrics(p.font());
+    for (const Run &run : std::as_const(m_runs)) {
+        if (run.text.isEmpty() || !run.rect.intersects(visible))
+            continue;
+        const int top = std::max(run.rect.top(), visible.top());
+        const QString text = reasonMetrics.elidedText(run.text, Qt::ElideRight, run.rect.width() - 16);
+        const QRect label(run.rect.left() + 4, top + 3, reasonMetrics.horizontalAdvance(text) + 8, kRow - 4);
+        if (label.bottom() > run.rect.bottom())
+            continue;
+        p.fillRect(label, theme::color(ColorRole::Background));
+        p.setPen(theme::color(ColorRole::Muted));
+        p.drawText(label.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
     }
 
     // The free quarter hour under the pointer invites a booking.
@@ -567,7 +574,7 @@ void DayGrid::paintEvent(QPaintEvent *)
     }
 
     // The focus ring on the quarter hour or block with the focus.
-    if (hasFocus() && m_focusColumn >= 0) {
+    if (hasFocus() && m_keyboardFocus && m_focusColumn >= 0) {
         const int item = focusedItem();
         if (item >= 0) {
             const Item &it = m_items[item];
@@ -814,6 +821,7 @@ void DayGrid::activateItem(int item)
 
 void DayGrid::keyPressEvent(QKeyEvent *event)
 {
+    m_keyboardFocus = true;
     switch (event->key()) {
     case Qt::Key_Up:
         moveFocus(0, -1);
@@ -842,6 +850,8 @@ void DayGrid::keyPressEvent(QKeyEvent *event)
 void DayGrid::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
+    // The ring shows for focus that came from the keyboard, as on every control.
+    m_keyboardFocus = event->reason() != Qt::MouseFocusReason;
     if (m_focusColumn < 0 && !m_model.columns.isEmpty()) {
         // The first stop is the quarter hour at the top of the view.
         const int row = std::clamp(verticalScrollBar()->value() / kRow + 1, 0, std::max(0, m_model.rows - 1));
@@ -954,6 +964,7 @@ void DayGrid::mousePressed(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     setFocus(Qt::MouseFocusReason);
+    m_keyboardFocus = false;
     const auto cell = cellAt(event->position().toPoint());
     m_pressPos.reset();
     m_pressBlock = -1;

@@ -146,6 +146,7 @@ private:
     int m_focusRow = 0;
     QString m_scrolledDay;   // the day the first scroll was made for
     bool m_firstScrollDue = false;
+    bool m_keyboardFocus = false;
 
     // Mouse and drag.
     std::optional<QPoint> m_pressPos;
