@@ -1,12 +1,18 @@
-// The agenda's day by barber on a busy day, without the store: 10 barbers working 08:00 to 20:00
-// with 80 appointments among them (attended, missed, deposits, online bookings), the lunch
-// closure and a barber's own time off. Times the model, the layout and one full paint of a
-// 1040 x 600 view, and one scroll step's paint. Prints figures; never fails on speed.
+// The agenda's day by barber on a busy day: 10 barbers working 08:00 to 20:00 with 80
+// appointments among them (attended, missed, deposits, online bookings), the lunch closure and a
+// barber's own time off. Without the store it times the model, the layout and one full paint of
+// a 1040 x 600 view, and one scroll step's paint; with the emulator it also counts the request
+// waves of the day's load. Prints figures; never fails on speed.
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/bench_agendabybarber
+//   QT_QPA_PLATFORM=offscreen FIRESTORE_EMULATOR_HOST=127.0.0.1:8080 build/bench/bench_agendabybarber
+
+#include "benchopening.h"
 
 #include "domain/businesstime.h"
 #include "domain/lifecycle.h"
+#include "store/aggregates.h"
+#include "store/appointmentops.h"
+#include "store/businessops.h"
 #include "ui/elements/theme.h"
 #include "ui/workspace/agenda/daycolumns.h"
 #include "ui/workspace/agenda/daygrid.h"
@@ -75,6 +81,41 @@ AgendaDay busyDay(const QString &day)
     return data;
 }
 
+// The same day stored on the emulator, read as the agenda reads it.
+bool loadWaves()
+{
+    const auto opening = vorna::testing::openBenchmark("agenda by barber, the day's load");
+    if (!opening)
+        return true;
+    const Instant now = opening->now;
+    const QString uid = vorna::testing::freshUid();
+    auto db = vorna::testing::ownerClient(uid, opening->counter);
+    const QString day = addDays(todayKey(now), 1);
+    createBusiness(*db, uid, QStringLiteral("Barbería Benchmark"), now);
+    ensureAgendaResource(*db, uid, now);
+    QList<Resource> staff;
+    for (int b = 0; b < kBarbers; ++b) {
+        Resource r{QString(), QStringLiteral("Barbero %1").arg(b + 1), QStringLiteral("person"), true, {}, now};
+        for (int d = 0; d < 7; ++d)
+            r.weeklyHours.append({d, QStringLiteral("08:00"), QStringLiteral("20:00")});
+        r.id = saveResource(*db, uid, r, now);
+        staff.append(r);
+    }
+    int booked = 0;
+    for (int i = 0; i < kBookings; ++i) {
+        const Customer c{QStringLiteral("8-100-%1").arg(1000 + i), QStringLiteral("Cliente %1").arg(i),
+                         QStringLiteral("+50761234567"), std::nullopt};
+        const Instant start = localTime(day, QStringLiteral("08:00")).plusMinutes(qint64(i / kBarbers) * 75);
+        booked += createAppointment(*db, uid, c, staff[i % kBarbers], start, 45, QStringLiteral("Corte"), std::nullopt,
+                                    now)
+                      .ok;
+    }
+    std::printf("agenda by barber: %d of %d appointments stored\n", booked, kBookings);
+    testsupport::measure("agenda by barber: the day's load (goal <= 2 waves)", *opening->counter, 5,
+                         [&](int) { loadAgendaDay(db, uid, day, now); });
+    return booked == kBookings;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -126,5 +167,5 @@ int main(int argc, char **argv)
     std::printf("agenda by barber: of which the day's model %.1f ms, model and layout %.1f ms\n", median(modelOnly),
                 median(laidOut));
     std::printf("agenda by barber: one scroll step's paint %.2f ms (median of %d)\n", median(scroll), kRuns);
-    return 0;
+    return loadWaves() ? 0 : 1;
 }

@@ -319,7 +319,7 @@ private slots:
         auto again = test::openWorkspace(routes::agendaDay(tomorrow()), {1280, 820});
         QTRY_VERIFY_WITH_TIMEOUT(test::findByText(again.get(), QStringLiteral("Luis Paz")), kWait);
         auto *agenda = again->findChild<AgendaScreen *>();
-        QCOMPARE(agenda->layout(), AgendaLayout::List);
+        QCOMPARE(agenda->agendaLayout(), AgendaLayout::List);
         QVERIFY(!agenda->byBarber()->isVisibleTo(again.get()));
     }
 };

@@ -229,11 +229,12 @@ void AgendaScreen::renderRows(const AgendaDay &data)
 {
     QList<AgendaRow> rows = buildAgendaRows(data, m_context.now());
     QList<QWidget *> views;
-    if (m_layout == AgendaLayout::ByBarber)
+    if (m_layout == AgendaLayout::ByBarber) {
         m_byBarber->setDay(data);
-    else
+    } else {
         for (const AgendaRow &row : rows)
             views.append(makeAgendaRowView(row, data, !m_wide, m_section));
+    }
 
     // The list is drawn anew whenever the day changes here or elsewhere: the card or free row
     // that held the focus keeps it, or hands it on within the screen, never to the side panel.

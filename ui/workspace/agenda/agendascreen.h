@@ -45,7 +45,7 @@ public:
     const QList<AgendaRow> &rows() const { return m_rows; }
     // The day by barber, shown instead of the list when that is the layout.
     DayByBarber *byBarber() const { return m_byBarber; }
-    AgendaLayout layout() const { return m_layout; }
+    AgendaLayout agendaLayout() const { return m_layout; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -186,7 +186,9 @@ void DayByBarber::move(const QString &appointmentId, const QString &resourceId, 
 
 void DayByBarber::moveAnswered(const AppointmentActionResult &result)
 {
-    if (!result.ok) {
+    if (result.ok) {
+        m_grid->moveStored();
+    } else {
         // The block goes back where it was, and the owner reads why.
         m_grid->springBack();
         m_message->setText(result.slotTaken ? kTakenText : result.error.value_or(kTakenText));

@@ -237,7 +237,8 @@ void DayGrid::setDay(const AgendaDay &data, DayGridModel model)
     // A move waiting for its answer ends when the appointment shows at its new place.
     if (m_pending) {
         const int b = m_model.blockOf(m_pending->id);
-        if (b < 0 || (m_model.blocks[b].column == m_pending->column && m_model.blocks[b].firstRow == m_pending->row))
+        if (b < 0 || m_pending->stored
+            || (m_model.blocks[b].column == m_pending->column && m_model.blocks[b].firstRow == m_pending->row))
             m_pending.reset();
     }
     // A press or drag under way goes on with the same appointment, judged by the new day.
@@ -1063,7 +1064,7 @@ void DayGrid::mouseReleased(QMouseEvent *event)
             emit moveRefused();
             return;
         }
-        m_pending = Pending{block.appointment.id, ghost->column, ghost->row};
+        m_pending = Pending{block.appointment.id, ghost->column, ghost->row, false};
         m_focusColumn = ghost->column;
         m_focusRow = ghost->row;
         viewport()->update();
@@ -1076,6 +1077,12 @@ void DayGrid::mouseReleased(QMouseEvent *event)
     const int item = itemAt(cell->first, cell->second);
     if (item >= 0 && (pressBlock < 0 || m_items[item].block == pressBlock))
         activateItem(item);
+}
+
+void DayGrid::moveStored()
+{
+    if (m_pending)
+        m_pending->stored = true;
 }
 
 void DayGrid::springBack()

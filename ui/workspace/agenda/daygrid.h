@@ -71,6 +71,9 @@ public:
     bool isMovePending() const { return m_pending.has_value(); }
     // The move was refused: the block goes back to where it was.
     void springBack();
+    // The move was stored: the block stays at its new place until the next load of the day shows
+    // where it is.
+    void moveStored();
 
 signals:
     void freeCellActivated(const QString &resourceId, vorna::Instant start);
@@ -161,6 +164,7 @@ private:
         QString id;
         int column;
         int row;
+        bool stored = false;
     };
     std::optional<Pending> m_pending;
 
