@@ -214,9 +214,16 @@ private slots:
         const QRect block = grid->blockRect(team.ana);
         QVERIFY(!block.isEmpty());
 
-        // Held by its first quarter hour and carried to Beto at 11:30.
+        // Held by its first quarter hour and carried to Beto at 11:30; Escape calls a first try off.
         const QPoint from = block.topLeft() + QPoint(20, 6);
         const QPoint to = target.topLeft() + QPoint(20, 6);
+        drag(grid, from, to);
+        QVERIFY(grid->ghost().has_value());
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QVERIFY(!grid->ghost());
+        drop(grid, to);
+        QVERIFY(!grid->isMovePending());
+        QCOMPARE(team.stored(team.ana).resourceId, team.tito);
         drag(grid, from, to);
         QVERIFY(grid->ghost().has_value());
         QCOMPARE(grid->ghost()->column, beto);

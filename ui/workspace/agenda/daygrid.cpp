@@ -841,6 +841,20 @@ void DayGrid::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Space:
         activateItem(focusedItem());
         break;
+    case Qt::Key_Escape:
+        // A drag under way is called off: the block stays where it was.
+        if (!m_dragging) {
+            QAbstractScrollArea::keyPressEvent(event);
+            return;
+        }
+        m_dragging = false;
+        m_pressPos.reset();
+        m_pressBlock = -1;
+        m_ghost.reset();
+        m_dragDays.clear();
+        viewport()->setCursor(Qt::ArrowCursor);
+        viewport()->update();
+        break;
     default:
         QAbstractScrollArea::keyPressEvent(event);
         return;
@@ -1014,6 +1028,11 @@ void DayGrid::mouseMoved(QMouseEvent *event)
         v->setValue(v->value() - kRow);
     else if (pos.y() > viewport()->height() - kEdgeScroll)
         v->setValue(v->value() + kRow);
+    QScrollBar *h = horizontalScrollBar();
+    if (pos.x() < kGutter + kEdgeScroll)
+        h->setValue(h->value() - h->singleStep());
+    else if (pos.x() > viewport()->width() - kEdgeScroll)
+        h->setValue(h->value() + h->singleStep());
     updateGhost(pos);
 }
 

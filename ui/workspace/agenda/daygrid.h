@@ -8,7 +8,8 @@
 // Keyboard: the arrows move between quarter hours and blocks, Enter or Space opens the one with
 // the focus. Each quarter hour and block is an accessible child with its own name. A block can be
 // dragged to another quarter hour or barber: a ghost shows where it would land and whether it
-// fits; dropping where it fits asks for the move, anywhere else springs it back.
+// fits; dropping where it fits asks for the move, anywhere else springs it back, and Escape
+// calls the drag off.
 
 #include "ui/workspace/agenda/daycolumns.h"
 
