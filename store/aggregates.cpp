@@ -36,11 +36,16 @@ AgendaDay loadAgendaDay(const std::shared_ptr<cloud::Firestore> &db, const QStri
     if (!data.byBarber)
         data.bookable = !persons.isEmpty() && persons.first().active ? persons.first() : station;
     for (TimeOff &t : closures) {
-        if (t.resourceId == station.id)
+        if (t.resourceId == station.id) {
             data.timeOff.append(std::move(t));
-        else if (data.bookable && t.resourceId == data.bookable->id)
-            data.bookableTimeOff.append(std::move(t));
+            continue;
+        }
+        if (data.bookable && t.resourceId == data.bookable->id)
+            data.bookableTimeOff.append(t);
+        data.staffTimeOff.append(std::move(t));
     }
+    data.station = station;
+    data.staff = std::move(persons);
     return data;
 }
 

@@ -30,6 +30,11 @@ struct AgendaDay {
     // the active member of staff, else the default station; and its own closures.
     std::optional<Resource> bookable = std::nullopt;
     QList<TimeOff> bookableTimeOff = {};
+    // What the day by barber is drawn from: the default station, every member of staff (active
+    // or not, in the staff list's order) and the closures of the members of staff.
+    std::optional<Resource> station = std::nullopt;
+    QList<Resource> staff = {};
+    QList<TimeOff> staffTimeOff = {};
 
     friend bool operator==(const AgendaDay &, const AgendaDay &) = default;
 };

@@ -16,6 +16,7 @@
 #include "tour/stafftour.h"
 #include "tour/summarytour.h"
 #include "tour/customertour.h"
+#include "tour/daybybarbertour.h"
 #include "tour/entrytour.h"
 #include "tour/workspacetour.h"
 #include "ui/elements/brandlink.h"
@@ -42,6 +43,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -238,7 +241,8 @@ QString routeFileName(const QString &route)
 int main(int argc, char *argv[])
 {
     // "gallery" as a second argument renders only the element gallery (no emulators needed);
-    // "agenda", "cita", "ajustes", "dia", "barberos", "clientes", "reservar" or "resumen" only the scenes of that screen.
+    // "agenda", "cita", "ajustes", "dia", "barberos", "clientes", "reservar", "resumen" or "porbarbero" only the
+    // scenes of that screen.
     const bool galleryOnly = argc == 3 && qstrcmp(argv[2], "gallery") == 0;
     using Scene = bool (*)(const QString &, const QList<QSize> &, const TourWindowFactory &);
     const QMap<QString, Scene> scenes{{QStringLiteral("agenda"), &renderWorkspaceTour},
@@ -249,16 +253,20 @@ int main(int argc, char *argv[])
                                       {QStringLiteral("barberos"), &renderStaffTour},
                                       {QStringLiteral("clientes"), &renderCustomerTour},
                                       {QStringLiteral("reservar"), &renderBookingTour},
-                                      {QStringLiteral("resumen"), &renderSummaryTour}};
+                                      {QStringLiteral("resumen"), &renderSummaryTour},
+                                      {QStringLiteral("porbarbero"), &renderDayByBarberTour}};
     const Scene only = argc == 3 ? scenes.value(QString::fromLocal8Bit(argv[2])) : nullptr;
     if (argc != 2 && !galleryOnly && !only) {
-        std::fprintf(stderr, "uso: vorna_tour CARPETA [gallery|agenda|cita|ajustes|dia|barberos|clientes|reservar|resumen]\n");
+        std::fprintf(stderr, "uso: vorna_tour CARPETA [gallery|agenda|cita|ajustes|dia|barberos|clientes|reservar|resumen|porbarbero]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     app::configure(application);
+    // What the program keeps on this computer (the agenda's layout) stays inside the tour.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
 
@@ -305,5 +313,6 @@ int main(int argc, char *argv[])
     ok &= renderCustomerTour(folder, sizes, makeWindow);
     ok &= renderBookingTour(folder, sizes, makeWindow);
     ok &= renderSummaryTour(folder, sizes, makeWindow);
+    ok &= renderDayByBarberTour(folder, sizes, makeWindow);
     return ok ? 0 : 1;
 }

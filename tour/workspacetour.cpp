@@ -8,6 +8,7 @@
 #include "testsupport/emulator.h"
 #include "testsupport/seed.h"
 #include "ui/elements/authwatch.h"
+#include "ui/workspace/agenda/agendalayout.h"
 #include "ui/workspace/agenda/agendascreen.h"
 #include "ui/workspace/appointment/newappointmentscreen.h"
 #include "ui/workspace/appointment/servicechooser.h"
@@ -329,7 +330,9 @@ bool renderWorkspaceTour(const QString &folder, const QList<QSize> &sizes, const
 
     // The root screen would send a signed-in owner on to the workspace by itself, racing the
     // address each scene opens; a blank one keeps the window where the scene puts it.
+    // These scenes show the agenda as its list; the day by barber has scenes of its own.
     const auto withClock = [clock](ScreenRegistry &registry) {
+        storeAgendaLayout(AgendaLayout::List);
         registerWorkspaceScreens(registry, clock);
         registry.addScreen(routes::kRoot, [](const QUrlQuery &) { return new QWidget; });
     };

@@ -8,9 +8,21 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QWidget>
 
 namespace vorna::test {
+
+// What the program keeps on this computer (QSettings) goes to a folder of this test run's own.
+inline bool useOwnSettings()
+{
+    static QTemporaryDir folder;
+    if (!folder.isValid())
+        return false;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+    return true;
+}
 
 inline void installTheme()
 {

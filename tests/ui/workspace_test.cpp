@@ -16,6 +16,7 @@
 #include "testsupport/seed.h"
 #include "storeproxy.h"
 #include "ui/elements/authwatch.h"
+#include "ui/workspace/agenda/agendalayout.h"
 #include "ui/workspace/gate/panelgate.h"
 #include "ui/workspace/frame/panelnav.h"
 #include "ui/workspace/workspacescreens.h"
@@ -183,6 +184,9 @@ void WorkspaceTest::initTestCase()
     qputenv("NEXT_PUBLIC_FIREBASE_PROJECT_ID", qgetenv("VORNA_PROJECT_ID"));
     // Sign-ins of the tests are kept in memory, never in the OS keychain.
     QVERIFY(useCredentialStore(std::make_shared<cloud::MemoryCredentialStore>()));
+    // These tests read the agenda as its list.
+    QVERIFY(test::useOwnSettings());
+    storeAgendaLayout(AgendaLayout::List);
     QVERIFY(getCloud().config.emulator);
     QCOMPARE(getCloud().config.firestoreEmulatorHost, m_proxy->address());
     test::installTheme();

@@ -14,6 +14,7 @@
 #include "ui/elements/clock.h"
 #include "ui/elements/formerror.h"
 #include "ui/elements/submitbutton.h"
+#include "ui/workspace/agenda/agendalayout.h"
 #include "ui/workspace/workspacescreens.h"
 #include "tests/waiting.h"
 #include "uitest.h"
@@ -48,6 +49,10 @@ inline bool useWorkspaceEmulators()
 {
     qputenv("NEXT_PUBLIC_FIREBASE_EMULATOR", "1");
     qputenv("NEXT_PUBLIC_FIREBASE_PROJECT_ID", qgetenv("VORNA_PROJECT_ID"));
+    // The agenda opens on its list unless a test chooses the day by barber.
+    if (!useOwnSettings())
+        return false;
+    storeAgendaLayout(AgendaLayout::List);
     return useCredentialStore(std::make_shared<cloud::MemoryCredentialStore>());
 }
 

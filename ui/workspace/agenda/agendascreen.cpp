@@ -5,6 +5,7 @@
 #include "store/aggregates.h"
 #include "ui/workspace/gate/panelcontext.h"
 #include "ui/workspace/agenda/agendaviews.h"
+#include "ui/workspace/agenda/daybybarber.h"
 #include "ui/workspace/agenda/printday.h"
 #include "ui/elements/squarelink.h"
 #include "ui/elements/accessibility.h"
@@ -142,6 +143,16 @@ AgendaScreen::AgendaScreen(const PanelContext &context, const QUrlQuery &query, 
     layout->addSpacing(12);
     layout->addLayout(more);
     layout->addSpacing(24);
+    // The day by barber or the list: the switch, and the columns, which take the page's whole
+    // width below the header.
+    m_layoutSwitch = new AgendaLayoutSwitch(inner);
+    m_layoutSwitch->setFixedWidth(300);
+    layout->addWidget(m_layoutSwitch, 0, Qt::AlignHCenter);
+    layout->addSpacing(16);
+    m_byBarber = new DayByBarber(m_context, m_scroll, content);
+    m_byBarber->hide();
+    m_pageLayout->insertWidget(1, m_byBarber);
+    connect(m_layoutSwitch, &AgendaLayoutSwitch::chosen, this, &AgendaScreen::applyLayout);
 
     // The day's list.
     m_section = new QWidget(inner);
@@ -172,6 +183,7 @@ AgendaScreen::AgendaScreen(const PanelContext &context, const QUrlQuery &query, 
 
     refreshBusinessName();
     connect(&m_context, &PanelContext::businessChanged, this, &AgendaScreen::refreshBusinessName);
+    applyLayout();
     m_loader = new AsyncLoader<AgendaDay>(makeLoad(), {m_day}, this);
     // A booking, a move or a closure made on another computer or on the booking page shows here
     // as soon as the store tells.
@@ -231,8 +243,12 @@ void AgendaScreen::renderRows(const AgendaDay &data)
 {
     QList<AgendaRow> rows = buildAgendaRows(data, m_context.now());
     QList<QWidget *> views;
-    for (const AgendaRow &row : rows)
-        views.append(makeAgendaRowView(row, data, !m_wide, m_section));
+    if (m_layout == AgendaLayout::ByBarber) {
+        m_byBarber->setDay(data);
+    } else {
+        for (const AgendaRow &row : rows)
+            views.append(makeAgendaRowView(row, data, !m_wide, m_section));
+    }
 
     // The list is drawn anew whenever the day changes here or elsewhere: the card or free row
     // that held the focus keeps it, or hands it on within the screen, never to the side panel.
@@ -255,9 +271,27 @@ void AgendaScreen::renderRows(const AgendaDay &data)
         arrival::passOnFocus(this, m_section, m_title, focused);
 }
 
+// The layout kept on this computer, else the one for the window's width; the list's widgets
+// are made only while the list is shown.
+void AgendaScreen::applyLayout()
+{
+    const AgendaLayout layout = agendaLayoutFor(storedAgendaLayout(), window()->width());
+    m_layoutSwitch->showLayout(layout);
+    if (layout == m_layout && m_byBarber->isVisible() == (layout == AgendaLayout::ByBarber))
+        return;
+    m_layout = layout;
+    m_section->setVisible(layout == AgendaLayout::List);
+    m_byBarber->setVisible(layout == AgendaLayout::ByBarber);
+    // The stretch under the list gives way to the columns.
+    m_pageLayout->setStretch(m_pageLayout->count() - 1, layout == AgendaLayout::List ? 1 : 0);
+    if (m_loader && m_loader->state() == LoadState::Ready)
+        m_view->redraw();
+}
+
 void AgendaScreen::setWide(bool wide)
 {
     m_wide = wide;
+    m_byBarber->setNarrow(!wide);
     m_brandRow->setVisible(!wide);
     m_newWide->setVisible(wide);
     const int pad = screenPadding(wide ? WidthClass::Medium : WidthClass::Phone);
@@ -273,6 +307,7 @@ void AgendaScreen::setWide(bool wide)
 void AgendaScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    applyLayout();
     placeFloatingButton();
 }
 

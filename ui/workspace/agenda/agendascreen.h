@@ -3,6 +3,7 @@
 // as a single time-ordered list of appointments, closures, free stretches and, today, the present
 // moment; day-by-day navigation and the way to a new appointment.
 
+#include "ui/workspace/agenda/agendalayout.h"
 #include "ui/workspace/agenda/agendarows.h"
 #include "ui/elements/asyncloader.h"
 #include "ui/workspace/frame/workspaceframe.h"
@@ -21,6 +22,7 @@ class QVBoxLayout;
 namespace vorna {
 
 class CenteredColumn;
+class DayByBarber;
 class DaySheetPrinter;
 class LoadView;
 class PanelContext;
@@ -42,6 +44,9 @@ public:
     QString day() const { return m_day; }
     // The rows on screen, and the day they belong to.
     const QList<AgendaRow> &rows() const { return m_rows; }
+    // The day by barber, shown instead of the list when that is the layout.
+    DayByBarber *byBarber() const { return m_byBarber; }
+    AgendaLayout agendaLayout() const { return m_layout; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -53,6 +58,7 @@ private:
     void setWide(bool wide);
     void placeFloatingButton();
     void refreshBusinessName();
+    void applyLayout();
 
     const PanelContext &m_context;
     QString m_day;
@@ -80,6 +86,9 @@ private:
     QWidget *m_section;
     QLabel *m_summary;
     QVBoxLayout *m_rowsLayout;
+    AgendaLayoutSwitch *m_layoutSwitch;
+    DayByBarber *m_byBarber;
+    AgendaLayout m_layout = AgendaLayout::List;
 };
 
 } // namespace vorna

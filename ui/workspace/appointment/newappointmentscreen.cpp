@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -102,6 +103,14 @@ QString newAppointmentDay(const QString &dia, Instant now)
     if (validDayKey(dia) && dia >= today && dia <= addDays(today, bookingHorizonDays))
         return dia;
     return today;
+}
+
+std::optional<Instant> newAppointmentStart(const QString &day, const QString &hora)
+{
+    static const QRegularExpression shape(QStringLiteral("^([01][0-9]|2[0-3]):(00|15|30|45)$"));
+    if (!validDayKey(day) || !shape.match(hora).hasMatch())
+        return std::nullopt;
+    return localTime(day, hora);
 }
 
 // --- the form ---------------------------------------------------------------------------------
@@ -308,6 +317,21 @@ void NewAppointmentForm::setWide(bool wide)
     m_durationRow->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
+void NewAppointmentForm::preselect(const QString &resourceId, const QString &startsAt)
+{
+    if (!resourceId.isEmpty())
+        m_resource->setValue(resourceId);
+    m_wantedStart = startsAt;
+    if (m_wantedStart.isEmpty())
+        return;
+    connect(m_picker, &SlotPicker::stateChanged, this, [this](SlotPicker::State state) {
+        if (state != SlotPicker::State::Ready || m_wantedStart.isEmpty())
+            return;
+        m_picker->setValue(m_wantedStart);
+        m_wantedStart.clear();
+    });
+}
+
 QString NewAppointmentForm::resourceId() const
 {
     return m_resource->value();
@@ -486,7 +510,10 @@ NewAppointmentScreen::NewAppointmentScreen(const PanelContext &context, const QU
     setObjectName(QStringLiteral("newAppointment"));
     const Instant now = m_context.now();
     m_today = todayKey(now);
-    m_day = newAppointmentDay(query.queryItemValue(QStringLiteral("dia"), QUrl::FullyDecoded), now);
+    m_askedDay = query.queryItemValue(QStringLiteral("dia"), QUrl::FullyDecoded);
+    m_askedBarber = query.queryItemValue(QStringLiteral("barbero"), QUrl::FullyDecoded);
+    m_askedTime = query.queryItemValue(QStringLiteral("hora"), QUrl::FullyDecoded);
+    m_day = newAppointmentDay(m_askedDay, now);
 
     // The header's right edge lines up with the form's two columns.
     const ScreenPage page = buildScreenPage(
@@ -506,6 +533,9 @@ NewAppointmentScreen::NewAppointmentScreen(const PanelContext &context, const QU
         if (!m_form) {
             m_form = new NewAppointmentForm(m_context, resources, m_today, addDays(m_today, bookingHorizonDays), m_day,
                                             freeTimesLoader(m_context), m_scroll->widget());
+            // From a free quarter hour of the day by barber: that barber and that time.
+            const std::optional<Instant> start = m_day == m_askedDay ? newAppointmentStart(m_day, m_askedTime) : std::nullopt;
+            m_form->preselect(m_askedBarber, start ? start->toIsoString() : QString());
             m_formSlot->addWidget(m_form);
         } else {
             m_form->setResources(resources);

@@ -37,6 +37,10 @@ class WrapLabel;
 // otherwise today.
 QString newAppointmentDay(const QString &dia, Instant now);
 
+// The start the optional query key "hora" ("15:00") asks for on `day`, or nothing when it is
+// missing or not a time of day on the quarter hour.
+std::optional<Instant> newAppointmentStart(const QString &day, const QString &hora);
+
 class NewAppointmentForm : public Form {
     Q_OBJECT
 
@@ -49,6 +53,9 @@ public:
 
     // A fresh resource list (after a data change): the chosen one stays when it is still offered.
     void setResources(const QList<Resource> &resources);
+    // Starts on `resourceId` when it is offered, and chooses `startsAt` (ISO 8601 UTC) once the
+    // free times first come in, when it is among them.
+    void preselect(const QString &resourceId, const QString &startsAt);
     void showResult(const NewAppointmentResult &result);
 
     // The lookup result on screen; nullopt before any lookup or after the field was emptied.
@@ -88,6 +95,7 @@ private:
     int m_duration = kInitialDuration;
     std::optional<CustomerLookup> m_lookup;
     quint64 m_lookupTicket = 0;
+    QString m_wantedStart;   // preselect's start, until the free times first come in
 
     FormError *m_error;
     QBoxLayout *m_columns;
@@ -133,6 +141,10 @@ private:
     const PanelContext &m_context;
     QString m_today;
     QString m_day;
+    // The optional query keys: the day, barber and time a free quarter hour of the agenda asks for.
+    QString m_askedDay;
+    QString m_askedBarber;
+    QString m_askedTime;
     AsyncLoader<QList<Resource>> *m_loader;
     QScrollArea *m_scroll;
     LoadView *m_view;
