@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -120,28 +121,17 @@ AgendaScreen::AgendaScreen(const PanelContext &context, const QUrlQuery &query, 
     m_newWide->setMinimumSize(200, theme::kControlHeight);
     layout->addSpacing(16);
     layout->addWidget(m_newWide, 0, Qt::AlignHCenter);
-    // The day's tools: reminding the customers, and today who can take a walk-in.
-    auto *tools = new QHBoxLayout;
-    tools->setSpacing(12);
+    // The day's tools: reminding the customers, today who can take a walk-in, the week at a
+    // glance and the day on paper for when the power or the internet goes. One row on a wide
+    // window, two on a narrow one (setWide).
     m_reminders = new RouteLink(QStringLiteral("Recordatorios"), routes::reminders(QString()), LinkStyle::SecondaryButton, inner);
     m_freeNow = new RouteLink(QStringLiteral("¿Quién está libre?"), routes::kFreeNow, LinkStyle::SecondaryButton, inner);
-    tools->addStretch(1);
-    tools->addWidget(m_reminders, 2);
-    tools->addWidget(m_freeNow, 2);
-    tools->addStretch(1);
-    layout->addSpacing(12);
-    layout->addLayout(tools);
-    // The week at a glance, and the day on paper for when the power or the internet goes.
-    auto *more = new QHBoxLayout;
-    more->setSpacing(12);
     m_week = new RouteLink(QStringLiteral("Semana"), routes::week(m_day), LinkStyle::SecondaryButton, inner);
     m_print = new DaySheetPrinter(m_context, inner);
-    more->addStretch(1);
-    more->addWidget(m_week, 2, Qt::AlignTop);
-    more->addWidget(m_print, 2, Qt::AlignTop);
-    more->addStretch(1);
+    m_tools = new QGridLayout;
+    m_tools->setSpacing(12);
     layout->addSpacing(12);
-    layout->addLayout(more);
+    layout->addLayout(m_tools);
     layout->addSpacing(24);
     // The day by barber or the list: the switch, and the columns, which take the page's whole
     // width below the header.
@@ -291,6 +281,22 @@ void AgendaScreen::applyLayout()
 void AgendaScreen::setWide(bool wide)
 {
     m_wide = wide;
+    const QList<QWidget *> tools{m_reminders, m_freeNow, m_week, m_print};
+    for (QWidget *tool : tools)
+        m_tools->removeWidget(tool);
+    for (int column = 0; column < 6; ++column)
+        m_tools->setColumnStretch(column, 0);
+    // Wide: the four side by side between two stretches; narrow: two by two, filling the width.
+    for (qsizetype i = 0; i < tools.size(); ++i) {
+        const int row = wide ? 0 : int(i / 2);
+        const int column = wide ? int(i) + 1 : int(i % 2);
+        m_tools->addWidget(tools[i], row, column, Qt::AlignTop);
+        m_tools->setColumnStretch(column, 2);
+    }
+    if (wide) {
+        m_tools->setColumnStretch(0, 1);
+        m_tools->setColumnStretch(5, 1);
+    }
     m_byBarber->setNarrow(!wide);
     m_brandRow->setVisible(!wide);
     m_newWide->setVisible(wide);

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -83,6 +84,7 @@ private:
     RouteLink *m_freeNow;
     RouteLink *m_week;
     DaySheetPrinter *m_print;
+    QGridLayout *m_tools;
     QWidget *m_section;
     QLabel *m_summary;
     QVBoxLayout *m_rowsLayout;
