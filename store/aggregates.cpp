@@ -68,6 +68,25 @@ DayRange weekRange(const QString &monday)
     return {dayStart(monday), dayStart(addDays(monday, 7))};
 }
 
+// The stored customers of `appointments`, each read once, in one batch read.
+QList<Customer> customersOf(cloud::Firestore &db, const QString &uid, const QList<Appointment> &appointments)
+{
+    QStringList wanted;
+    for (const Appointment &a : appointments) {
+        const QString path = paths::document(uid, QStringLiteral("customers"), a.customerId);
+        if (isValidCustomerId(a.customerId) && !wanted.contains(path))
+            wanted.append(path);
+    }
+    QList<Customer> customers;
+    if (wanted.isEmpty())
+        return customers;
+    for (const auto &doc : db.batchGet(wanted)) {
+        if (doc)
+            customers.append(customerFrom(*doc));
+    }
+    return customers;
+}
+
 } // namespace
 
 AgendaWeek loadAgendaWeek(const std::shared_ptr<cloud::Firestore> &db, const QString &uid, const QString &day,
@@ -140,22 +159,13 @@ DaySheetData loadDaySheet(const std::shared_ptr<cloud::Firestore> &db, const QSt
     DaySheetData data;
     data.day = day;
     data.staff = std::move(staff);
-    QStringList customerPaths;
     for (const Appointment &a : appointments) {
         // The listing reaches into the day from the day before; the sheet holds the day's own.
         if (dayKeyOf(a.startsAt) != day)
             continue;
         data.appointments.append(a);
-        const QString path = paths::document(uid, QStringLiteral("customers"), a.customerId);
-        if (isValidCustomerId(a.customerId) && !customerPaths.contains(path))
-            customerPaths.append(path);
     }
-    if (!customerPaths.isEmpty()) {
-        for (const auto &doc : db->batchGet(customerPaths)) {
-            if (doc)
-                data.customers.append(customerFrom(*doc));
-        }
-    }
+    data.customers = customersOf(*db, uid, data.appointments);
     return data;
 }
 
@@ -307,22 +317,13 @@ ReminderDay loadReminderDay(const std::shared_ptr<cloud::Firestore> &db, const Q
     ReminderDay data;
     data.day = day;
     data.staff = std::move(staff);
-    QStringList customerPaths;
     for (const Appointment &a : appointments) {
         // The listing reaches into the day from the day before; a reminder is for the day's own.
         if (a.status != AppointmentStatus::Confirmed || dayKeyOf(a.startsAt) != day)
             continue;
         data.appointments.append(a);
-        const QString path = paths::document(uid, QStringLiteral("customers"), a.customerId);
-        if (isValidCustomerId(a.customerId) && !customerPaths.contains(path))
-            customerPaths.append(path);
     }
-    if (!customerPaths.isEmpty()) {
-        for (const auto &doc : db->batchGet(customerPaths)) {
-            if (doc)
-                data.customers.append(customerFrom(*doc));
-        }
-    }
+    data.customers = customersOf(*db, uid, data.appointments);
     return data;
 }
 
