@@ -24,14 +24,7 @@ namespace vorna {
 namespace {
 
 using testsupport::Booking;
-
-QList<WeeklyHours> everyDay(const char *from, const char *to)
-{
-    QList<WeeklyHours> hours;
-    for (int d = 0; d < 7; ++d)
-        hours.append({d, QString::fromLatin1(from), QString::fromLatin1(to)});
-    return hours;
-}
+using tour::everyDay;
 
 DayGrid *shownGrid(QWidget *window)
 {

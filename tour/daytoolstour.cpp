@@ -47,19 +47,6 @@ public slots:
     void open(const QUrl &) {}
 };
 
-WeeklyHours day(int weekday, const char *from, const char *to)
-{
-    return {weekday, QString::fromLatin1(from), QString::fromLatin1(to)};
-}
-
-QList<WeeklyHours> everyDay(const char *from, const char *to)
-{
-    QList<WeeklyHours> hours;
-    for (int d = 0; d < 7; ++d)
-        hours.append(day(d, from, to));
-    return hours;
-}
-
 template <typename T>
 bool loaded(QWidget *window, const char *marker)
 {
@@ -93,16 +80,8 @@ bool renderDayToolsTour(const QString &folder, const QList<QSize> &sizes, const 
     try {
         const QString uid = tour::signUpDemoOwner(QStringLiteral("dia")).uid;
         const auto &db = cloud.db;
-        createBusiness(*db, uid, QStringLiteral("Barbería y Estética Los Hermanos Castillo"), now);
+        const QHash<QString, Resource> staff = tour::seedCastilloShop(*db, uid, now);
         const Resource station = ensureAgendaResource(*db, uid, now);
-        QHash<QString, Resource> staff;
-        for (const auto &[name, from, to] : {std::tuple{"Carlos Mendoza", "08:00", "18:00"},
-                                             std::tuple{"José Luis Pineda Arosemena", "09:00", "19:00"},
-                                             std::tuple{"Ricardo Ábrego", "13:00", "21:00"}}) {
-            Resource r{QString(), QString::fromUtf8(name), QStringLiteral("person"), true, everyDay(from, to), now};
-            r.id = saveResource(*db, uid, r, now);
-            staff.insert(r.name, r);
-        }
         const auto person = [&](const char *name, const char *phone, const char *id) {
             const CreateCustomerResult made = createCustomer(*db, uid, QString::fromUtf8(name), QString::fromLatin1(phone),
                                                              QString::fromLatin1(id), now);

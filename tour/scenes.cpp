@@ -1,5 +1,6 @@
 #include "tour/scenes.h"
 
+#include "store/businessops.h"
 #include "store/runtime.h"
 #include "ui/elements/routes.h"
 #include "ui/elements/services.h"
@@ -12,8 +13,32 @@
 
 #include <cstdio>
 #include <memory>
+#include <tuple>
 
 namespace vorna::tour {
+
+QList<WeeklyHours> everyDay(const char *from, const char *to)
+{
+    QList<WeeklyHours> hours;
+    for (int d = 0; d < 7; ++d)
+        hours.append({d, QString::fromLatin1(from), QString::fromLatin1(to)});
+    return hours;
+}
+
+QHash<QString, Resource> seedCastilloShop(cloud::Firestore &db, const QString &uid, Instant now)
+{
+    createBusiness(db, uid, QStringLiteral("Barbería y Estética Los Hermanos Castillo"), now);
+    ensureAgendaResource(db, uid, now);
+    QHash<QString, Resource> staff;
+    for (const auto &[name, from, to] : {std::tuple{"Carlos Mendoza", "08:00", "18:00"},
+                                         std::tuple{"José Luis Pineda Arosemena", "09:00", "19:00"},
+                                         std::tuple{"Ricardo Ábrego", "13:00", "21:00"}}) {
+        Resource r{QString(), QString::fromUtf8(name), QStringLiteral("person"), true, everyDay(from, to), now};
+        r.id = saveResource(db, uid, r, now);
+        staff.insert(r.name, r);
+    }
+    return staff;
+}
 
 testsupport::Owner signUpDemoOwner(const QString &tag)
 {

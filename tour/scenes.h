@@ -2,10 +2,12 @@
 // The pieces every screen's scenes share: a demo owner of their own, waiting for the window to
 // reach a state, growing it to its whole content and saving it as a picture.
 
+#include "store/schema.h"
 #include "testsupport/emulator.h"
 #include "tour/tourwindow.h"
 #include "ui/elements/screenregistry.h"
 
+#include <QHash>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -20,6 +22,14 @@ inline const QString kDemoPassword = QStringLiteral("demo-vorna-2025");
 
 // A new owner on the Auth emulator, "<tag>.<id>@example.com", signed in on the program's cloud.
 testsupport::Owner signUpDemoOwner(const QString &tag);
+
+// Every day of the week open from `from` to `to` ("08:00").
+QList<WeeklyHours> everyDay(const char *from, const char *to);
+
+// The day scenes' shop: "Barbería y Estética Los Hermanos Castillo", its station and its three
+// barbers (Carlos Mendoza, José Luis Pineda Arosemena and Ricardo Ábrego, each open every day),
+// stored for `uid`; the barbers by name.
+QHash<QString, Resource> seedCastilloShop(cloud::Firestore &db, const QString &uid, Instant now);
 
 // The window's registry with the workspace screens and a blank root, for scenes that go straight
 // to a workspace route.

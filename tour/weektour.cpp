@@ -30,14 +30,6 @@ namespace vorna {
 
 namespace {
 
-QList<WeeklyHours> everyDay(const char *from, const char *to)
-{
-    QList<WeeklyHours> hours;
-    for (int d = 0; d < 7; ++d)
-        hours.append({d, QString::fromLatin1(from), QString::fromLatin1(to)});
-    return hours;
-}
-
 // The sheet of `day` as "Imprimir" hands it to the printer, saved as <folder>/hoja-del-dia.pdf,
 // and its first page as hoja-del-dia.png (pdftoppm, from poppler-utils).
 bool renderSheet(const QString &folder, const CloudHandles &cloud, const QString &uid, const QString &day)
@@ -87,16 +79,8 @@ bool renderWeekTour(const QString &folder, const QList<QSize> &sizes, const Tour
     try {
         uid = tour::signUpDemoOwner(QStringLiteral("semana")).uid;
         const auto &db = cloud.db;
-        createBusiness(*db, uid, QStringLiteral("Barbería y Estética Los Hermanos Castillo"), now);
+        const QHash<QString, Resource> staff = tour::seedCastilloShop(*db, uid, now);
         const Resource station = ensureAgendaResource(*db, uid, now);
-        QHash<QString, Resource> staff;
-        for (const auto &[name, from, to] : {std::tuple{"Carlos Mendoza", "08:00", "18:00"},
-                                             std::tuple{"José Luis Pineda Arosemena", "09:00", "19:00"},
-                                             std::tuple{"Ricardo Ábrego", "13:00", "21:00"}}) {
-            Resource r{QString(), QString::fromUtf8(name), QStringLiteral("person"), true, everyDay(from, to), now};
-            r.id = saveResource(*db, uid, r, now);
-            staff.insert(r.name, r);
-        }
         carlosId = staff.value(QStringLiteral("Carlos Mendoza")).id;
         QList<Customer> people;
         int n = 0;
