@@ -23,7 +23,7 @@
 #include "ui/elements/loadview.h"
 #include "ui/elements/theme.h"
 #include "ui/workspace/agenda/agendascreen.h"
-#include "ui/workspace/agenda/agendaviews.h"
+#include "ui/workspace/agenda/daygrid.h"
 #include "ui/workspace/gate/panelcontext.h"
 
 #include <QApplication>
@@ -33,6 +33,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 #include <QUrlQuery>
@@ -93,12 +94,13 @@ void spinFor(int ms)
     loop.exec();
 }
 
-// Notes the moment a widget with a given name is first painted.
+// Notes the first paint of the day by barber's grid once it holds a given appointment's block.
 class PaintWatch : public QObject {
 public:
-    void expect(const QString &name)
+    void expect(DayGrid *grid, const QString &appointmentId)
     {
-        m_name = name;
+        m_grid = grid;
+        m_id = appointmentId;
         m_painted = false;
     }
     bool painted() const { return m_painted; }
@@ -106,13 +108,15 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !m_name.isEmpty() && watched->objectName() == m_name)
+        if (event->type() == QEvent::Paint && m_grid && watched == m_grid->viewport() && !m_id.isEmpty()
+            && m_grid->model().blockOf(m_id) >= 0)
             m_painted = true;
         return false;
     }
 
 private:
-    QString m_name;
+    QPointer<DayGrid> m_grid;
+    QString m_id;
     bool m_painted = false;
 };
 
@@ -165,10 +169,16 @@ struct OpenAgenda {
         screen->show();
     }
 
-    bool shows(const QString &id) const
+    // At 1280 wide the agenda opens on the day by barber.
+    DayGrid *grid() const { return screen->findChild<DayGrid *>(); }
+
+    bool shows(const QString &id) const { return grid() && grid()->model().blockOf(id) >= 0; }
+
+    // Where the grid shows the appointment `id` to start, if it shows it.
+    std::optional<Instant> shownStart(const QString &id) const
     {
-        auto *card = screen->findChild<AppointmentCard *>(QStringLiteral("appointment-") + id);
-        return card && card->isVisible();
+        const int b = grid() ? grid()->model().blockOf(id) : -1;
+        return b < 0 ? std::nullopt : std::optional<Instant>(grid()->model().blocks[b].appointment.startsAt);
     }
 
     // Another client books a quarter hour of tomorrow for customer number `who`; returns the
@@ -204,12 +214,12 @@ void changePainted(OpenAgenda &agenda, PaintWatch &watch)
             std::printf("booking %d was refused\n", i);
             continue;
         }
-        watch.expect(QStringLiteral("appointment-") + id);
-        if (!spinUntil([&] { return agenda.shows(id) && watch.painted(); }, 10000)) {
+        watch.expect(agenda.grid(), id);
+        if (!spinUntil([&] { return watch.painted(); }, 10000)) {
             std::printf("booking %d never reached the agenda\n", i);
-        } else {
-            samples.append(double(t.nsecsElapsed()) / 1e6);
+            return;
         }
+        samples.append(double(t.nsecsElapsed()) / 1e6);
         applyAppointmentEvent(*agenda.other, agenda.uid, id, AppointmentEvent::Cancel, systemNow());
         spinUntil([&] { return !agenda.shows(id); }, 10000);
     }
@@ -226,11 +236,10 @@ void memoryOverChanges(OpenAgenda &agenda)
     for (int i = 1; i <= 500; ++i) {
         const Instant to = localTime(day, i % 2 ? QStringLiteral("19:00") : QStringLiteral("19:30"));
         moveAppointment(*agenda.other, agenda.uid, id, agenda.station, to);
-        const QString expected = timeLabel(to);
-        spinUntil([&] {
-            auto *card = agenda.screen->findChild<AppointmentCard *>(QStringLiteral("appointment-") + id);
-            return card && card->accessibleName().startsWith(expected);
-        }, 10000);
+        if (!spinUntil([&] { return agenda.shownStart(id) == to; }, 10000)) {
+            std::printf("move %d never reached the agenda\n", i);
+            return;
+        }
         if (i == 50) {
             spinFor(200);
             after50 = residentMb();
@@ -361,8 +370,8 @@ void reconnect(PaintWatch &watch)
     t.start();
     agenda.seed();
     const QString after = agenda.book(1, QStringLiteral("Después del corte"), 1);
-    watch.expect(QStringLiteral("appointment-") + after);
-    if (!spinUntil([&] { return agenda.shows(after) && watch.painted(); }, 60000)) {
+    watch.expect(agenda.grid(), after);
+    if (!spinUntil([&] { return watch.painted(); }, 60000)) {
         std::printf("live: reconnect after emulator restart: more than 60 s\n");
         return;
     }

@@ -15,5 +15,9 @@ export VORNA_FIRESTORE_JAR
 for b in "$build"/bench/bench_*; do
   [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
-  QT_QPA_PLATFORM=offscreen "$b"
+  # Lines as they come, so a log shows how far a benchmark got; a hang ends the run with its name.
+  if ! QT_QPA_PLATFORM=offscreen timeout 1500 stdbuf -oL "$b"; then
+    echo "$(basename "$b") failed or ran longer than 25 minutes" >&2
+    exit 1
+  fi
 done
