@@ -15,6 +15,8 @@ packages=(
   build-essential cmake ninja-build ccache lld pkg-config git
   qt6-base-dev qt6-svg-dev qt6-charts-dev qt6-translations-l10n libgl-dev qtkeychain-qt6-dev
   libcurl4-openssl-dev libcpp-httplib-dev jq
+  # free ports for the emulators and the layout check
+  python3
   # the live changes stream (gRPC) and its generated messages
   libgrpc++-dev libprotobuf-dev protobuf-compiler protobuf-compiler-grpc
   fonts-manrope
