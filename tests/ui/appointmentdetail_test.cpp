@@ -15,6 +15,7 @@
 #include "store/cloud/credentialstore.h"
 #include "store/cloud/listen.h"
 #include "store/runtime.h"
+#include "ui/elements/asyncloader.h"
 #include "ui/elements/authwatch.h"
 #include "ui/elements/formerror.h"
 #include "ui/elements/pill.h"
@@ -25,11 +26,13 @@
 #include "ui/workspace/workspacescreens.h"
 #include "workspacetest.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -305,6 +308,13 @@ void AppointmentDetailTest::staleStatusIsRefused()
     // on another device while it still shows it confirmed.
     getCloud().live->endAll();
     QTRY_VERIFY_WITH_TIMEOUT(!getCloud().live->isConnected(), kWait);
+    // A load the stream asked for before it dropped (its first news of a just-booked
+    // appointment) ends before the change below, so this screen cannot learn of it.
+    QCoreApplication::processEvents();
+    QTRY_VERIFY_WITH_TIMEOUT(std::ranges::none_of(window->findChildren<AsyncLoaderBase *>(),
+                                                  [](const AsyncLoaderBase *l) { return l->isRunning(); }),
+                             kWait);
+    QVERIFY(submitButton(window.get(), QStringLiteral("No vino")));
     QVERIFY(applyAppointmentEvent(*owner.db, owner.uid, id, AppointmentEvent::Complete, tomorrowAt("12:30")).ok);
     click(submitButton(window.get(), QStringLiteral("No vino")));
     QTRY_COMPARE_WITH_TIMEOUT(banners(window.get()),
