@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
 # The local run keeps its data whichever way it ends. Starts scripts/run.sh (the emulators and
-# the window, offscreen) on free ports with a data folder of its own, signs up an owner with a
-# business through the emulators' REST APIs, and ends the run as a person would: Ctrl+C (SIGINT
-# to the run's whole process group), a termination request (SIGTERM to the run alone) and a
-# closed terminal (SIGHUP to the group). After each end the window has closed with status 0, the
-# emulators are gone, and the next run finds every business made so far and lets its owner
-# sign in with the same password. Last, a run whose processes are all killed outright finds
-# the business saved by the periodic export.
+# the window, offscreen) on free ports with a data folder of its own and signs up owners with a
+# business through the emulators' REST APIs. Two parts, each with its own data folder, so they
+# can run side by side:
+#   signals  ends the run as a person would: Ctrl+C (SIGINT to the run's whole process group), a
+#            termination request (SIGTERM to the run alone) and a closed terminal (SIGHUP to the
+#            group). After each end the window has closed with status 0, the emulators are gone,
+#            and the next run finds every business made so far and lets its owner sign in with
+#            the same password.
+#   crash    a run whose processes are all killed outright finds the business saved by the
+#            periodic export.
+#
+#   run_stack_test.sh signals|crash
 set -uo pipefail
+part=${1:-}
+case $part in
+  signals|crash) ;;
+  *) echo "usage: run_stack_test.sh signals|crash" >&2; exit 2 ;;
+esac
 root=$(cd "$(dirname "$0")/../.." && pwd)
 export VORNA_BUILD_DIR=${VORNA_BUILD_DIR:-$root/build}
 export QT_QPA_PLATFORM=offscreen
@@ -137,27 +147,31 @@ expect_all() {
   for entry in "${businesses[@]}"; do expect_business "${entry%%|*}" "${entry#*|}"; done
 }
 
-# The periodic export is set beyond the length of a round, so what survives the signal rounds
-# was saved by the export on the way out.
-start_run 3600
-round ana@barberia.pa "Barbería Ana"
-end_run INT group 130
+if [ "$part" = signals ]; then
+  # The periodic export is set beyond the length of a round, so what survives the signal rounds
+  # was saved by the export on the way out.
+  start_run 3600
+  round ana@barberia.pa "Barbería Ana"
+  end_run INT group 130
 
-start_run 3600
-expect_all
-round beto@barberia.pa "Peluquería Beto y Señora"
-end_run TERM run 143
+  start_run 3600
+  expect_all
+  round beto@barberia.pa "Peluquería Beto y Señora"
+  end_run TERM run 143
 
-start_run 3600
-expect_all
-round carla@barberia.pa "Salón Carla"
-end_run HUP group 129
+  start_run 3600
+  expect_all
+  round carla@barberia.pa "Salón Carla"
+  end_run HUP group 129
 
-start_run 3
-expect_all
-echo "ok: the data survived SIGINT, SIGTERM and SIGHUP"
+  start_run 3600
+  expect_all
+  echo "ok: the data survived SIGINT, SIGTERM and SIGHUP"
+  exit 0
+fi
 
 # A crash: nothing gets the chance to save, so only the periodic export keeps the business.
+start_run 3
 round dora@barberia.pa "Barbería Dora"
 # The first switch may come from an export that began before the write; the second cannot.
 for _ in 1 2; do

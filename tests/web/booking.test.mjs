@@ -1,6 +1,6 @@
 // The phone booking page in a real Chromium, against vorna-booking and the emulators, at a
-// phone's 390 x 844 and a laptop's 1280 x 820. Each case runs at both sizes; pictures of the main
-// states go into the tour folder.
+// phone's 390 x 844 and a laptop's 1280 x 820. Each case runs at both sizes (or the one
+// VORNA_WEB_SIZE names); pictures of the main states go into the tour folder.
 //
 // Needs: the emulators announced in the environment (scripts/test.sh), VORNA_BOOKING_EXE and
 // VORNA_WEB_SEED (set by CTest), Debian's /usr/bin/chromium, playwright-core from this folder's
@@ -12,10 +12,14 @@ import { mkdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 
-const sizes = [
+const allSizes = [
   { name: 'telefono', width: 390, height: 844 },
   { name: 'escritorio', width: 1280, height: 820 },
 ];
+// VORNA_WEB_SIZE runs the cases at one size only (CTest runs the two sizes side by side); the
+// shared cases go with the phone.
+const sizes = allSizes.filter((size) => !process.env.VORNA_WEB_SIZE || size.name === process.env.VORNA_WEB_SIZE);
+if (sizes.length === 0) throw new Error(`VORNA_WEB_SIZE names no size: ${process.env.VORNA_WEB_SIZE}`);
 const tourDir = process.env.VORNA_TOUR_DIR || path.resolve(import.meta.dirname ?? '.', '../../screenshots');
 
 let service;
@@ -174,7 +178,7 @@ function caseClock(day, t) {
   return `${String(Math.floor(minutes / 60)).padStart(2, '0')}:${String(minutes % 60).padStart(2, '0')}`;
 }
 
-test('the page decides what fits as the program does (shared cases)', async () => {
+if (sizes[0] === allSizes[0]) test('the page decides what fits as the program does (shared cases)', async () => {
   const file = path.resolve(import.meta.dirname ?? '.', '../domain/bookableday_cases.json');
   const { cases } = JSON.parse(readFileSync(file, 'utf8'));
   assert.ok(cases.length > 0);
