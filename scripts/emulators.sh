@@ -29,8 +29,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 project=${VORNA_PROJECT_ID:-demo-vorna}
 
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
+# Four unused ports, different from each other (one interpreter start for all of them).
+free_ports() {
+  python3 -c 'import socket
+socks = [socket.socket() for _ in range(4)]
+for s in socks: s.bind(("127.0.0.1", 0))
+print(*[s.getsockname()[1] for s in socks])'
 }
 
 # Waits until the URL answers with the pattern, or the process of the pid file has ended. The
@@ -148,7 +152,7 @@ start() {
   state=$(cd "$state" && pwd)
   local fs_port=8080 auth_port=9099 hub_port=4400 log_port=4500
   if [ $free -eq 1 ]; then
-    fs_port=$(free_port); auth_port=$(free_port); hub_port=$(free_port); log_port=$(free_port)
+    read -r fs_port auth_port hub_port log_port < <(free_ports)
   fi
   printf 'fs_port=%s\nauth_port=%s\nhub_port=%s\nproject=%s\n' "$fs_port" "$auth_port" "$hub_port" "$project" > "$state/ports"
 
@@ -188,16 +192,12 @@ JSON
   if ! wait_for "http://127.0.0.1:$fs_port/" Ok "$state/firestore.pid"; then
     echo "emulators: Cloud Firestore did not start; see $state/firestore.log" >&2; tail -n 20 "$state/firestore.log" >&2; stop "$state"; exit 1
   fi
+  # The access rules production relies on, loaded while Auth is still starting.
+  jq -Rs '{rules: {files: [{name: "firestore.rules", content: .}]}}' "$root/firebase/firestore.rules" > "$state/rules.json"
+  upload_rules "$state"
   if ! wait_for "http://127.0.0.1:$auth_port/" '"ready": *true' "$state/auth.pid"; then
     echo "emulators: Auth did not start; see $state/auth.log" >&2; tail -n 20 "$state/auth.log" >&2; stop "$state"; exit 1
   fi
-
-  # The access rules production relies on.
-  python3 - "$root/firebase/firestore.rules" > "$state/rules.json" <<'PY'
-import json, sys
-print(json.dumps({"rules": {"files": [{"name": "firestore.rules", "content": open(sys.argv[1]).read()}]}}))
-PY
-  upload_rules "$state"
 
   if [ -n "$data" ] && [ -z "$snapshot" ] && [ -f "$data/firestore.json" ]; then
     # Documents saved by the older layout: one list of {name, fields}, written back once.
@@ -221,14 +221,16 @@ ENV
   echo "emulators: Firestore on 127.0.0.1:$fs_port, Auth on 127.0.0.1:$auth_port (project $project)"
 }
 
+# Ends a process started by detach together with its session's process group (the keeper's
+# sleep with it), asking first and killing only one that does not end within 10 s.
 end_process() { # pidfile
   local pidfile=$1
   [ -f "$pidfile" ] || return 0
   alive "$pidfile" || { rm -f "$pidfile"; return 0; }
   local pid; pid=$(cat "$pidfile")
-  kill -TERM "$pid" 2>/dev/null || true
+  kill -TERM -- "-$pid" 2>/dev/null || kill -TERM "$pid" 2>/dev/null || true
   for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -KILL "$pid" 2>/dev/null || true
+  kill -KILL -- "-$pid" 2>/dev/null || kill -KILL "$pid" 2>/dev/null || true
   rm -f "$pidfile"
 }
 
@@ -239,8 +241,11 @@ stop() {
   if [ -f "$state/data_dir" ] && alive "$state/firestore.pid" && alive "$state/auth.pid"; then
     export_data "$state" || echo "emulators: the last export failed; the previous snapshot stays" >&2
   fi
-  end_process "$state/auth.pid"
+  # Both emulators end side by side.
+  end_process "$state/auth.pid" &
+  local ending_auth=$!
   end_process "$state/firestore.pid"
+  wait "$ending_auth"
   rm -f "$state/data_dir"
 }
 
