@@ -238,7 +238,8 @@ void StaffTest::addFormKeepsDaysAndHours()
     retype(add->endField()->input(), QStringLiteral("16:30"));
     retype(add->nameField()->input(), QStringLiteral("  Ana Ruiz  "));
     add->submitButton()->click();
-    QVERIFY(waitFor([&] { return screen->cards().size() == 1; }));
+    // The new card may come through the live stream before the save's own answer empties the form.
+    QVERIFY(waitFor([&] { return screen->cards().size() == 1 && add->nameField()->text().isEmpty(); }));
     QCOMPARE(add->formError()->message(), QString());
     QCOMPARE(add->startField()->error(), QString());
     QCOMPARE(add->nameField()->text(), QString());
