@@ -169,6 +169,17 @@ struct OpenAgenda {
         screen->show();
     }
 
+    // What the stream has done, for a change that never arrived.
+    QString streamState() const
+    {
+        return QStringLiteral("stream %1, %2 connections, %3 documents received, grid of %4 with %5 blocks")
+            .arg(live->isConnected() ? QStringLiteral("connected") : QStringLiteral("not connected"))
+            .arg(live->connectionsMade())
+            .arg(live->documentsReceived())
+            .arg(grid() ? grid()->model().day : QStringLiteral("no day"))
+            .arg(grid() ? grid()->model().blocks.size() : 0);
+    }
+
     // At 1280 wide the agenda opens on the day by barber.
     DayGrid *grid() const { return screen->findChild<DayGrid *>(); }
 
@@ -216,7 +227,7 @@ void changePainted(OpenAgenda &agenda, PaintWatch &watch)
         }
         watch.expect(agenda.grid(), id);
         if (!spinUntil([&] { return watch.painted(); }, 10000)) {
-            std::printf("booking %d never reached the agenda\n", i);
+            std::printf("booking %d never reached the agenda (%s)\n", i, qPrintable(agenda.streamState()));
             return;
         }
         samples.append(double(t.nsecsElapsed()) / 1e6);
@@ -237,7 +248,7 @@ void memoryOverChanges(OpenAgenda &agenda)
         const Instant to = localTime(day, i % 2 ? QStringLiteral("19:00") : QStringLiteral("19:30"));
         moveAppointment(*agenda.other, agenda.uid, id, agenda.station, to);
         if (!spinUntil([&] { return agenda.shownStart(id) == to; }, 10000)) {
-            std::printf("move %d never reached the agenda\n", i);
+            std::printf("move %d never reached the agenda (%s)\n", i, qPrintable(agenda.streamState()));
             return;
         }
         if (i == 50) {

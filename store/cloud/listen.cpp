@@ -17,6 +17,7 @@
 #include <grpcpp/security/credentials.h>
 #include <grpcpp/support/channel_arguments.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <map>
@@ -137,6 +138,8 @@ private:
         bool finished = false;
         bool closing = false;   // closed on purpose: no pause before the next one
         bool heard = false;     // the store has answered on it
+        bool givenUp = false;   // silent for too long: cancelled, to be tried again
+        Clock::time_point answerBy;
         Clock::time_point tokenCheckAt;
     };
 
@@ -148,6 +151,7 @@ private:
 
     void connect();
     void close();
+    void giveUp();
     void fail();
     void pumpWrites();
     void send(pb::ListenRequest request);
@@ -271,6 +275,8 @@ void ListenStream::Worker::run()
             due = idleEnd;
         if (m_connection && !m_connection->closing && m_connection->heard && !idleEnd)
             due = m_connection->tokenCheckAt;
+        if (m_connection && !m_connection->closing && !m_connection->heard && !m_connection->givenUp)
+            due = due ? std::min(*due, m_connection->answerBy) : m_connection->answerBy;
         gpr_timespec deadline = gpr_inf_future(GPR_CLOCK_MONOTONIC);
         if (due) {
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*due - Clock::now()).count();
@@ -285,6 +291,9 @@ void ListenStream::Worker::run()
         case grpc::CompletionQueue::TIMEOUT:
             if (const auto idleEnd = idleCloseAt(); idleEnd && Clock::now() >= *idleEnd)
                 close();
+            else if (m_connection && !m_connection->closing && !m_connection->heard && !m_connection->givenUp
+                     && Clock::now() >= m_connection->answerBy)
+                giveUp();
             else if (m_connection && !m_connection->closing && m_connection->heard
                      && Clock::now() >= m_connection->tokenCheckAt)
                 checkToken();
@@ -451,6 +460,7 @@ void ListenStream::Worker::connect()
     c->context.AddMetadata("x-goog-request-params", "project_id=" + m_options.projectId.toStdString());
     if (!m_options.apiKey.isEmpty())
         c->context.AddMetadata("x-goog-api-key", m_options.apiKey.toStdString());
+    c->answerBy = Clock::now() + std::chrono::milliseconds(m_options.answerMs);
     c->call = m_stub->PrepareAsyncListen(&c->context, &m_queue);
     c->call->StartCall(tagFor(Op::Start));
     c->operations = 1;
@@ -496,6 +506,14 @@ void ListenStream::Worker::close()
     if (!m_connection || m_connection->closing)
         return;
     m_connection->closing = true;
+    m_connection->context.TryCancel();
+}
+
+// The connection ends as after a failure (a pause, then every target again from its resume
+// point), not as a close on purpose.
+void ListenStream::Worker::giveUp()
+{
+    m_connection->givenUp = true;
     m_connection->context.TryCancel();
 }
 

@@ -46,6 +46,10 @@ struct ListenOptions {
     // How long the connection stays open after the last subscription ended, so that going from
     // one screen to the next does not reconnect.
     int idleCloseMs = 30000;
+    // How long a new connection may go without a word from the store before it is given up and
+    // tried again: a stream the store accepted and then left silent would otherwise follow
+    // nothing, for good.
+    int answerMs = 15000;
 };
 
 // What changed in one subscription since its previous snapshot, consistent as of readTime.

@@ -366,6 +366,39 @@ private slots:
         QVERIFY(again.ends().isEmpty());
     }
 
+    // A connection the store accepts and then leaves without a word is given up and made again;
+    // the subscription then gets its first snapshot from the next one.
+    void silentConnectionIsTriedAgain()
+    {
+        testing::FakeListenServer server([](int call, const QString &, testing::ListenServerStream &stream) {
+            testing::pb::ListenRequest request;
+            if (call == 1) {
+                // Reads what the client sends and never answers, until the client cancels.
+                while (stream.Read(&request)) {
+                }
+                return grpc::Status::OK;
+            }
+            stream.Read(&request);
+            const int id = request.add_target().target_id();
+            stream.Write(testing::FakeListenServer::targetChange(testing::pb::TargetChange::CURRENT, {id}, "t1"));
+            stream.Write(testing::FakeListenServer::targetChange(testing::pb::TargetChange::NO_CHANGE, {}, "t2", 100));
+            while (stream.Read(&request)) {
+            }
+            return grpc::Status::OK;
+        });
+        ListenOptions options = testsupport::listenOptions("token", server.address());
+        options.answerMs = 300;
+        options.firstRetryMs = 50;
+        options.lastRetryMs = 50;
+        ListenStream stream(options);
+        QObject screen;
+        Recorder docs(stream.subscribe(QStringList{"businesses/u1"}, &screen));
+        QVERIFY(docs.next().initial);
+        QCOMPARE(server.calls(), 2);
+        QVERIFY(docs.ends().isEmpty());
+        QVERIFY(stream.isConnected());
+    }
+
     // A token the store refuses as unauthenticated is renewed once and the stream goes on.
     void refusedTokenIsRenewed()
     {
