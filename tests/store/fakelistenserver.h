@@ -95,6 +95,27 @@ public:
         return response;
     }
 
+    // Reads what the client sends, answering nothing, until the client ends the call.
+    static grpc::Status untilClientEnds(ListenServerStream &stream)
+    {
+        pb::ListenRequest request;
+        while (stream.Read(&request)) {
+        }
+        return grpc::Status::OK;
+    }
+
+    // Takes the client's first target, reports it current as of resume token "t1" and a
+    // consistent point ("t2", read time 100 s), then serves until the client ends the call.
+    static grpc::Status answerFirstTarget(ListenServerStream &stream)
+    {
+        pb::ListenRequest request;
+        stream.Read(&request);
+        const int id = request.add_target().target_id();
+        stream.Write(targetChange(pb::TargetChange::CURRENT, {id}, "t1"));
+        stream.Write(targetChange(pb::TargetChange::NO_CHANGE, {}, "t2", 100));
+        return untilClientEnds(stream);
+    }
+
 private:
     Script m_script;
     int m_port = 0;

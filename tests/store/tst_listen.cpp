@@ -371,20 +371,8 @@ private slots:
     void silentConnectionIsTriedAgain()
     {
         testing::FakeListenServer server([](int call, const QString &, testing::ListenServerStream &stream) {
-            testing::pb::ListenRequest request;
-            if (call == 1) {
-                // Reads what the client sends and never answers, until the client cancels.
-                while (stream.Read(&request)) {
-                }
-                return grpc::Status::OK;
-            }
-            stream.Read(&request);
-            const int id = request.add_target().target_id();
-            stream.Write(testing::FakeListenServer::targetChange(testing::pb::TargetChange::CURRENT, {id}, "t1"));
-            stream.Write(testing::FakeListenServer::targetChange(testing::pb::TargetChange::NO_CHANGE, {}, "t2", 100));
-            while (stream.Read(&request)) {
-            }
-            return grpc::Status::OK;
+            return call == 1 ? testing::FakeListenServer::untilClientEnds(stream)
+                             : testing::FakeListenServer::answerFirstTarget(stream);
         });
         ListenOptions options = testsupport::listenOptions("token", server.address());
         options.answerMs = 300;
@@ -407,14 +395,7 @@ private slots:
                 return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "token expired");
             if (token != "fresh")
                 return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "wrong token");
-            testing::pb::ListenRequest request;
-            stream.Read(&request);
-            const int id = request.add_target().target_id();
-            stream.Write(testing::FakeListenServer::targetChange(testing::pb::TargetChange::CURRENT, {id}, "t1"));
-            stream.Write(testing::FakeListenServer::targetChange(testing::pb::TargetChange::NO_CHANGE, {}, "t2", 100));
-            while (stream.Read(&request)) {
-            }
-            return grpc::Status::OK;
+            return testing::FakeListenServer::answerFirstTarget(stream);
         });
         std::mutex mutex;
         QStringList refused;
