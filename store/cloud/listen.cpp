@@ -151,6 +151,7 @@ private:
 
     void connect();
     void close();
+    bool awaitingFirstAnswer() const;
     void giveUp();
     void fail();
     void pumpWrites();
@@ -275,7 +276,7 @@ void ListenStream::Worker::run()
             due = idleEnd;
         if (m_connection && !m_connection->closing && m_connection->heard && !idleEnd)
             due = m_connection->tokenCheckAt;
-        if (m_connection && !m_connection->closing && !m_connection->heard && !m_connection->givenUp)
+        if (awaitingFirstAnswer())
             due = due ? std::min(*due, m_connection->answerBy) : m_connection->answerBy;
         gpr_timespec deadline = gpr_inf_future(GPR_CLOCK_MONOTONIC);
         if (due) {
@@ -291,8 +292,7 @@ void ListenStream::Worker::run()
         case grpc::CompletionQueue::TIMEOUT:
             if (const auto idleEnd = idleCloseAt(); idleEnd && Clock::now() >= *idleEnd)
                 close();
-            else if (m_connection && !m_connection->closing && !m_connection->heard && !m_connection->givenUp
-                     && Clock::now() >= m_connection->answerBy)
+            else if (awaitingFirstAnswer() && Clock::now() >= m_connection->answerBy)
                 giveUp();
             else if (m_connection && !m_connection->closing && m_connection->heard
                      && Clock::now() >= m_connection->tokenCheckAt)
@@ -507,6 +507,12 @@ void ListenStream::Worker::close()
         return;
     m_connection->closing = true;
     m_connection->context.TryCancel();
+}
+
+// An open connection the store has not answered yet, still within its time to answer.
+bool ListenStream::Worker::awaitingFirstAnswer() const
+{
+    return m_connection && !m_connection->closing && !m_connection->heard && !m_connection->givenUp;
 }
 
 // The connection ends as after a failure (a pause, then every target again from its resume
