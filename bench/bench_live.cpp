@@ -142,6 +142,7 @@ struct OpenAgenda {
     Resource station;
     std::unique_ptr<PanelContext> context;
     std::unique_ptr<AgendaScreen> screen;
+    DayGrid *dayGrid = nullptr;
 
     explicit OpenAgenda(const QString &host)
     {
@@ -167,6 +168,7 @@ struct OpenAgenda {
         screen = std::make_unique<AgendaScreen>(*context, query);
         screen->resize(1280, 820);
         screen->show();
+        dayGrid = screen->findChild<DayGrid *>();
     }
 
     // What the stream has done, for a change that never arrived.
@@ -180,8 +182,8 @@ struct OpenAgenda {
             .arg(grid() ? grid()->model().blocks.size() : 0);
     }
 
-    // At 1280 wide the agenda opens on the day by barber.
-    DayGrid *grid() const { return screen->findChild<DayGrid *>(); }
+    // At 1280 wide the agenda opens on the day by barber; the screen keeps its one grid.
+    DayGrid *grid() const { return dayGrid; }
 
     bool shows(const QString &id) const { return grid() && grid()->model().blockOf(id) >= 0; }
 
