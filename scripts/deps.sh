@@ -5,8 +5,8 @@
 #   scripts/deps.sh [all|system|tools]
 #
 # system: the Debian packages (compilers, Qt, the emulators' Java, Chromium); tools: the pinned
-# npm tools (firebase-tools, playwright-core), which need only node and npm, so the test command
-# installs them while the code compiles.
+# npm tools (firebase-tools, playwright-core) and the Firestore emulator's class archive, which
+# need no compiler, so the test command prepares them while the code compiles.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 part=${1:-all}
@@ -69,6 +69,8 @@ npm_tools() {
     echo "deps: installing the pinned playwright-core"
     (cd "$root/tests/web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
   fi
+  # The Firestore emulator's class archive, made once per machine: every later start is quicker.
+  "$root/scripts/emulators.sh" archive
 }
 
 case "$part" in

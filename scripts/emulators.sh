@@ -5,6 +5,7 @@
 #   scripts/emulators.sh start  STATE_DIR [--free-ports] [--data DIR]
 #   scripts/emulators.sh export STATE_DIR
 #   scripts/emulators.sh stop   STATE_DIR
+#   scripts/emulators.sh archive
 #
 # start writes STATE_DIR/env with the variables that point clients at the emulators
 # (FIRESTORE_EMULATOR_HOST, FIREBASE_AUTH_EMULATOR_HOST, VORNA_PROJECT_ID) and returns once
@@ -25,6 +26,11 @@
 #
 # The emulators and the keeper of those timers run in sessions of their own, so Ctrl+C or a
 # closed terminal reaches only the caller, which can still export before it stops them.
+#
+# archive prepares, once per machine (scripts/deps.sh tools calls it), a class archive of the
+# Firestore emulator in .local/cache: the classes of its start and of a rules upload, already
+# parsed and verified, so a start needs about half the processor time. An archive that is
+# missing or does not match the jar and the Java of this machine is simply not used.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 project=${VORNA_PROJECT_ID:-demo-vorna}
@@ -65,6 +71,77 @@ alive() { # pidfile
   local pid
   [ -f "$1" ] && pid=$(cat "$1") && [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null &&
     tr '\0' '\n' < "/proc/$pid/cmdline" 2>/dev/null | grep -qF "$(dirname "$1")"
+}
+
+# True while a process runs. One that has ended but not yet been reaped by its parent (the
+# machine's first process may take a second to do so) no longer counts.
+running() { # pid
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [ -n "$stat" ] && [ "${stat%% *}" != Z ]
+}
+
+firestore_jar() {
+  dpkg -L google-cloud-cli-firestore-emulator | grep 'cloud-firestore-emulator.jar$' | head -n 1
+}
+
+# The class archive for this jar and this Java; another jar or Java gets a file of its own.
+class_archive() { # jar
+  local key
+  key=$( { readlink -f "$(command -v java)"; stat -c '%n %s %Y' "$1"; } | md5sum | cut -c1-12)
+  echo "$root/.local/cache/firestore-emulator-$key.jsa"
+}
+
+# Options of the emulator's Java: the class archive when there is one, and with
+# VORNA_EMULATOR_QUICK=1 (the test command) the quick compiler alone, which starts on a third of
+# the processor time but reads thousands of documents more slowly.
+java_options() { # jar
+  local archive
+  archive=$(class_archive "$1")
+  printf '%s\n' -Xmx512m
+  [ "${VORNA_EMULATOR_QUICK:-0}" = 1 ] && printf '%s\n' -XX:TieredStopAtLevel=1
+  [ -s "$archive" ] && printf '%s\n' "-XX:SharedArchiveFile=$archive"
+  return 0
+}
+
+make_archive() {
+  local jar archive
+  jar=$(firestore_jar)
+  [ -n "$jar" ] || { echo "emulators: the Firestore emulator is not installed" >&2; return 1; }
+  archive=$(class_archive "$jar")
+  [ -s "$archive" ] && return 0
+  mkdir -p "$(dirname "$archive")"
+  local work port pid
+  work=$(mktemp -d /tmp/vorna-archive.XXXXXX)
+  read -r port _ _ _ < <(free_ports)
+  jq -Rs '{rules: {files: [{name: "firestore.rules", content: .}]}}' "$root/firebase/firestore.rules" > "$work/rules.json"
+  # The archive is written when this Java ends; it starts, takes the rules and answers a query.
+  java -Xmx512m -XX:TieredStopAtLevel=1 -XX:ArchiveClassesAtExit="$work/classes.jsa" -Duser.language=en \
+    -cp "$jar" com.google.cloud.datastore.emulator.firestore.CloudFirestore \
+    --host 127.0.0.1 --port "$port" --project_id "$project" --single_project_mode true > "$work/java.log" 2>&1 &
+  pid=$!
+  local i=0 ok=0
+  while [ $i -lt 600 ] && running "$pid"; do
+    if curl -s --max-time 5 "http://127.0.0.1:$port/" 2>/dev/null | grep -q Ok; then ok=1; break; fi
+    sleep 0.1; i=$((i + 1))
+  done
+  if [ $ok -eq 1 ]; then
+    curl -sf --max-time 60 -X PUT -H 'Content-Type: application/json' --data-binary @"$work/rules.json" \
+      "http://127.0.0.1:$port/emulator/v1/projects/$project:securityRules" > /dev/null || ok=0
+    curl -sf --max-time 60 -X POST -H 'Authorization: Bearer owner' -H 'Content-Type: application/json' \
+      -d '{"structuredQuery":{"from":[{"collectionId":"businesses"}],"limit":1}}' \
+      "http://127.0.0.1:$port/v1/projects/$project/databases/(default)/documents:runQuery" > /dev/null || ok=0
+  fi
+  kill -TERM "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null || true
+  # Renamed into place whole, so a start never reads half an archive.
+  if [ $ok -eq 1 ] && [ -s "$work/classes.jsa" ] && mv "$work/classes.jsa" "$archive.$$" && mv -f "$archive.$$" "$archive"; then
+    echo "emulators: class archive of the Firestore emulator ready ($(du -m "$archive" | cut -f1) MB)"
+  else
+    echo "emulators: no class archive for the Firestore emulator; it starts without one" >&2
+  fi
+  rm -rf "$work" "$archive.$$"
 }
 
 upload_rules() { # state
@@ -171,10 +248,11 @@ start() {
     fi
   fi
 
-  local jar
-  jar=$(dpkg -L google-cloud-cli-firestore-emulator | grep 'cloud-firestore-emulator.jar$' | head -n 1)
+  local jar java_opts
+  jar=$(firestore_jar)
+  mapfile -t java_opts < <(java_options "$jar")
   detach "$state/firestore.pid" "$state/firestore.log" \
-    java -Xmx512m -Duser.language=en -Dvorna.state="$state" -cp "$jar" com.google.cloud.datastore.emulator.firestore.CloudFirestore \
+    java "${java_opts[@]}" -Duser.language=en -Dvorna.state="$state" -cp "$jar" com.google.cloud.datastore.emulator.firestore.CloudFirestore \
     --host 127.0.0.1 --port "$fs_port" --project_id "$project" --single_project_mode true "${seed[@]}"
 
   cat > "$state/firebase.json" <<JSON
@@ -229,7 +307,7 @@ end_process() { # pidfile
   alive "$pidfile" || { rm -f "$pidfile"; return 0; }
   local pid; pid=$(cat "$pidfile")
   kill -TERM -- "-$pid" 2>/dev/null || kill -TERM "$pid" 2>/dev/null || true
-  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 1 200); do running "$pid" || break; sleep 0.05; done
   kill -KILL -- "-$pid" 2>/dev/null || kill -KILL "$pid" 2>/dev/null || true
   rm -f "$pidfile"
 }
@@ -254,6 +332,7 @@ case $cmd in
   start) start "$@" ;;
   export) export_data "$@" ;;
   stop) stop "$@" ;;
+  archive) make_archive ;;
   keep) keep "$@" ;;
-  *) echo "usage: $0 start|export|stop STATE_DIR [--free-ports] [--data DIR]" >&2; exit 2 ;;
+  *) echo "usage: $0 start|export|stop STATE_DIR [--free-ports] [--data DIR] | archive" >&2; exit 2 ;;
 esac

@@ -28,6 +28,9 @@ if ! wait "$tools_pid"; then
 fi
 cat "$tools_log"; rm -f "$tools_log"
 
+# Tests start many short-lived Firestore emulators (this one, and the whole-stack tests' own):
+# the quick compiler alone starts them on a third of the processor time.
+export VORNA_EMULATOR_QUICK=1
 state=$(mktemp -d /tmp/vorna-emulators.XXXXXX)
 cleanup() { "$root/scripts/emulators.sh" stop "$state" || true; rm -rf "$state"; }
 trap cleanup EXIT

@@ -115,7 +115,13 @@ expect_business() { # email name
   [ "$stored" = "$2" ] || fail "the business of $1 reads '$stored', expected '$2'"
 }
 
-gone() { ! kill -0 "$1" 2>/dev/null; }
+# Gone once it has ended: a process the machine's first process has not reaped yet has ended too.
+gone() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+  stat=${stat##*) }
+  [ "${stat%% *}" = Z ]
+}
 switched_from() { [ "$(readlink "$data/current")" != "$1" ]; }
 
 # Ends the run with a signal and checks that everything closed in order.

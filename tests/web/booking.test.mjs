@@ -89,15 +89,21 @@ function newCustomer() {
   return { cedula: `8-${200 + customers}-${1000 + customers}`, phone: `6${String(2000000 + customers)}` };
 }
 
+// One browser window per size: a window is costly to open in this Chromium (a process for its
+// own toolbar), a tab is not. The page keeps nothing in cookies or storage, so tabs of one
+// window do not see each other's cases.
+const windows = new Map();
+async function windowOf(size) {
+  if (!windows.has(size.name))
+    windows.set(size.name, await browser.newContext({ viewport: { width: size.width, height: size.height }, locale: 'es-PA' }));
+  return windows.get(size.name);
+}
+
 // One browser tab at one size, failing the case on any script error or alert box.
 async function openPage(size, slug) {
   clients += 1;
-  const context = await browser.newContext({
-    viewport: { width: size.width, height: size.height },
-    locale: 'es-PA',
-    extraHTTPHeaders: { 'x-forwarded-for': `10.0.${Math.floor(clients / 250)}.${clients % 250 + 1}` },
-  });
-  const page = await context.newPage();
+  const page = await (await windowOf(size)).newPage();
+  await page.setExtraHTTPHeaders({ 'x-forwarded-for': `10.0.${Math.floor(clients / 250)}.${clients % 250 + 1}` });
   page.problems = [];
   page.on('pageerror', (error) => page.problems.push(`script error: ${error.message}`));
   page.on('dialog', (dialog) => { page.problems.push(`alert box: ${dialog.message()}`); dialog.dismiss(); });
@@ -109,7 +115,7 @@ async function openPage(size, slug) {
   await page.goto(`${base}/reservar/?n=${encodeURIComponent(slug)}`);
   page.finish = async () => {
     assert.deepEqual(page.problems, []);
-    await context.close();
+    await page.close();
   };
   return page;
 }
