@@ -263,8 +263,10 @@ JSON
   # project; a folder per instance keeps parallel copies (tests, the app) from finding each other.
   # The hub's export stages its files in the working folder.
   mkdir -p "$state/tmp"
+  # Node collects garbage on its main thread alone: the start spends less processor time on
+  # helper threads that compete with everything else starting beside it.
   (cd "$state" && export CI=true TMPDIR="$state/tmp" && detach "$state/auth.pid" "$state/auth.log" \
-     "$root/firebase/node_modules/.bin/firebase" emulators:start --only auth \
+     node --single-threaded-gc "$root/firebase/node_modules/firebase-tools/lib/bin/firebase.js" emulators:start --only auth \
      --project "$project" --config "$state/firebase.json" "${import[@]}")
 
   if ! wait_for "http://127.0.0.1:$fs_port/" Ok "$state/firestore.pid"; then
