@@ -93,18 +93,42 @@ class_archive() { # jar
   echo "$root/.local/cache/firestore-emulator-$key.jsa"
 }
 
-# Options of the emulator's Java: the class archive when there is one, and with
-# VORNA_EMULATOR_QUICK=1 (the test command) the quick compiler alone, which starts on a third of
-# the processor time but reads thousands of documents more slowly.
-java_options() { # jar
-  local archive
-  archive=$(class_archive "$1")
+# Options of the emulator's Java. With a dump file, its classes are written there when it ends
+# (on the quick compiler, which makes that short run quicker). Otherwise the class archive when
+# there is one, and with VORNA_EMULATOR_QUICK=1 (the test command) the quick compiler alone,
+# which starts on a third of the processor time but reads thousands of documents more slowly.
+java_options() { # jar [dump file]
+  local archive dump=${2:-}
   printf '%s\n' -Xmx512m
+  if [ -n "$dump" ]; then
+    printf '%s\n' -XX:TieredStopAtLevel=1 "-XX:ArchiveClassesAtExit=$dump"
+    return 0
+  fi
+  archive=$(class_archive "$1")
   [ "${VORNA_EMULATOR_QUICK:-0}" = 1 ] && printf '%s\n' -XX:TieredStopAtLevel=1
   [ -s "$archive" ] && printf '%s\n' "-XX:SharedArchiveFile=$archive"
   return 0
 }
 
+# Starts the Firestore emulator of a state folder in a session of its own; the options after
+# the dump file (empty for a normal start) go to the emulator.
+launch_firestore() { # state port dump [emulator options...]
+  local state=$1 port=$2 dump=$3 jar opts
+  shift 3
+  jar=$(firestore_jar)
+  mapfile -t opts < <(java_options "$jar" "$dump")
+  detach "$state/firestore.pid" "$state/firestore.log" \
+    java "${opts[@]}" -Duser.language=en -Dvorna.state="$state" -cp "$jar" com.google.cloud.datastore.emulator.firestore.CloudFirestore \
+    --host 127.0.0.1 --port "$port" --project_id "$project" --single_project_mode true "$@"
+}
+
+# The request body that uploads the access rules production relies on.
+write_rules_json() { # state
+  jq -Rs '{rules: {files: [{name: "firestore.rules", content: .}]}}' "$root/firebase/firestore.rules" > "$1/rules.json"
+}
+
+# A short run of the emulator in a state folder of its own: it starts, takes the rules and
+# answers a query, and its classes are written to the archive as it ends.
 make_archive() {
   local jar archive
   jar=$(firestore_jar)
@@ -112,29 +136,23 @@ make_archive() {
   archive=$(class_archive "$jar")
   [ -s "$archive" ] && return 0
   mkdir -p "$(dirname "$archive")"
-  local work port pid
+  local work port pid ok=0
   work=$(mktemp -d /tmp/vorna-archive.XXXXXX)
-  read -r port _ _ _ < <(free_ports)
-  jq -Rs '{rules: {files: [{name: "firestore.rules", content: .}]}}' "$root/firebase/firestore.rules" > "$work/rules.json"
-  # The archive is written when this Java ends; it starts, takes the rules and answers a query.
-  java -Xmx512m -XX:TieredStopAtLevel=1 -XX:ArchiveClassesAtExit="$work/classes.jsa" -Duser.language=en \
-    -cp "$jar" com.google.cloud.datastore.emulator.firestore.CloudFirestore \
-    --host 127.0.0.1 --port "$port" --project_id "$project" --single_project_mode true > "$work/java.log" 2>&1 &
-  pid=$!
-  local i=0 ok=0
-  while [ $i -lt 600 ] && running "$pid"; do
-    if curl -s --max-time 5 "http://127.0.0.1:$port/" 2>/dev/null | grep -q Ok; then ok=1; break; fi
-    sleep 0.1; i=$((i + 1))
-  done
-  if [ $ok -eq 1 ]; then
-    curl -sf --max-time 60 -X PUT -H 'Content-Type: application/json' --data-binary @"$work/rules.json" \
-      "http://127.0.0.1:$port/emulator/v1/projects/$project:securityRules" > /dev/null || ok=0
-    curl -sf --max-time 60 -X POST -H 'Authorization: Bearer owner' -H 'Content-Type: application/json' \
-      -d '{"structuredQuery":{"from":[{"collectionId":"businesses"}],"limit":1}}' \
-      "http://127.0.0.1:$port/v1/projects/$project/databases/(default)/documents:runQuery" > /dev/null || ok=0
+  read -r port _ < <(free_ports)
+  printf 'fs_port=%s\nproject=%s\n' "$port" "$project" > "$work/ports"
+  write_rules_json "$work"
+  launch_firestore "$work" "$port" "$work/classes.jsa"
+  pid=$(cat "$work/firestore.pid")
+  if wait_for "http://127.0.0.1:$port/" Ok "$work/firestore.pid" && upload_rules "$work" &&
+     curl -sf --max-time 60 -X POST -H 'Authorization: Bearer owner' -H 'Content-Type: application/json' \
+       -d '{"structuredQuery":{"from":[{"collectionId":"businesses"}],"limit":1}}' \
+       "http://127.0.0.1:$port/v1/projects/$project/databases/(default)/documents:runQuery" > /dev/null; then
+    ok=1
   fi
-  kill -TERM "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null || true
+  # Writing the archive takes a few seconds as Java ends; only one that hangs is killed.
+  kill -TERM "$pid" 2>/dev/null || true
+  for _ in $(seq 1 1200); do running "$pid" || break; sleep 0.1; done
+  kill -KILL "$pid" 2>/dev/null || true
   # Renamed into place whole, so a start never reads half an archive.
   if [ $ok -eq 1 ] && [ -s "$work/classes.jsa" ] && mv "$work/classes.jsa" "$archive.$$" && mv -f "$archive.$$" "$archive"; then
     echo "emulators: class archive of the Firestore emulator ready ($(du -m "$archive" | cut -f1) MB)"
@@ -248,12 +266,7 @@ start() {
     fi
   fi
 
-  local jar java_opts
-  jar=$(firestore_jar)
-  mapfile -t java_opts < <(java_options "$jar")
-  detach "$state/firestore.pid" "$state/firestore.log" \
-    java "${java_opts[@]}" -Duser.language=en -Dvorna.state="$state" -cp "$jar" com.google.cloud.datastore.emulator.firestore.CloudFirestore \
-    --host 127.0.0.1 --port "$fs_port" --project_id "$project" --single_project_mode true "${seed[@]}"
+  launch_firestore "$state" "$fs_port" "" "${seed[@]}"
 
   cat > "$state/firebase.json" <<JSON
 {"emulators":{"auth":{"host":"127.0.0.1","port":$auth_port},"hub":{"host":"127.0.0.1","port":$hub_port},
@@ -273,7 +286,7 @@ JSON
     echo "emulators: Cloud Firestore did not start; see $state/firestore.log" >&2; tail -n 20 "$state/firestore.log" >&2; stop "$state"; exit 1
   fi
   # The access rules production relies on, loaded while Auth is still starting.
-  jq -Rs '{rules: {files: [{name: "firestore.rules", content: .}]}}' "$root/firebase/firestore.rules" > "$state/rules.json"
+  write_rules_json "$state"
   upload_rules "$state"
   if ! wait_for "http://127.0.0.1:$auth_port/" '"ready": *true' "$state/auth.pid"; then
     echo "emulators: Auth did not start; see $state/auth.log" >&2; tail -n 20 "$state/auth.log" >&2; stop "$state"; exit 1
