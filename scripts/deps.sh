@@ -2,26 +2,35 @@
 # Installs everything Vorna needs to build, test and run on a fresh Debian 12 machine.
 # Safe to run again: packages already present are skipped, npm tools come from the lockfile.
 #
-#   scripts/deps.sh [all|system|tools]
+#   scripts/deps.sh [all|system|build|run|tools]
 #
-# system: the Debian packages (compilers, Qt, the emulators' Java, Chromium); tools: the pinned
-# npm tools (firebase-tools, playwright-core) and the Firestore emulator's class archive, which
-# need no compiler, so the test command prepares them while the code compiles.
+# system: the Debian packages (compilers, Qt, the emulators' Java, Chromium); build: the part of
+# them the compile needs; run: the rest of them and the tools; tools: the pinned npm tools
+# (firebase-tools, playwright-core) and the Firestore emulator's class archive. The test command
+# installs the build part, then prepares the run part while the code compiles.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 part=${1:-all}
 
-packages=(
-  build-essential cmake ninja-build ccache lld pkg-config git
-  qt6-base-dev qt6-svg-dev qt6-charts-dev qt6-translations-l10n libgl-dev qtkeychain-qt6-dev
-  libcurl4-openssl-dev libcpp-httplib-dev jq
-  # free ports for the emulators and the layout check
-  python3
+# What the compile needs: the test command installs these first and builds at once.
+build_packages=(
+  build-essential clang-14 cmake ninja-build ccache lld pkg-config git
+  qt6-base-dev qt6-svg-dev qt6-charts-dev libgl-dev qtkeychain-qt6-dev
+  libcurl4-openssl-dev libcpp-httplib-dev
   # the live changes stream (gRPC) and its generated messages
   libgrpc++-dev libprotobuf-dev protobuf-compiler protobuf-compiler-grpc
+  # compiled into the program and the booking page
   fonts-manrope
   libbenchmark-dev
-  openjdk-17-jre-headless nodejs npm
+  # the build looks for node (the browser tests run on it)
+  nodejs npm
+)
+# What only running and testing need: the test command installs these while the code compiles.
+run_packages=(
+  qt6-translations-l10n jq
+  # free ports for the emulators and the layout check
+  python3
+  openjdk-17-jre-headless
   xvfb
   chromium
   # reads the printed day sheet's PDF back in tests, and renders its first page for the tour
@@ -30,9 +39,9 @@ packages=(
   stress-ng
 )
 
-system_packages() {
+install_packages() { # package...
   local missing=() p
-  for p in "${packages[@]}"; do
+  for p in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$p")
     fi
@@ -46,10 +55,17 @@ system_packages() {
   if [ ${#missing[@]} -gt 0 ]; then
     echo "deps: installing ${missing[*]}"
     local sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    $sudo apt-get update -qq
+    # One package list download per run of this script is enough.
+    if [ -z "${VORNA_APT_UPDATED:-}" ]; then
+      $sudo apt-get update -qq
+      export VORNA_APT_UPDATED=1
+    fi
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
   fi
+}
 
+run_side() {
+  install_packages "${run_packages[@]}"
   # The Cloud Firestore emulator comes with the machine image (google-cloud-cli-firestore-emulator).
   if ! dpkg -L google-cloud-cli-firestore-emulator 2>/dev/null | grep -q 'cloud-firestore-emulator.jar$'; then
     echo "deps: the Cloud Firestore emulator (google-cloud-cli-firestore-emulator) is missing" >&2
@@ -74,8 +90,10 @@ npm_tools() {
 }
 
 case "$part" in
-  all) system_packages; npm_tools ;;
-  system) system_packages ;;
+  all) install_packages "${build_packages[@]}"; run_side; npm_tools ;;
+  system) install_packages "${build_packages[@]}"; run_side ;;
+  build) install_packages "${build_packages[@]}" ;;
+  run) run_side; npm_tools ;;
   tools) npm_tools ;;
-  *) echo "usage: scripts/deps.sh [all|system|tools]" >&2; exit 2 ;;
+  *) echo "usage: scripts/deps.sh [all|system|build|run|tools]" >&2; exit 2 ;;
 esac

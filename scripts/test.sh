@@ -12,10 +12,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VORNA_BUILD_DIR:-$root/build}
 mkdir -p "$build"
 
-"$root/scripts/deps.sh" system
-# The pinned npm tools download while the code compiles.
+"$root/scripts/deps.sh" build
+# What only the tests need (Chromium, Java, the pinned npm tools) installs while the code compiles.
 tools_log=$(mktemp /tmp/vorna-tools.XXXXXX)
-"$root/scripts/deps.sh" tools > "$tools_log" 2>&1 &
+"$root/scripts/deps.sh" run > "$tools_log" 2>&1 &
 tools_pid=$!
 
 build_started=$(date +%s)
@@ -23,7 +23,7 @@ build_started=$(date +%s)
 build_seconds=$(( $(date +%s) - build_started ))
 if ! wait "$tools_pid"; then
   cat "$tools_log" >&2
-  echo "test: installing the pinned npm tools failed" >&2
+  echo "test: installing what the tests need failed" >&2
   exit 1
 fi
 cat "$tools_log"; rm -f "$tools_log"

@@ -607,8 +607,8 @@ void BookingPageTest::raceWithTheFrontDesk()
         const Instant start = localTime(day, QString::fromLatin1(time));
         const Customer walkIn{QStringLiteral("8-900-%1").arg(1000 + m_customers), QStringLiteral("Cliente del mostrador"),
                               QStringLiteral("+50769%1").arg(100000 + m_customers), std::nullopt};
-        QFuture<CreateAppointmentResult> desk = QtConcurrent::run([uid = shop.seeded.owner.uid, ana, walkIn, start, delayMs] {
-            QThread::msleep(delayMs);
+        QFuture<CreateAppointmentResult> desk = QtConcurrent::run([uid = shop.seeded.owner.uid, ana, walkIn, start, delay = delayMs] {
+            QThread::msleep(delay);
             return createAppointment(*testsupport::ownerStore(uid), uid, walkIn, ana, start, 30,
                                      QStringLiteral("Corte"), std::nullopt, nowInstant());
         });

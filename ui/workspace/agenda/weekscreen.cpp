@@ -34,13 +34,6 @@ namespace {
 constexpr int kWeekMaxWidth = 1400;
 constexpr int kColumnSpacing = 8;
 
-QString capitalised(QString text)
-{
-    if (!text.isEmpty())
-        text[0] = text[0].toUpper();
-    return text;
-}
-
 QString weekSummary(const QList<WeekDaySummary> &days)
 {
     int count = 0;

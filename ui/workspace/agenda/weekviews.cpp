@@ -1,4 +1,5 @@
 #include "ui/workspace/agenda/weekviews.h"
+#include "ui/workspace/common/screenpage.h"
 
 #include "domain/businesstime.h"
 #include "domain/identity.h"
@@ -43,13 +44,6 @@ QFont dayFont() { return fontOf(theme::kTextBase, QFont::ExtraBold); }
 QString withoutWeekday(const QString &label)
 {
     return label.section(QLatin1Char(' '), 1);
-}
-
-QString capitalised(QString text)
-{
-    if (!text.isEmpty())
-        text[0] = text[0].toUpper();
-    return text;
 }
 
 void paintBox(QPainter &p, const QRect &rect, const QColor &fill, const QColor &line)

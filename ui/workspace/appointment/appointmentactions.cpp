@@ -23,7 +23,6 @@ const QString kNotMovable = QStringLiteral("Esta cita ya no se puede mover");
 const QString kJustTaken = QStringLiteral("Ese horario se acaba de ocupar");
 const QString kChooseTime = QStringLiteral("Elige un horario");
 const QString kAmountText = QStringLiteral("Escribe el abono en dólares, por ejemplo 10.00");
-const QString kDepositFailed = QStringLiteral("No pudimos registrar el abono. Intenta de nuevo.");
 const QString kNotDue = QStringLiteral("Este abono ya no está por devolver.");
 const QString kNotItsDayYet = QStringLiteral("Todavía no es el día de esta cita.");
 const QString kNotStartedYet = QStringLiteral("Esta cita todavía no empieza.");

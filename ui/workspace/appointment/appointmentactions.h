@@ -16,6 +16,9 @@
 
 namespace vorna {
 
+// What a refused or failed deposit shows, on the form and in the detail.
+inline const QString kDepositFailed = QStringLiteral("No pudimos registrar el abono. Intenta de nuevo.");
+
 struct AppointmentFieldErrors {
     std::optional<QString> startsAt;   // the move form's chosen start
 };

@@ -48,14 +48,6 @@ using namespace appointmentfields;
 // Two columns need more room than a single form; as wide as the new-appointment form's two, so
 // a wide window shows the detail as a centred page too.
 constexpr int kMaxWidth = 880;
-const QString kDepositFailed = QStringLiteral("No pudimos registrar el abono. Intenta de nuevo.");
-
-QString capitalised(QString s)
-{
-    if (!s.isEmpty())
-        s[0] = s[0].toUpper();
-    return s;
-}
 
 int durationMinutes(const Appointment &a)
 {

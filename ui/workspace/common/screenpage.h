@@ -63,6 +63,14 @@ void replaceIn(QLayout *layout, QWidget *&slot, QWidget *with);
 QFrame *card(QWidget *parent = nullptr, const QMargins &margins = {20, 20, 20, 20}, int spacing = 12);
 QVBoxLayout *cardColumn(QWidget *card);
 
+// The text with its first letter in capitals: a day label that starts a heading or a line.
+inline QString capitalised(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
 // A wrapping label in a text style and tone of the theme (either may be null).
 WrapLabel *styledText(const QString &value, const char *style, QWidget *parent, const char *tone = nullptr);
 

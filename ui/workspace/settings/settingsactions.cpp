@@ -1,4 +1,5 @@
 #include "ui/workspace/settings/settingsactions.h"
+#include "ui/workspace/common/screenpage.h"
 
 #include "domain/businesstime.h"
 #include "domain/holidays.h"
@@ -23,13 +24,6 @@ bool validTime(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral("^(?:[01][0-9]|2[0-3]):[0-5][0-9]$"));
     return text == QLatin1String("24:00") || pattern.match(text).hasMatch();
-}
-
-QString upperFirst(QString s)
-{
-    if (!s.isEmpty())
-        s[0] = s[0].toUpper();
-    return s;
 }
 
 } // namespace
@@ -128,9 +122,9 @@ QString timeOffLabel(Instant startsAt, Instant endsAt)
     const QString d1 = dayKeyOf(startsAt);
     const QString d2 = dayKeyOf(endsAt);
     if (d1 == d2)
-        return upperFirst(dayLabel(d1) + QStringLiteral(", ") + timeLabel(startsAt) + QStringLiteral(" a ") +
+        return capitalised(dayLabel(d1) + QStringLiteral(", ") + timeLabel(startsAt) + QStringLiteral(" a ") +
                           timeLabel(endsAt));
-    return upperFirst(dayLabel(d1) + QStringLiteral(", ") + timeLabel(startsAt) + QStringLiteral(" al ") +
+    return capitalised(dayLabel(d1) + QStringLiteral(", ") + timeLabel(startsAt) + QStringLiteral(" al ") +
                       dayLabel(d2) + QStringLiteral(", ") + timeLabel(endsAt));
 }
 

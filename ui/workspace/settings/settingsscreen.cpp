@@ -64,13 +64,6 @@ QFrame *section(const QString &title, QWidget *parent = nullptr)
     return frame;
 }
 
-QString upperFirst(QString s)
-{
-    if (!s.isEmpty())
-        s[0] = s[0].toUpper();
-    return s;
-}
-
 void setInvalid(QWidget *input, bool invalid)
 {
     input->setProperty(theme::kInvalid, invalid);
@@ -191,7 +184,7 @@ QWidget *SettingsScreen::buildRefunds(const SettingsData &data)
         layout->setSpacing(8);
         const QString amount = formatMoney(a.deposit ? a.deposit->amountCents : 0);
         auto *link = new LinkCard(amount + QStringLiteral(" · ") + a.customerName, routes::appointment(a.id), item);
-        link->setDetail(QStringLiteral("Cita del ") + upperFirst(dayLabel(dayKeyOf(a.startsAt))) + QStringLiteral(", ") +
+        link->setDetail(QStringLiteral("Cita del ") + capitalised(dayLabel(dayKeyOf(a.startsAt))) + QStringLiteral(", ") +
                         timeLabel(a.startsAt));
         layout->addWidget(link);
 
@@ -314,7 +307,7 @@ QWidget *SettingsScreen::buildHolidays(const SettingsData &data)
             open.append(h.day);
         auto *row = new QFrame(holder);
         row->setProperty("tile", true);
-        const QString when = upperFirst(dayLabel(h.day));
+        const QString when = capitalised(dayLabel(h.day));
         row->setAccessibleName(h.name + QStringLiteral(", ") + when);
         auto *rowLayout = new QVBoxLayout(row);
         rowLayout->setContentsMargins(16, 12, 12, 12);
