@@ -6,7 +6,9 @@ set(VORNA_TEST_PCH_HEADERS
 
 # vorna_test(NAME <name> SOURCES <files...> LIBS <targets...> LABEL <label> [CLOUD])
 # Registers one QtTest class with CTest. The tests of a folder share one executable,
-# tests_<folder>, which runs the class named on its command line (see tests/testmain.h); the
+# tests_<folder>, which runs the class named on its command line (see tests/testmain.h), and
+# compile in unity batches like the libraries: names in a test source's anonymous namespace and
+# its Q_DECLARE_METATYPE lines must be unique within the folder. The
 # first .cpp of SOURCES holds the class and ends with VORNA_TEST_MAIN(Class) or one of its
 # variants. A custom target <name> builds that executable, so `--target <name>` still works.
 # Tests marked CLOUD need the local Firebase stack that scripts/test.sh starts and announces
@@ -21,7 +23,7 @@ function(vorna_test)
     add_executable(${suite} ${PROJECT_SOURCE_DIR}/tests/testmain.cpp ${PROJECT_SOURCE_DIR}/tests/testmain.h)
     target_link_libraries(${suite} PRIVATE Qt6::Test)
     target_include_directories(${suite} PRIVATE ${PROJECT_SOURCE_DIR})
-    set_target_properties(${suite} PROPERTIES UNITY_BUILD OFF)
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/testmain.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
   target_sources(${suite} PRIVATE ${T_SOURCES})
   target_link_libraries(${suite} PRIVATE ${T_LIBS})
@@ -52,12 +54,18 @@ function(vorna_test)
   if(NOT main_source)
     message(FATAL_ERROR "vorna_test(${T_NAME}): no .cpp source")
   endif()
-  set_property(SOURCE ${main_source} APPEND PROPERTY COMPILE_DEFINITIONS "VORNA_TEST_NAME=\"${T_NAME}\"")
+  # The class the source registers (tests/testmain.h) is what the executable is asked to run; a
+  # renamed class needs the build configured again (the executable then lists the classes it has).
+  file(STRINGS ${main_source} registration REGEX "^VORNA_TEST_(GUILESS_|APPLESS_)?MAIN\\(")
+  if(NOT registration MATCHES "MAIN\\(([A-Za-z_][A-Za-z0-9_]*)\\)")
+    message(FATAL_ERROR "vorna_test(${T_NAME}): ${main_source} does not end with VORNA_TEST_MAIN(Class)")
+  endif()
+  set(test_class ${CMAKE_MATCH_1})
 
   add_custom_target(${T_NAME})
   add_dependencies(${T_NAME} ${suite})
 
-  add_test(NAME ${T_NAME} COMMAND ${suite} ${T_NAME})
+  add_test(NAME ${T_NAME} COMMAND ${suite} ${test_class})
   set(labels ${T_LABEL})
   if(T_CLOUD)
     list(APPEND labels cloud)

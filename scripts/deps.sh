@@ -74,10 +74,13 @@ run_side() {
 }
 
 npm_tools() {
-  # The Auth emulator of firebase-tools, exact version from firebase/package-lock.json.
+  # The Auth emulator of firebase-tools, exact version from firebase/package-lock.json. Without
+  # the packages' install scripts: the only one that does work here compiles a native regular
+  # expression engine from source (minutes of both cores, beside the build) that the Auth
+  # emulator never loads; its one user falls back to JavaScript's own.
   if [ ! -x "$root/firebase/node_modules/.bin/firebase" ]; then
-    echo "deps: installing the pinned firebase-tools (a few minutes the first time)"
-    (cd "$root/firebase" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+    echo "deps: installing the pinned firebase-tools"
+    (cd "$root/firebase" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null)
   fi
   # The browser tests of the phone booking page drive Debian's chromium through playwright-core,
   # exact version from tests/web/package-lock.json (no browser download: it uses /usr/bin/chromium).

@@ -1,6 +1,8 @@
 #pragma once
-// One test executable per test folder: each test class registers a runner under its CTest name,
-// and the executable's main() runs the one named on its command line (QtTest options follow).
+// One test executable per test folder: each test class registers a runner under its class name,
+// and the executable's main() runs the one named on its command line (QtTest options follow);
+// CTest passes the class name of each test (see cmake/vorna.cmake). The runner's names carry the
+// class name, so several test sources can share one unity batch.
 // A test source ends with VORNA_TEST_MAIN(Class) (a QApplication when the folder links Qt Widgets),
 // VORNA_TEST_GUILESS_MAIN(Class) (a QCoreApplication) or VORNA_TEST_APPLESS_MAIN(Class).
 
@@ -16,10 +18,6 @@
 #define VORNA_TEST_GUI_APP QCoreApplication
 #endif
 
-#ifndef VORNA_TEST_NAME
-#error "VORNA_TEST_NAME is set by vorna_test() in cmake/vorna.cmake for the test's main source"
-#endif
-
 namespace vorna::testing {
 using TestRunner = int (*)(int argc, char **argv);
 // Records a runner under its name; answers true so that it can initialise a static.
@@ -32,7 +30,7 @@ bool registerTestRunner(const char *name, TestRunner runner);
 
 #define VORNA_TEST_RUNNER_(TestObject, ...)                                                        \
     namespace {                                                                                    \
-    int vornaRunTest(int argc, char **argv)                                                        \
+    int vornaRunTest_##TestObject(int argc, char **argv)                                           \
     {                                                                                              \
         QTest::Internal::callInitMain<TestObject>();                                               \
         __VA_ARGS__                                                                                \
@@ -40,8 +38,8 @@ bool registerTestRunner(const char *name, TestRunner runner);
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \
     }                                                                                              \
-    [[maybe_unused]] const bool vornaTestRegistered =                                              \
-        vorna::testing::registerTestRunner(VORNA_TEST_NAME, &vornaRunTest);                        \
+    [[maybe_unused]] const bool vornaTestRegistered_##TestObject =                                 \
+        vorna::testing::registerTestRunner(#TestObject, &vornaRunTest_##TestObject);               \
     }
 
 #define VORNA_TEST_MAIN(TestObject) VORNA_TEST_RUNNER_(TestObject, VORNA_TEST_APP_SETUP_(VORNA_TEST_GUI_APP))

@@ -6,11 +6,14 @@
 
 #include "domain/businesstime.h"
 #include "testsupport/emulator.h"
+#include "store/results.h"
 #include "testsupport/seed.h"
 
 #include <QTest>
 
 #include <memory>
+
+Q_DECLARE_METATYPE(vorna::Reason)
 
 namespace vorna::testing {
 

@@ -24,7 +24,6 @@
 using namespace vorna;
 using namespace vorna::testing;
 
-Q_DECLARE_METATYPE(vorna::Reason)
 
 namespace {
 

@@ -14,7 +14,7 @@ using namespace vorna::testing;
 
 namespace {
 
-const Instant kNow = at("2025-03-10", "08:00");
+const Instant kBusinessNow = at("2025-03-10", "08:00");
 
 BookingSettings booking(const QString &slug)
 {
@@ -57,7 +57,7 @@ private slots:
         const QString uid = freshUid();
         auto db = ownerClient(uid);
         QVERIFY(!getBusiness(*db, uid));
-        createBusiness(*db, uid, "Barbería El Punto", kNow);
+        createBusiness(*db, uid, "Barbería El Punto", kBusinessNow);
         const auto b = getBusiness(*db, uid);
         QVERIFY(b);
         QCOMPARE(b->name, QString("Barbería El Punto"));
@@ -68,7 +68,7 @@ private slots:
         QCOMPARE(station->kind, QString("station"));
         QCOMPARE(station->weeklyHours.size(), 7);
         QCOMPARE(station->weeklyHours[0], (WeeklyHours{0, "07:00", "21:00"}));
-        QCOMPARE(station->createdAt, kNow);
+        QCOMPARE(station->createdAt, kBusinessNow);
         QVERIFY(listStaff(*db, uid).isEmpty());
     }
 
@@ -78,15 +78,15 @@ private slots:
     {
         const QString uid = freshUid();
         auto db = ownerClient(uid);
-        createBusiness(*db, uid, "Barbería Primera", kNow);
+        createBusiness(*db, uid, "Barbería Primera", kBusinessNow);
         updateBusinessSettings(*db, uid, "Barbería Primera", QString("+5072234567"), QString("Calle 50"));
         const QString slug = "primera-" + uid.toLower().left(12);
         QVERIFY(saveBooking(*db, uid, booking(slug), std::nullopt).ok);
         Resource station = *getResource(*db, uid, "agenda");
         station.name = "Sillón 1";
-        saveResource(*db, uid, station, kNow);
+        saveResource(*db, uid, station, kBusinessNow);
 
-        createBusiness(*db, uid, "Barbería Segunda", kNow.plusMinutes(5));
+        createBusiness(*db, uid, "Barbería Segunda", kBusinessNow.plusMinutes(5));
 
         const Business b = *getBusiness(*db, uid);
         QCOMPARE(b.name, QString("Barbería Primera"));
@@ -95,7 +95,7 @@ private slots:
         QVERIFY(b.booking);
         QCOMPARE(b.booking->slug, slug);
         QCOMPARE(getResource(*db, uid, "agenda")->name, QString("Sillón 1"));
-        QCOMPARE(getResource(*db, uid, "agenda")->createdAt, kNow);
+        QCOMPARE(getResource(*db, uid, "agenda")->createdAt, kBusinessNow);
     }
 
     void creationWhoseReplyIsLostSucceeds()
@@ -103,7 +103,7 @@ private slots:
         const QString uid = freshUid();
         auto relay = std::make_shared<LostCommitReply>();
         auto db = ownerClient(uid, relay);
-        createBusiness(*db, uid, "Barbería Sin Respuesta", kNow);
+        createBusiness(*db, uid, "Barbería Sin Respuesta", kBusinessNow);
         QVERIFY(relay->dropped());
         QCOMPARE(getBusiness(*db, uid)->name, QString("Barbería Sin Respuesta"));
         QCOMPARE(getResource(*db, uid, "agenda")->name, QString("Agenda"));
@@ -130,7 +130,7 @@ private slots:
 
         const QString uid = freshUid();
         auto db = ownerClient(uid);
-        createBusiness(*db, uid, "Barbería", kNow);
+        createBusiness(*db, uid, "Barbería", kBusinessNow);
         const auto slugOf = [&](const QString &key) { return "s" + key + "-" + uid.toLower().left(12); };
         const std::optional<QString> loaded = initial.isEmpty() ? std::nullopt : std::optional<QString>(slugOf(initial));
         if (loaded)
@@ -155,7 +155,7 @@ private slots:
         } catch (const cloud::StoreError &e) {
             QCOMPARE(e.code(), QString("not-found"));
         }
-        createBusiness(*db, uid, "Barbería", kNow);
+        createBusiness(*db, uid, "Barbería", kBusinessNow);
         updateBusinessSettings(*db, uid, "Barbería Nueva", QString("+5072234567"), QString("Calle 50"));
         auto b = *getBusiness(*db, uid);
         QCOMPARE(b.phone, std::optional<QString>("+5072234567"));
@@ -169,8 +169,8 @@ private slots:
         const QString uid = freshUid(), rival = freshUid();
         auto db = ownerClient(uid);
         auto rivalDb = ownerClient(rival);
-        createBusiness(*db, uid, "Barbería", kNow);
-        createBusiness(*rivalDb, rival, "Rival", kNow);
+        createBusiness(*db, uid, "Barbería", kBusinessNow);
+        createBusiness(*rivalDb, rival, "Rival", kBusinessNow);
         const QString slug = "barberia-" + uid.toLower().left(10);
         const QString rivalSlug = "rival-" + rival.toLower().left(10);
 
@@ -205,18 +205,18 @@ private slots:
     {
         const QString uid = freshUid();
         auto db = ownerClient(uid);
-        createBusiness(*db, uid, "Barbería", kNow);
+        createBusiness(*db, uid, "Barbería", kBusinessNow);
         Resource custom = *getResource(*db, uid, "agenda");
         custom.name = "Sillón 1";
         custom.weeklyHours = {WeeklyHours{1, "09:00", "17:00"}};
-        saveResource(*db, uid, custom, kNow);
-        const Resource kept = ensureAgendaResource(*db, uid, kNow);
+        saveResource(*db, uid, custom, kBusinessNow);
+        const Resource kept = ensureAgendaResource(*db, uid, kBusinessNow);
         QCOMPARE(kept.name, QString("Sillón 1"));
         QCOMPARE(kept.weeklyHours.size(), 1);
 
         const QString other = freshUid();
         auto otherDb = ownerClient(other);
-        const Resource made = ensureAgendaResource(*otherDb, other, kNow);
+        const Resource made = ensureAgendaResource(*otherDb, other, kBusinessNow);
         QCOMPARE(made.name, QString("Agenda"));
         QVERIFY(getResource(*otherDb, other, "agenda"));
     }
@@ -225,11 +225,11 @@ private slots:
     {
         const QString uid = freshUid();
         auto db = ownerClient(uid);
-        createBusiness(*db, uid, "Barbería", kNow);
+        createBusiness(*db, uid, "Barbería", kBusinessNow);
         const QList<WeeklyHours> hours{WeeklyHours{1, "09:00", "18:00"}};
-        saveResource(*db, uid, Resource{{}, "Zoila", "person", true, hours, {}}, kNow);
-        saveResource(*db, uid, Resource{{}, "Beto", "person", false, hours, {}}, kNow.plusMinutes(1));
-        saveResource(*db, uid, Resource{{}, "Ana", "person", true, hours, {}}, kNow);
+        saveResource(*db, uid, Resource{{}, "Zoila", "person", true, hours, {}}, kBusinessNow);
+        saveResource(*db, uid, Resource{{}, "Beto", "person", false, hours, {}}, kBusinessNow.plusMinutes(1));
+        saveResource(*db, uid, Resource{{}, "Ana", "person", true, hours, {}}, kBusinessNow);
         const auto staff = listStaff(*db, uid);
         QCOMPARE(staff.size(), 3);
         QCOMPARE(staff[0].name, QString("Ana"));   // same instant as Zoila: by name
@@ -239,21 +239,25 @@ private slots:
 
         Resource renamed = staff[1];
         renamed.name = "Zoila Gómez";
-        QCOMPARE(saveResource(*db, uid, renamed, kNow.plusMinutes(60)), renamed.id);
-        QCOMPARE(getResource(*db, uid, renamed.id)->createdAt, kNow);
+        QCOMPARE(saveResource(*db, uid, renamed, kBusinessNow.plusMinutes(60)), renamed.id);
+        QCOMPARE(getResource(*db, uid, renamed.id)->createdAt, kBusinessNow);
         Resource ghost = renamed;
         ghost.id = "noExiste1";
-        QVERIFY_THROWS_EXCEPTION(cloud::StoreError, saveResource(*db, uid, ghost, kNow));
+        QVERIFY_THROWS_EXCEPTION(cloud::StoreError, saveResource(*db, uid, ghost, kBusinessNow));
     }
 
     void timeOffOverlappingTheDay()
     {
         const QString uid = freshUid();
         auto db = ownerClient(uid);
-        createTimeOff(*db, uid, "agenda", at("2025-03-07", "08:00"), at("2025-03-10", "12:00"), QString("Viaje"), kNow);
-        createTimeOff(*db, uid, "agenda", at("2025-03-09", "08:00"), at("2025-03-10", "00:00"), std::nullopt, kNow);
-        createTimeOff(*db, uid, "luis1", at("2025-03-10", "15:00"), at("2025-03-10", "16:00"), std::nullopt, kNow);
-        createTimeOff(*db, uid, "agenda", at("2025-03-11", "00:00"), at("2025-03-11", "10:00"), std::nullopt, kNow);
+        createTimeOff(*db, uid, "agenda", at("2025-03-07", "08:00"), at("2025-03-10", "12:00"), QString("Viaje"),
+                      kBusinessNow);
+        createTimeOff(*db, uid, "agenda", at("2025-03-09", "08:00"), at("2025-03-10", "00:00"), std::nullopt,
+                      kBusinessNow);
+        createTimeOff(*db, uid, "luis1", at("2025-03-10", "15:00"), at("2025-03-10", "16:00"), std::nullopt,
+                      kBusinessNow);
+        createTimeOff(*db, uid, "agenda", at("2025-03-11", "00:00"), at("2025-03-11", "10:00"), std::nullopt,
+                      kBusinessNow);
 
         const auto day = listTimeOff(*db, uid, dayRange("2025-03-10"));
         QCOMPARE(day.size(), 2);

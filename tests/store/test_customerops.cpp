@@ -15,11 +15,10 @@
 using namespace vorna;
 using namespace vorna::testing;
 
-Q_DECLARE_METATYPE(vorna::Reason)
 
 namespace {
 
-const Instant kNow = at("2025-03-10", "08:00");
+const Instant kCustomerNow = at("2025-03-10", "08:00");
 
 Customer customer(const QString &id, const QString &name, const QString &phone)
 {
@@ -74,8 +73,8 @@ private slots:
         QFETCH(vorna::Reason, reason);
         const QString uid = freshUid();
         auto db = ownerClient(uid);
-        QVERIFY(createCustomer(*db, uid, "Ana", "6123-4567", "8-123-4567", kNow).ok);
-        const auto result = createCustomer(*db, uid, "María", phone, nationalId, kNow);
+        QVERIFY(createCustomer(*db, uid, "Ana", "6123-4567", "8-123-4567", kCustomerNow).ok);
+        const auto result = createCustomer(*db, uid, "María", phone, nationalId, kCustomerNow);
         QCOMPARE(result.ok, ok);
         QCOMPARE(result.reason, reason);
         if (ok) {
@@ -92,7 +91,7 @@ private slots:
         REQUIRE_EMULATOR();
         const QString uid = freshUid();
         auto db = ownerClient(uid);
-        const auto result = createCustomer(*db, uid, "Ana", "6123-4567", "08-0123-004567", kNow);
+        const auto result = createCustomer(*db, uid, "Ana", "6123-4567", "08-0123-004567", kCustomerNow);
         QCOMPARE(result.nationalId, QString("8-123-4567"));
         const auto found = getCustomer(*db, uid, "8 - 123 - 4567");
         QVERIFY(found);
@@ -108,7 +107,7 @@ private slots:
         REQUIRE_EMULATOR();
         const QString uid = freshUid();
         auto db = ownerClient(uid);
-        createCustomer(*db, uid, "Ana", "6123-4567", "8-123-4567", kNow);
+        createCustomer(*db, uid, "Ana", "6123-4567", "8-123-4567", kCustomerNow);
         QVERIFY(updateCustomer(*db, uid, "8-123-4567", "Ana María", QString("Prefiere tijera\nsin máquina")));
         const auto c = *getCustomer(*db, uid, "8-123-4567");
         QCOMPARE(c.name, QString("Ana María"));
@@ -125,10 +124,10 @@ private slots:
         REQUIRE_EMULATOR();
         const QString uid = freshUid();
         auto db = ownerClient(uid);
-        createCustomer(*db, uid, "Ñáñez", "6000-0001", "8-1-1", kNow);
-        createCustomer(*db, uid, "Oscar", "6000-0002", "8-1-2", kNow);
-        createCustomer(*db, uid, "Nuñez", "6000-0003", "8-1-3", kNow);
-        createCustomer(*db, uid, "álvaro", "6000-0004", "8-1-4", kNow);
+        createCustomer(*db, uid, "Ñáñez", "6000-0001", "8-1-1", kCustomerNow);
+        createCustomer(*db, uid, "Oscar", "6000-0002", "8-1-2", kCustomerNow);
+        createCustomer(*db, uid, "Nuñez", "6000-0003", "8-1-3", kCustomerNow);
+        createCustomer(*db, uid, "álvaro", "6000-0004", "8-1-4", kCustomerNow);
         QCOMPARE(names(listCustomers(*db, uid)), (QStringList{"álvaro", "Nuñez", "Ñáñez", "Oscar"}));
     }
 
@@ -139,7 +138,7 @@ private slots:
         auto db = ownerClient(uid);
         addCustomerRecord(*db, uid, "8-123-4567", std::nullopt, "Corte clásico", std::nullopt, at("2025-03-01", "10:00"));
         addCustomerRecord(*db, uid, "8-123-4567", QString("A1"), "Barba", QString("Con navaja"), at("2025-03-05", "10:00"));
-        addCustomerRecord(*db, uid, "8-999-1", std::nullopt, "Otro cliente", std::nullopt, kNow);
+        addCustomerRecord(*db, uid, "8-999-1", std::nullopt, "Otro cliente", std::nullopt, kCustomerNow);
         const auto records = listCustomerRecords(*db, uid, "8-123-4567");
         QCOMPARE(records.size(), 2);
         QCOMPARE(records[0].title, QString("Barba"));
@@ -171,7 +170,7 @@ private slots:
             auto run = [&](int i, QString phone, QString id) {
                 auto db = ownerClient(uid);
                 start.arrive_and_wait();
-                results[i] = createCustomer(*db, uid, "Cliente", phone, id, kNow);
+                results[i] = createCustomer(*db, uid, "Cliente", phone, id, kCustomerNow);
             };
             std::thread a(run, 0, QString("6123-4567"), QString("8-123-4567"));
             std::thread b(run, 1, secondPhone, secondId);
@@ -207,19 +206,19 @@ private slots:
         auto db = ownerClient(uid);
         auto relay = std::make_shared<FaultyRelay>();
         auto relayed = ownerClient(uid, relay);
-        createBusiness(*db, uid, "Barbería Central", kNow);
+        createBusiness(*db, uid, "Barbería Central", kCustomerNow);
         if (operation != "createCustomer")
-            QVERIFY(createCustomer(*db, uid, "Ana Pérez", "6123-4567", "8-123-4567", kNow).ok);
+            QVERIFY(createCustomer(*db, uid, "Ana Pérez", "6123-4567", "8-123-4567", kCustomerNow).ok);
 
         relay->spoilNextCommits(fault);
         if (operation == "createCustomer") {
-            const auto result = createCustomer(*relayed, uid, "Ana Pérez", "6123-4567", "08-0123-004567", kNow);
+            const auto result = createCustomer(*relayed, uid, "Ana Pérez", "6123-4567", "08-0123-004567", kCustomerNow);
             QVERIFY2(result.ok, qPrintable(reasonText(result.reason)));
             QCOMPARE(result.nationalId, QString("8-123-4567"));
         } else if (operation == "updateCustomer") {
             QVERIFY(updateCustomer(*relayed, uid, "8-123-4567", "Ana María Pérez", QString("Prefiere tijera")));
         } else {
-            addCustomerRecord(*relayed, uid, "8-123-4567", std::nullopt, "Corte", std::nullopt, kNow);
+            addCustomerRecord(*relayed, uid, "8-123-4567", std::nullopt, "Corte", std::nullopt, kCustomerNow);
         }
         QCOMPARE(relay->spoiledApplied(), 1);
 
@@ -307,7 +306,8 @@ private slots:
         int n = 0;
         for (const char *name : {"Oscar", "Beatriz", "Nuñez", "Ana", "Carlos", "Zoila"}) {
             ++n;
-            createCustomer(*db, uid, name, QStringLiteral("6000-000%1").arg(n), QStringLiteral("8-1-%1").arg(n), kNow);
+            createCustomer(*db, uid, name, QStringLiteral("6000-000%1").arg(n), QStringLiteral("8-1-%1").arg(n),
+                           kCustomerNow);
         }
         const auto names = [](const CustomerDirectory &d) {
             QStringList out;
@@ -328,10 +328,10 @@ private slots:
         REQUIRE_EMULATOR();
         const QString uid = freshUid();
         auto db = ownerClient(uid);
-        createCustomer(*db, uid, "Ñáñez", "6000-0001", "8-1-1", kNow);
-        createCustomer(*db, uid, "Oscar", "6000-0002", "8-1-2", kNow);
-        createCustomer(*db, uid, "Nuñez", "6000-0003", "8-1-3", kNow);
-        createCustomer(*db, uid, "álvaro", "6000-0004", "8-1-4", kNow);
+        createCustomer(*db, uid, "Ñáñez", "6000-0001", "8-1-1", kCustomerNow);
+        createCustomer(*db, uid, "Oscar", "6000-0002", "8-1-2", kCustomerNow);
+        createCustomer(*db, uid, "Nuñez", "6000-0003", "8-1-3", kCustomerNow);
+        createCustomer(*db, uid, "álvaro", "6000-0004", "8-1-4", kCustomerNow);
         QVERIFY(updateCustomer(*db, uid, "8-1-2", "Oscar", QString("Corte bajo")));
         const CustomerDirectory directory = listCustomerDirectory(*db, uid);
         QStringList shown;
@@ -351,10 +351,10 @@ private slots:
         REQUIRE_EMULATOR();
         const QString uid = freshUid();
         auto db = ownerClient(uid);
-        createCustomer(*db, uid, "Ana", "6000-0001", "8-1-3", kNow);
-        createCustomer(*db, uid, "ana", "6000-0002", "8-1-1", kNow);
-        createCustomer(*db, uid, "Ana", "6000-0003", "8-1-2", kNow);
-        createCustomer(*db, uid, "Beto", "6000-0004", "8-1-0", kNow);
+        createCustomer(*db, uid, "Ana", "6000-0001", "8-1-3", kCustomerNow);
+        createCustomer(*db, uid, "ana", "6000-0002", "8-1-1", kCustomerNow);
+        createCustomer(*db, uid, "Ana", "6000-0003", "8-1-2", kCustomerNow);
+        createCustomer(*db, uid, "Beto", "6000-0004", "8-1-0", kCustomerNow);
         QStringList ids;
         for (const Customer &c : listCustomers(*db, uid))
             ids << c.nationalId;

@@ -39,7 +39,7 @@ private:
 
 enum class Outcome { NotFound, InvalidArgument, Requested };
 
-const Instant kNow = localTime(QStringLiteral("2025-03-10"), QStringLiteral("08:00"));
+const Instant kGuardNow = localTime(QStringLiteral("2025-03-10"), QStringLiteral("08:00"));
 
 struct Operation {
     const char *name;
@@ -53,7 +53,7 @@ struct Operation {
 QList<Operation> operations()
 {
     const QString uid = QStringLiteral("owner1");
-    const QString day = todayKey(kNow);
+    const QString day = todayKey(kGuardNow);
     const auto resource = [](const QString &id) {
         Resource r;
         r.id = id;
@@ -67,44 +67,45 @@ QList<Operation> operations()
          [=](Firestore &db, const QString &id) { return !getAppointment(db, uid, id); }},
         {"moveAppointment", false, Outcome::NotFound,
          [=](Firestore &db, const QString &id) {
-             return moveAppointment(db, uid, id, resource(QStringLiteral("r1")), kNow).reason == Reason::NotFound;
+             return moveAppointment(db, uid, id, resource(QStringLiteral("r1")), kGuardNow).reason == Reason::NotFound;
          }},
         {"moveAppointment to a resource", false, Outcome::InvalidArgument,
          [=](Firestore &db, const QString &id) {
-             return moveAppointment(db, uid, QStringLiteral("a1"), resource(id), kNow).reason == Reason::NotFound;
+             return moveAppointment(db, uid, QStringLiteral("a1"), resource(id), kGuardNow).reason == Reason::NotFound;
          }},
         {"applyAppointmentEvent", false, Outcome::NotFound,
          [=](Firestore &db, const QString &id) {
-             return applyAppointmentEvent(db, uid, id, QStringLiteral("cancel"), kNow).reason == Reason::NotFound;
+             return applyAppointmentEvent(db, uid, id, QStringLiteral("cancel"), kGuardNow).reason == Reason::NotFound;
          }},
         {"recordDeposit", false, Outcome::NotFound,
          [=](Firestore &db, const QString &id) {
-             return recordDeposit(db, uid, id, 500, kNow).reason == Reason::NotFound;
+             return recordDeposit(db, uid, id, 500, kGuardNow).reason == Reason::NotFound;
          }},
         {"markRefunded", false, Outcome::NotFound,
          [=](Firestore &db, const QString &id) { return !markRefunded(db, uid, id); }},
         {"availableSlots of a resource", false, Outcome::NotFound,
-         [=](Firestore &db, const QString &id) { return availableSlots(db, uid, id, day, 30, kNow).isEmpty(); }},
+         [=](Firestore &db, const QString &id) { return availableSlots(db, uid, id, day, 30, kGuardNow).isEmpty(); }},
         {"availableSlots excluding an appointment", false, Outcome::NotFound,
          [=](Firestore &db, const QString &id) {
-             return availableSlots(db, uid, QStringLiteral("r1"), day, 30, kNow, id).isEmpty();
+             return availableSlots(db, uid, QStringLiteral("r1"), day, 30, kGuardNow, id).isEmpty();
          }},
         {"createAppointment on a resource", false, Outcome::InvalidArgument,
          [=](Firestore &db, const QString &id) {
              Customer ana{QStringLiteral("8-123-4567"), QStringLiteral("Ana"), QStringLiteral("+50761234567"), {}};
-             return !createAppointment(db, uid, ana, resource(id), kNow.plusMinutes(60), 30, QStringLiteral("Corte"),
-                                       std::nullopt, kNow).ok;
+             return !createAppointment(db, uid, ana, resource(id), kGuardNow.plusMinutes(60), 30,
+                                       QStringLiteral("Corte"),
+                                       std::nullopt, kGuardNow).ok;
          }},
         {"getResource", false, Outcome::NotFound,
          [=](Firestore &db, const QString &id) { return !getResource(db, uid, id); }},
         {"saveResource", false, Outcome::InvalidArgument,
-         [=](Firestore &db, const QString &id) { return saveResource(db, uid, resource(id), kNow).isEmpty(); },
+         [=](Firestore &db, const QString &id) { return saveResource(db, uid, resource(id), kGuardNow).isEmpty(); },
          true},
         {"listTimeOff of a resource", false, Outcome::NotFound,
          [=](Firestore &db, const QString &id) { return listTimeOff(db, uid, range, id).isEmpty(); }},
         {"createTimeOff", false, Outcome::InvalidArgument,
          [=](Firestore &db, const QString &id) {
-             createTimeOff(db, uid, id, range.start, range.end, std::nullopt, kNow);
+             createTimeOff(db, uid, id, range.start, range.end, std::nullopt, kGuardNow);
              return false;
          }},
         {"deleteTimeOff", false, Outcome::InvalidArgument,
@@ -114,7 +115,8 @@ QList<Operation> operations()
          }},
         {"addCustomerRecord for an appointment", false, Outcome::InvalidArgument,
          [=](Firestore &db, const QString &id) {
-             addCustomerRecord(db, uid, QStringLiteral("8-123-4567"), id, QStringLiteral("Nota"), std::nullopt, kNow);
+             addCustomerRecord(db, uid, QStringLiteral("8-123-4567"), id, QStringLiteral("Nota"), std::nullopt,
+                               kGuardNow);
              return false;
          }},
         {"updateCustomer", true, Outcome::NotFound,
@@ -127,7 +129,7 @@ QList<Operation> operations()
          [=](Firestore &db, const QString &id) { return listCustomerAppointments(db, uid, id).isEmpty(); }},
         {"addCustomerRecord", true, Outcome::InvalidArgument,
          [=](Firestore &db, const QString &id) {
-             addCustomerRecord(db, uid, id, std::nullopt, QStringLiteral("Nota"), std::nullopt, kNow);
+             addCustomerRecord(db, uid, id, std::nullopt, QStringLiteral("Nota"), std::nullopt, kGuardNow);
              return false;
          }},
     };

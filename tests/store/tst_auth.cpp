@@ -33,7 +33,7 @@ QString projectId()
     return qEnvironmentVariable("VORNA_PROJECT_ID", QStringLiteral("demo-vorna"));
 }
 
-AuthOptions optionsFor(const QString &hostPort)
+AuthOptions authOptionsFor(const QString &hostPort)
 {
     const QString base = QStringLiteral("http://") + hostPort + QLatin1Char('/');
     return {base + "identitytoolkit.googleapis.com/v1", base + "securetoken.googleapis.com/v1",
@@ -56,9 +56,9 @@ QString closedHostPort()
 }
 
 // Forwards to the real transport and counts token refreshes.
-class CountingTransport : public HttpTransport {
+class CountingAuthTransport : public HttpTransport {
 public:
-    explicit CountingTransport(std::shared_ptr<HttpTransport> inner) : m_inner(std::move(inner)) {}
+    explicit CountingAuthTransport(std::shared_ptr<HttpTransport> inner) : m_inner(std::move(inner)) {}
     HttpResponse send(const HttpRequest &request) override
     {
         if (request.url.contains(QLatin1String("securetoken.googleapis.com/v1/token")))
@@ -106,8 +106,8 @@ void setEmailPrivacy(bool on)
 
 // A client on the emulator with its own credential store and a clock the test moves.
 struct Client {
-    std::shared_ptr<CountingTransport> transport =
-        std::make_shared<CountingTransport>(makeCurlTransport());
+    std::shared_ptr<CountingAuthTransport> transport =
+        std::make_shared<CountingAuthTransport>(makeCurlTransport());
     std::shared_ptr<MemoryCredentialStore> store = std::make_shared<MemoryCredentialStore>();
     std::shared_ptr<std::atomic<qint64>> now =
         std::make_shared<std::atomic<qint64>>(QDateTime::currentMSecsSinceEpoch());
@@ -118,7 +118,7 @@ struct Client {
     std::unique_ptr<Auth> clientOn(const QString &hostPort, std::shared_ptr<CredentialStore> credentials)
     {
         auto clock = now;
-        return std::make_unique<Auth>(transport, optionsFor(hostPort), std::move(credentials),
+        return std::make_unique<Auth>(transport, authOptionsFor(hostPort), std::move(credentials),
                                       [clock] { return clock->load(); });
     }
 };

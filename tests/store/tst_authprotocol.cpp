@@ -24,7 +24,7 @@ using namespace vorna::cloud;
 namespace {
 
 constexpr qint64 kSignInAt = 1797172391000;   // 2026-12-13 14:33:11 UTC
-constexpr qint64 kMinute = 60 * 1000;
+constexpr qint64 kMinuteMs = 60 * 1000;
 
 QByteArray base64Url(const QJsonObject &object)
 {
@@ -322,10 +322,10 @@ void TestAuthProtocol::refreshThreshold()
     Fixture f;
     f.scriptSignIn(expiresIn, tokenLifetimeSeconds);
     f.auth->signIn(f.email, QStringLiteral("secret1"));
-    const QString refreshed = fakeIdToken(f.uid, kSignInAt + minutesLater * kMinute, 3600);
+    const QString refreshed = fakeIdToken(f.uid, kSignInAt + minutesLater * kMinuteMs, 3600);
     f.scriptRefresh(refreshed);
 
-    f.now->store(kSignInAt + minutesLater * kMinute);
+    f.now->store(kSignInAt + minutesLater * kMinuteMs);
     QCOMPARE(f.auth->idToken(), refreshes ? refreshed : f.firstToken);
     QCOMPARE(f.transport->count("token"), refreshes ? 1 : 0);
     // A second call right after never refreshes again.
@@ -361,7 +361,7 @@ void TestAuthProtocol::refusedRefresh()
     f.listen();
     f.signIn();
     f.transport->answer("token", status, body);
-    f.now->store(kSignInAt + 56 * kMinute);
+    f.now->store(kSignInAt + 56 * kMinuteMs);
     try {
         f.auth->idToken();
         QFAIL("the refresh succeeded");
@@ -385,7 +385,7 @@ void TestAuthProtocol::signOutDuringRefreshStaysSignedOut()
 {
     Fixture f;
     f.signIn();
-    f.scriptRefresh(fakeIdToken(f.uid, kSignInAt + 56 * kMinute, 3600));
+    f.scriptRefresh(fakeIdToken(f.uid, kSignInAt + 56 * kMinuteMs, 3600));
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -400,7 +400,7 @@ void TestAuthProtocol::signOutDuringRefreshStaysSignedOut()
         changed.wait(lock, [&] { return signedOut; });
     };
 
-    f.now->store(kSignInAt + 56 * kMinute);
+    f.now->store(kSignInAt + 56 * kMinuteMs);
     QString tokenSeen = QStringLiteral("not returned");
     std::thread worker([&] { tokenSeen = f.auth->idToken(); });
     {
@@ -488,7 +488,7 @@ void TestAuthProtocol::renewReplacesOnlyTheRefusedToken()
 {
     Fixture f;
     f.signIn();
-    const QString renewed = fakeIdToken(f.uid, kSignInAt + kMinute, 3600);
+    const QString renewed = fakeIdToken(f.uid, kSignInAt + kMinuteMs, 3600);
     f.scriptRefresh(renewed);
 
     QCOMPARE(f.auth->renewIdToken(f.firstToken), renewed);
@@ -499,7 +499,7 @@ void TestAuthProtocol::renewReplacesOnlyTheRefusedToken()
     QCOMPARE(f.auth->idToken(), renewed);
     QCOMPARE(f.transport->count("token"), 1);
     // The renewed token refused in turn: refreshed again.
-    f.scriptRefresh(fakeIdToken(f.uid, kSignInAt + 2 * kMinute, 3600));
+    f.scriptRefresh(fakeIdToken(f.uid, kSignInAt + 2 * kMinuteMs, 3600));
     QVERIFY(f.auth->renewIdToken(renewed) != renewed);
     QCOMPARE(f.transport->count("token"), 2);
 }
@@ -526,7 +526,7 @@ void TestAuthProtocol::storeRefusalRenewsTheTokenOnce()
     f.scriptSignIn();
     cloud.auth->restore();
     cloud.auth->signIn(f.email, QStringLiteral("secret1"));
-    const QString renewed = fakeIdToken(f.uid, kSignInAt + kMinute, 3600);
+    const QString renewed = fakeIdToken(f.uid, kSignInAt + kMinuteMs, 3600);
     f.scriptRefresh(renewed);
 
     const QByteArray refusal = R"({"error":{"code":401,"message":"token expired","status":"UNAUTHENTICATED"}})";

@@ -2,6 +2,7 @@
 // transactions under contention. Every test works under its own new owner uid.
 
 #include "cloudtestsupport.h"
+#include "cloudvalues.h"
 #include "tests/testmain.h"
 
 #include <QtTest>
@@ -14,7 +15,6 @@
 using namespace vorna;
 using namespace vorna::cloud;
 
-Q_DECLARE_METATYPE(vorna::cloud::Value)
 Q_DECLARE_METATYPE(vorna::cloud::Filter)
 
 namespace {

@@ -1,6 +1,7 @@
 // Reading and writing Firestore values in their REST form, timestamps, and new document ids.
 
 #include "store/cloud/firestore.h"
+#include "cloudvalues.h"
 #include "tests/testmain.h"
 
 #include <QJsonDocument>
@@ -12,7 +13,6 @@
 using namespace vorna;
 using namespace vorna::cloud;
 
-Q_DECLARE_METATYPE(vorna::cloud::Value)
 
 namespace {
 

@@ -76,7 +76,7 @@ qint64 micros(const QString &time) // "HH:MM" on 2025-03-10, UTC
 }
 
 // An owner with a client of their own, and the query of their appointments on 2025-03-10.
-struct Shop {
+struct ListenShop {
     QString uid = testsupport::newUid();
     std::shared_ptr<Firestore> db = testsupport::ownerStore(uid);
     QString token = testsupport::forgedIdToken(uid);
@@ -119,7 +119,7 @@ private slots:
     // outside it.
     void anotherClientsChangesReachTheSubscription()
     {
-        Shop shop;
+        ListenShop shop;
         shop.book("early", "09:00");
         ListenStream stream(testsupport::listenOptions(shop.token));
         QObject screen;
@@ -163,7 +163,7 @@ private slots:
     // document whole and read as the store operations read it.
     void agendaDayFollowsAnotherClientsOperations()
     {
-        Shop shop;
+        ListenShop shop;
         const QString day = QStringLiteral("2031-03-10");
         const Instant now = localTime(QStringLiteral("2031-03-01"), QStringLiteral("09:00"));
         createBusiness(*shop.db, shop.uid, QStringLiteral("Barbería Central"), now);
@@ -227,7 +227,7 @@ private slots:
     // A subscription to named documents: one that does not exist yet appears when created.
     void documentsAppearChangeAndGo()
     {
-        Shop shop;
+        ListenShop shop;
         const QString business = QStringLiteral("businesses/") + shop.uid;
         ListenStream stream(testsupport::listenOptions(shop.token));
         QObject screen;
@@ -249,7 +249,7 @@ private slots:
     // catches up on every change, the deletion included.
     void droppedConnectionResumesWithoutMissingAChange()
     {
-        Shop shop;
+        ListenShop shop;
         shop.book("kept", "09:00");
         shop.book("deleted", "10:00");
         const QStringList host = testsupport::firestoreHost().split(u':');
@@ -289,7 +289,7 @@ private slots:
     // A target the store refuses ends alone; the stream and its other subscriptions go on.
     void refusedSubscriptionEndsAlone()
     {
-        Shop mine, theirs;
+        ListenShop mine, theirs;
         ListenStream stream(testsupport::listenOptions(mine.token));
         QObject screen;
         Recorder refused(stream.subscribe(theirs.day(), &screen));
@@ -305,7 +305,7 @@ private slots:
     // subscription or the stream afterwards is harmless.
     void stopEndsCleanly()
     {
-        Shop shop;
+        ListenShop shop;
         const QStringList host = testsupport::firestoreHost().split(u':');
         testing::TcpRelay relay(host.at(0), host.at(1).toUShort());
         auto stream = std::make_unique<ListenStream>(testsupport::listenOptions(shop.token, relay.address()));
@@ -344,7 +344,7 @@ private slots:
             makeCloudHandles(config, makeCurlTransport(), std::make_shared<MemoryCredentialStore>());
         cloud.auth->restore();
         const testsupport::Owner owner = testsupport::signUpOwner(cloud, "vivo");
-        Shop shop;
+        ListenShop shop;
         shop.uid = owner.uid;
 
         QObject screen;
@@ -455,7 +455,7 @@ private slots:
         options.tokenCheckMs = 20;
         ListenStream stream(options);
         QObject screen;
-        Shop shop;
+        ListenShop shop;
         shop.uid = "u1";
         Recorder day(stream.subscribe(shop.day(), &screen));
         QVERIFY(day.next().initial);
@@ -526,7 +526,7 @@ private slots:
         options.firstRetryMs = 50;
         ListenStream stream(options);
         QObject screen;
-        Shop shop;
+        ListenShop shop;
         shop.uid = "u1";
         Recorder day(stream.subscribe(shop.day(), &screen));
 

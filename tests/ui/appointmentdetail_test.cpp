@@ -49,7 +49,7 @@ using test::tomorrow;
 
 namespace {
 
-Owner newOwner()
+Owner newDetailOwner()
 {
     const Owner owner = test::signedInOwner(QStringLiteral("cita"), QStringLiteral("Barbería Ñandú"));
     ensureAgendaResource(*owner.db, owner.uid, nowInstant());
@@ -138,7 +138,7 @@ void AppointmentDetailTest::cleanupTestCase()
 
 void AppointmentDetailTest::confirmedShowsEverything()
 {
-    const Owner owner = newOwner();
+    const Owner owner = newDetailOwner();
     QString id;
     try {
         const CreateCustomerResult customer = createCustomer(*owner.db, owner.uid, QStringLiteral("José Ángel Núñez"),
@@ -175,7 +175,7 @@ void AppointmentDetailTest::confirmedShowsEverything()
 
 void AppointmentDetailTest::attendedAndNoShowWaitForTheirTime()
 {
-    const Owner owner = newOwner();
+    const Owner owner = newDetailOwner();
     QString id;
     try {
         QVERIFY(createCustomer(*owner.db, owner.uid, QStringLiteral("Yaritza Quintero"), QStringLiteral("6123-4567"),
@@ -258,7 +258,7 @@ void AppointmentDetailTest::lifecycleEvents()
     QFETCH(QStringList, goneAfter);
     QFETCH(QString, focusAfter);
 
-    const Owner owner = newOwner();
+    const Owner owner = newDetailOwner();
     QString id;
     try {
         id = book(owner, QStringLiteral("María José Castillo de Sánchez"), "11:00", 1000);
@@ -294,7 +294,7 @@ void AppointmentDetailTest::lifecycleEvents()
 
 void AppointmentDetailTest::staleStatusIsRefused()
 {
-    const Owner owner = newOwner();
+    const Owner owner = newDetailOwner();
     QString id;
     try {
         id = book(owner, QStringLiteral("Luis Batista"), "12:00");
@@ -324,7 +324,7 @@ void AppointmentDetailTest::staleStatusIsRefused()
 
 void AppointmentDetailTest::reopenRefusedWhenTimeWasTaken()
 {
-    const Owner owner = newOwner();
+    const Owner owner = newDetailOwner();
     QString id;
     try {
         id = book(owner, QStringLiteral("Roberto Méndez"), "09:00");
@@ -343,7 +343,7 @@ void AppointmentDetailTest::reopenRefusedWhenTimeWasTaken()
 
 void AppointmentDetailTest::moveByAQuarterHour()
 {
-    const Owner owner = newOwner();
+    const Owner owner = newDetailOwner();
     QString id;
     try {
         id = book(owner, QStringLiteral("Pedro Pérez"), "14:00");
@@ -381,7 +381,7 @@ void AppointmentDetailTest::moveByAQuarterHour()
 
 void AppointmentDetailTest::moveToAStartTakenMeanwhile()
 {
-    const Owner owner = newOwner();
+    const Owner owner = newDetailOwner();
     QString id;
     try {
         id = book(owner, QStringLiteral("Pedro Pérez"), "14:00");
@@ -448,7 +448,7 @@ void AppointmentDetailTest::deposit()
     QFETCH(QString, banner);
     QFETCH(qint64, storedCents);
 
-    const Owner owner = newOwner();
+    const Owner owner = newDetailOwner();
     QString id;
     try {
         id = book(owner, QStringLiteral("Ana Lucía Ríos"), "16:00");
@@ -476,7 +476,7 @@ void AppointmentDetailTest::deposit()
 
 void AppointmentDetailTest::refundDone()
 {
-    const Owner owner = newOwner();
+    const Owner owner = newDetailOwner();
     QString id;
     try {
         id = book(owner, QStringLiteral("Carlos Ábrego"), "17:00", 1500);
@@ -510,7 +510,7 @@ void AppointmentDetailTest::notFound_data()
 void AppointmentDetailTest::notFound()
 {
     QFETCH(QString, id);
-    newOwner();
+    newDetailOwner();
     auto window = openDetail(id);
     QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("No encontramos esta página")), kWait);
     QVERIFY(!findByText(window.get(), QStringLiteral("Cita")));

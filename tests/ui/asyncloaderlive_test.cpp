@@ -19,7 +19,7 @@ using vorna::test::kWait;
 namespace {
 
 // An owner with a client of their own and the query of one of their collections.
-struct Shop {
+struct LoaderShop {
     QString uid = testsupport::newUid();
     std::shared_ptr<Firestore> db = testsupport::ownerStore(uid);
 
@@ -55,7 +55,7 @@ struct CountedLoader {
     std::atomic<int> loads{0};
     AsyncLoader<int> loader;
 
-    CountedLoader(const Shop &shop, const QString &collection)
+    CountedLoader(const LoaderShop &shop, const QString &collection)
         : stream(testsupport::listenOptions(testsupport::forgedIdToken(shop.uid)))
         , loader([this, db = shop.db, query = shop.collection(collection)] {
             ++loads;
@@ -75,7 +75,7 @@ private slots:
 
     void changeElsewhereRunsTheLoadAgain()
     {
-        Shop shop;
+        LoaderShop shop;
         CountedLoader counted(shop, QStringLiteral("staff"));
         auto &[stream, loads, loader] = counted;
         loader.follow(&stream, {shop.collection("staff")});
@@ -92,7 +92,7 @@ private slots:
     // snapshot only: it runs the load once more.
     void changeBeforeTheFirstSnapshotIsNotMissed()
     {
-        Shop shop;
+        LoaderShop shop;
         CountedLoader counted(shop, QStringLiteral("staff"));
         auto &[stream, loads, loader] = counted;
         QTRY_COMPARE_WITH_TIMEOUT(loader.data(), std::optional<int>(0), kWait);
@@ -111,7 +111,7 @@ private slots:
     // A screen that moves to other data follows the new queries alone.
     void followsOnlyWhatItWasLastGiven()
     {
-        Shop shop;
+        LoaderShop shop;
         CountedLoader counted(shop, QStringLiteral("timeOff"));
         auto &[stream, loads, loader] = counted;
         loader.follow(&stream, {shop.collection("staff")});

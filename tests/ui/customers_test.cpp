@@ -55,7 +55,7 @@ const QString kNoCustomers =
     QStringLiteral("Todavía no tienes clientes. Aparecen aquí cuando agendas su primera cita.");
 const QString kCapLine = QStringLiteral("Mostramos los primeros 50. Escribe más para encontrar a quien buscas.");
 
-testsupport::Owner newOwner()
+testsupport::Owner newCustomersOwner()
 {
     return test::signedInOwner(QStringLiteral("clientes"));
 }
@@ -231,7 +231,7 @@ void CustomersTest::search()
     QFETCH(QString, query);
     QFETCH(QStringList, names);
     if (!m_shop) {
-        m_shop = newOwner();
+        m_shop = newCustomersOwner();
         testsupport::Seed(*m_shop, nowInstant())
             .business(QStringLiteral("Barbería Ñandú"))
             .customer(QStringLiteral("Mario Pérez"), QStringLiteral("6222-3333"), QStringLiteral("8-200-300"))
@@ -264,7 +264,7 @@ void CustomersTest::search()
 
 void CustomersTest::emptyBusiness()
 {
-    const testsupport::Owner owner = newOwner();
+    const testsupport::Owner owner = newCustomersOwner();
     testsupport::Seed(owner, nowInstant()).business(QStringLiteral("Barbería Vacía")).apply();
     auto window = openList(QStringLiteral("/app/clientes/"));
     QTRY_VERIFY_WITH_TIMEOUT(loaded(window.get()), kWait);
@@ -278,7 +278,7 @@ void CustomersTest::emptyBusiness()
 
 void CustomersTest::longSearchIsCut()
 {
-    const testsupport::Owner owner = newOwner();
+    const testsupport::Owner owner = newCustomersOwner();
     testsupport::Seed(owner, nowInstant())
         .business(QStringLiteral("Barbería Larga"))
         .customer(QString(80, QLatin1Char('a')), QStringLiteral("6111-2222"), QStringLiteral("8-1-1"))
@@ -333,7 +333,7 @@ void CustomersTest::capAtFifty()
     QFETCH(int, customers);
     QFETCH(int, shown);
     QFETCH(bool, capLine);
-    const testsupport::Owner owner = newOwner();
+    const testsupport::Owner owner = newCustomersOwner();
     testsupport::Seed seed(owner, nowInstant());
     seed.business(QStringLiteral("Barbería Grande"));
     // Written in reverse, so the list shows its own ordering by name.
@@ -354,7 +354,7 @@ void CustomersTest::capAtFifty()
 
 void CustomersTest::rowLeadsToCard()
 {
-    const testsupport::Owner owner = newOwner();
+    const testsupport::Owner owner = newCustomersOwner();
     testsupport::Seed(owner, nowInstant())
         .business(QStringLiteral("Barbería Uno"))
         .customer(QStringLiteral("Rosa Díaz"), QStringLiteral("6333-4444"), QStringLiteral("PE-12-345"))
@@ -369,7 +369,7 @@ void CustomersTest::rowLeadsToCard()
 
 void CustomersTest::exportReadsBack()
 {
-    const testsupport::Owner owner = newOwner();
+    const testsupport::Owner owner = newCustomersOwner();
     const QStringList names{QStringLiteral("=HYPERLINK(\"x\")"), QStringLiteral("Ñoño \"el Toro\"; Peña"),
                             QStringLiteral("José\nÁlvarez")};
     testsupport::Seed(owner, nowInstant())
@@ -519,7 +519,7 @@ namespace {
 // still open, plus one without any visit.
 testsupport::Seeded cardShop()
 {
-    return testsupport::Seed(newOwner(), nowInstant())
+    return testsupport::Seed(newCustomersOwner(), nowInstant())
         .business(QStringLiteral("Barbería Ficha"))
         .customer(QStringLiteral("Luis Peña"), QStringLiteral("6123-4567"), QStringLiteral("8-123-4567"))
         .customer(QStringLiteral("Sin Citas"), QStringLiteral("6222-0000"), QStringLiteral("8-9-9"))
@@ -565,7 +565,7 @@ void CustomersTest::cardOpens()
     QFETCH(bool, found);
     static std::optional<testsupport::Seeded> shop;
     if (!shop)
-        shop = testsupport::Seed(newOwner(), nowInstant())
+        shop = testsupport::Seed(newCustomersOwner(), nowInstant())
                    .business(QStringLiteral("Barbería Abre"))
                    .customer(QStringLiteral("Luis Peña"), QStringLiteral("6123-4567"), QStringLiteral("8-123-4567"))
                    .apply();

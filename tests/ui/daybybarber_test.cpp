@@ -67,7 +67,7 @@ struct Team {
     Appointment stored(const QString &id) const { return getAppointment(*other, seeded.owner.uid, id).value(); }
 };
 
-Instant at(const char *time)
+Instant barberAt(const char *time)
 {
     return localTime(tomorrow(), QString::fromLatin1(time));
 }
@@ -136,9 +136,9 @@ private slots:
         QCOMPARE(model.columns[0].resource.name, QStringLiteral("Beto"));
         QCOMPARE(model.columns[1].resource.name, QStringLiteral("Tito"));
         // Rows from the opening to the closing.
-        QCOMPARE(model.first, at("09:00"));
+        QCOMPARE(model.first, barberAt("09:00"));
         QCOMPARE(model.rows, 36);
-        const int row = model.rowOf(at("15:00"));
+        const int row = model.rowOf(barberAt("15:00"));
         QVERIFY(grid->itemNames().contains(QStringLiteral("Beto, 3:00 p. m., libre")));
         QVERIFY(grid->itemNames().contains(QStringLiteral("Tito, 10:00 a. m., Ana Ríos, Confirmada")));
 
@@ -146,13 +146,13 @@ private slots:
         QVERIFY(!cell.isEmpty());
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
         QTRY_COMPARE_WITH_TIMEOUT(window->router().current().address,
-                                  newAppointmentAt(tomorrow(), team.beto, at("15:00")), kWait);
+                                  newAppointmentAt(tomorrow(), team.beto, barberAt("15:00")), kWait);
         QVERIFY(window->router().current().address.contains(QStringLiteral("&hora=15:00")));
         NewAppointmentForm *form = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((form = window->findChild<NewAppointmentForm *>()) && form->isVisible(), kWait);
         QCOMPARE(form->day(), tomorrow());
         QCOMPARE(form->resourceId(), team.beto);
-        QTRY_COMPARE_WITH_TIMEOUT(form->picker()->value(), at("15:00").toIsoString(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(form->picker()->value(), barberAt("15:00").toIsoString(), kWait);
     }
 
     void keyboardMovesBetweenQuarterHoursAndBlocks()
@@ -191,7 +191,8 @@ private slots:
         const int scrolled = grid->verticalScrollBar()->value();
         const Customer walkIn{QStringLiteral("8-333-3333"), QStringLiteral("Marta Gil"), QStringLiteral("+50765556666"),
                               std::nullopt};
-        QVERIFY(createAppointment(*team.other, team.seeded.owner.uid, walkIn, team.seeded.staff.value("Beto"), at("12:00"),
+        QVERIFY(createAppointment(*team.other, team.seeded.owner.uid, walkIn, team.seeded.staff.value("Beto"),
+                                  barberAt("12:00"),
                                   45, QStringLiteral("Tinte"), std::nullopt, nowInstant())
                     .ok);
         QTRY_VERIFY_WITH_TIMEOUT(shownGrid(window.get(), 3), kWait);
@@ -210,7 +211,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shownGrid(window.get(), 2), kWait);
         DayGrid *grid = shownGrid(window.get(), 2);
         const int beto = grid->model().columnOf(team.beto);
-        const QRect target = grid->cellRect(beto, grid->model().rowOf(at("11:30")));
+        const QRect target = grid->cellRect(beto, grid->model().rowOf(barberAt("11:30")));
         const QRect block = grid->blockRect(team.ana);
         QVERIFY(!block.isEmpty());
 
@@ -227,15 +228,15 @@ private slots:
         drag(grid, from, to);
         QVERIFY(grid->ghost().has_value());
         QCOMPARE(grid->ghost()->column, beto);
-        QCOMPARE(grid->ghost()->row, grid->model().rowOf(at("11:30")));
+        QCOMPARE(grid->ghost()->row, grid->model().rowOf(barberAt("11:30")));
         QVERIFY(grid->ghost()->fits);
         drop(grid, to);
         QVERIFY(!grid->ghost());
 
         QTRY_COMPARE_WITH_TIMEOUT(team.stored(team.ana).resourceId, team.beto, kWait);
         const Appointment moved = team.stored(team.ana);
-        QCOMPARE(moved.startsAt, at("11:30"));
-        QCOMPARE(moved.endsAt, at("12:00"));
+        QCOMPARE(moved.startsAt, barberAt("11:30"));
+        QCOMPARE(moved.endsAt, barberAt("12:00"));
         // The grid follows: the block stands in Beto's column and nothing is left pending.
         QTRY_VERIFY_WITH_TIMEOUT(grid->itemNames().contains(QStringLiteral("Beto, 11:30 a. m., Ana Ríos, Confirmada")),
                                  kWait);
@@ -260,7 +261,7 @@ private slots:
 
         // Onto Luis's time with Beto: the ghost refuses it, the drop brings Ana back.
         const int beto = grid->model().columnOf(team.beto);
-        QRect target = grid->cellRect(beto, grid->model().rowOf(at("11:00")));
+        QRect target = grid->cellRect(beto, grid->model().rowOf(barberAt("11:00")));
         QRect block = grid->blockRect(team.ana);
         drag(grid, block.topLeft() + QPoint(20, 6), target.topLeft() + QPoint(20, 6));
         QVERIFY(grid->ghost().has_value());
@@ -272,12 +273,13 @@ private slots:
 
         // Beto's 1:00 p. m. is taken on another computer while the owner drags: whether the grid
         // has heard of it or the store refuses the move, Ana goes back with the same words.
-        target = grid->cellRect(beto, grid->model().rowOf(at("13:00")));
+        target = grid->cellRect(beto, grid->model().rowOf(barberAt("13:00")));
         block = grid->blockRect(team.ana);
         drag(grid, block.topLeft() + QPoint(20, 6), target.topLeft() + QPoint(20, 6));
         const Customer other{QStringLiteral("8-444-4444"), QStringLiteral("Pedro Ruiz"), QStringLiteral("+50767778888"),
                              std::nullopt};
-        QVERIFY(createAppointment(*team.other, team.seeded.owner.uid, other, team.seeded.staff.value("Beto"), at("13:00"),
+        QVERIFY(createAppointment(*team.other, team.seeded.owner.uid, other, team.seeded.staff.value("Beto"),
+                                  barberAt("13:00"),
                                   30, QStringLiteral("Corte"), std::nullopt, nowInstant())
                     .ok);
         view->message()->setText(QString());

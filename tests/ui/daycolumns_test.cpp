@@ -20,7 +20,7 @@ namespace {
 // Monday 10 March 2025 in Panama.
 const QString kDay = QStringLiteral("2025-03-10");
 
-Instant at(const char *time, const QString &day = kDay)
+Instant columnAt(const char *time, const QString &day = kDay)
 {
     return localTime(day, QString::fromLatin1(time));
 }
@@ -42,15 +42,16 @@ Appointment booking(const char *id, const char *barber, const char *from, const 
     a.customerName = QStringLiteral("Cliente ") + a.id;
     a.resourceId = QString::fromLatin1(barber);
     a.description = QStringLiteral("Corte");
-    a.startsAt = at(from);
-    a.endsAt = at(to);
+    a.startsAt = columnAt(from);
+    a.endsAt = columnAt(to);
     a.status = AppointmentStatus::Confirmed;
     return a;
 }
 
-TimeOff closure(const char *resource, const char *from, const char *to, const char *reason)
+TimeOff columnClosure(const char *resource, const char *from, const char *to, const char *reason)
 {
-    return {QStringLiteral("c") + QString::fromLatin1(from), QString::fromLatin1(resource), at(from), at(to),
+    return {QStringLiteral("c") + QString::fromLatin1(from), QString::fromLatin1(resource), columnAt(from),
+         columnAt(to),
             reason ? std::optional<QString>(QString::fromUtf8(reason)) : std::nullopt};
 }
 
@@ -86,7 +87,7 @@ private slots:
         QTest::addColumn<QStringList>("probes");
         QTest::addColumn<QStringList>("names");
 
-        const Instant dayBefore = at("12:00", QStringLiteral("2025-03-09"));
+        const Instant dayBefore = columnAt("12:00", QStringLiteral("2025-03-09"));
         QTest::newRow("the barbers working, from the earliest opening to the latest closing")
             << Build([](AgendaDay &d) {
                    d.staff = {person("Ana", "09:00", "18:00"), person("Beto", "10:00", "19:00")};
@@ -100,8 +101,9 @@ private slots:
         QTest::newRow("closures with their reason: the business's in every column, a barber's in his own")
             << Build([](AgendaDay &d) {
                    d.staff = {person("Ana", "09:00", "18:00"), person("Beto", "09:00", "18:00")};
-                   d.timeOff = {closure("agenda", "13:00", "14:00", "Almuerzo")};
-                   d.staffTimeOff = {closure("Beto", "15:00", "16:00", "Médico"), closure("Beto", "17:00", "17:30", nullptr)};
+                   d.timeOff = {columnClosure("agenda", "13:00", "14:00", "Almuerzo")};
+                   d.staffTimeOff = {columnClosure("Beto", "15:00", "16:00", "Médico"),
+                                     columnClosure("Beto", "17:00", "17:30", nullptr)};
                })
             << dayBefore << QStringList{"Ana", "Beto"} << "9:00 a. m." << 36
             << QStringList{"0|13:00", "1|13:45", "0|15:00", "1|15:00", "1|17:15"}
@@ -141,14 +143,14 @@ private slots:
                    d.staff = {person("Ana", "09:00", "18:00")};
                    d.items = {booking("4", "Ana", "11:00", "11:40")};
                })
-            << at("10:05") << QStringList{"Ana"} << "9:00 a. m." << 36
+            << columnAt("10:05") << QStringList{"Ana"} << "9:00 a. m." << 36
             << QStringList{"0|10:00", "0|10:15", "0|11:30", "0|11:45"}
             << QStringList{"Ana, 10:00 a. m., no disponible", "Ana, 10:15 a. m., libre",
                            "Ana, 11:00 a. m., Cliente 4, Confirmada", "Ana, 11:45 a. m., libre"};
 
         QTest::newRow("a past day has nothing free")
             << Build([](AgendaDay &d) { d.staff = {person("Ana", "09:00", "18:00")}; })
-            << at("12:00", QStringLiteral("2025-03-11")) << QStringList{"Ana"} << "9:00 a. m." << 36
+            << columnAt("12:00", QStringLiteral("2025-03-11")) << QStringList{"Ana"} << "9:00 a. m." << 36
             << QStringList{"0|15:00"} << QStringList{"Ana, 3:00 p. m., no disponible"};
     }
 
@@ -173,7 +175,7 @@ private slots:
             QCOMPARE(c.cells.size(), rows);
         for (int i = 0; i < probes.size(); ++i) {
             const int column = probes[i].section(QLatin1Char('|'), 0, 0).toInt();
-            const int row = model.rowOf(at(qPrintable(probes[i].section(QLatin1Char('|'), 1))));
+            const int row = model.rowOf(columnAt(qPrintable(probes[i].section(QLatin1Char('|'), 1))));
             const int block = model.blockAt(column, row);
             QCOMPARE(block >= 0 ? blockAccessibleName(model, block) : cellAccessibleName(model, column, row), names[i]);
         }
@@ -184,8 +186,8 @@ private slots:
         QTest::addColumn<QString>("day");
         QTest::addColumn<QString>("hora");
         QTest::addColumn<QString>("start");   // ISO text, or empty for none
-        QTest::newRow("a quarter hour") << kDay << "15:00" << at("15:00").toIsoString();
-        QTest::newRow("early morning") << kDay << "07:45" << at("07:45").toIsoString();
+        QTest::newRow("a quarter hour") << kDay << "15:00" << columnAt("15:00").toIsoString();
+        QTest::newRow("early morning") << kDay << "07:45" << columnAt("07:45").toIsoString();
         QTest::newRow("not on the quarter hour") << kDay << "15:10" << "";
         QTest::newRow("past midnight") << kDay << "24:00" << "";
         QTest::newRow("one digit hour") << kDay << "9:00" << "";

@@ -56,7 +56,7 @@ Customer customer(const testsupport::Owner &owner, const QString &name, const QS
     return *getCustomer(*owner.db, owner.uid, made.nationalId);
 }
 
-QString book(const testsupport::Owner &owner, const Customer &who, const char *time)
+QString bookVisit(const testsupport::Owner &owner, const Customer &who, const char *time)
 {
     const CreateAppointmentResult made = createAppointment(*owner.db, owner.uid, who, defaultStation(),
                                                            localTime(tomorrow(), QString::fromLatin1(time)), 30,
@@ -114,9 +114,9 @@ private slots:
     {
         const auto owner = test::signedInOwner(QStringLiteral("recordar"), QStringLiteral("Barbería Ñandú"));
         ensureAgendaResource(*owner.db, owner.uid, nowInstant());
-        const QString beto = book(owner, customer(owner, "Beto Ríos", "6222-3333", "8-222-333"), "09:00");
-        const QString ana = book(owner, customer(owner, "Ana Pérez", "6123-4567", "8-123-4567"), "10:00");
-        const QString carla = book(owner, customer(owner, "Carla Díaz", "6333-4444", "8-333-444"), "11:00");
+        const QString beto = bookVisit(owner, customer(owner, "Beto Ríos", "6222-3333", "8-222-333"), "09:00");
+        const QString ana = bookVisit(owner, customer(owner, "Ana Pérez", "6123-4567", "8-123-4567"), "10:00");
+        const QString carla = bookVisit(owner, customer(owner, "Carla Díaz", "6333-4444", "8-333-444"), "11:00");
         QVERIFY(bookWalkIn(*owner.db, owner.uid, std::nullopt, QString(), defaultStation(),
                            localTime(tomorrow(), "10:30"), 30, "Corte", nowInstant())
                     .ok);

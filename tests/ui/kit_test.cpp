@@ -208,7 +208,7 @@ SlotChoice *choice(SlotPicker *picker, const QString &label)
     return nullptr;
 }
 
-const FreeTimesRequest kMonday{30, QStringLiteral("r1"), QStringLiteral("2026-12-14"), QString()};
+const FreeTimesRequest kMondayRequest{30, QStringLiteral("r1"), QStringLiteral("2026-12-14"), QString()};
 const FreeTimesRequest kTuesday{30, QStringLiteral("r1"), QStringLiteral("2026-12-15"), QString()};
 
 } // namespace
@@ -948,13 +948,13 @@ void KitTest::slotPickerLoadsAndChoosesByKeyboard()
     QCOMPARE(picker->state(), SlotPicker::State::Idle);
     QCOMPARE(loads.calls(), 0);
 
-    picker->setRequest(kMonday);
+    picker->setRequest(kMondayRequest);
     QCOMPARE(picker->state(), SlotPicker::State::Loading);
     QCOMPARE(picker->statusText(), QStringLiteral("Buscando horarios libres…"));
     QCOMPARE(a11y::role(findByText(&w.root, QStringLiteral("Buscando horarios libres…"))), QAccessible::StatusBar);
     QVERIFY(loads.answerNext(times({"9:00 a. m.", "9:15 a. m.", "9:30 a. m.", "9:45 a. m."})));
     QTRY_COMPARE(picker->state(), SlotPicker::State::Ready);
-    QCOMPARE(loads.request(0), kMonday);
+    QCOMPARE(loads.request(0), kMondayRequest);
     QCOMPARE(shownChoices(picker), (QStringList{"9:00 a. m.", "9:15 a. m.", "9:30 a. m.", "9:45 a. m."}));
     QCOMPARE(picker->statusText(), QString());
     QCOMPARE(form->values().value(QStringLiteral("startsAt")).toString(), QString());
@@ -999,7 +999,7 @@ void KitTest::slotPickerForgetsTheChoiceOnANewRequestOrReload()
     auto *picker = w.add(new SlotPicker(loads.loader()));
     QVERIFY(w.show());
     QSignalSpy values(picker, &SlotPicker::valueChanged);
-    picker->setRequest(kMonday);
+    picker->setRequest(kMondayRequest);
     QVERIFY(loads.answerNext(times({"9:00 a. m.", "9:15 a. m."})));
     QTRY_COMPARE(picker->state(), SlotPicker::State::Ready);
     QVERIFY(picker->setValue(picker->choices().at(1).value));
@@ -1040,7 +1040,7 @@ void KitTest::slotPickerKeepsTheChoiceOnARefreshWhileOffered()
     Window w;
     auto *picker = w.add(new SlotPicker(loads.loader()));
     QVERIFY(w.show());
-    picker->setRequest(kMonday);
+    picker->setRequest(kMondayRequest);
     QVERIFY(loads.answerNext(times({"9:00 a. m.", "9:15 a. m.", "9:30 a. m."})));
     QTRY_COMPARE(picker->state(), SlotPicker::State::Ready);
     QVERIFY(picker->setValue(picker->choices().at(1).value));
@@ -1069,7 +1069,7 @@ void KitTest::slotPickerDropsAnswersOfOlderRequests()
     Window w;
     auto *picker = w.add(new SlotPicker(loads.loader()));
     QVERIFY(w.show());
-    picker->setRequest(kMonday);
+    picker->setRequest(kMondayRequest);
     QTRY_COMPARE(loads.calls(), 1);
     picker->setRequest(kTuesday);
     QTRY_COMPARE(loads.calls(), 2);
@@ -1083,7 +1083,7 @@ void KitTest::slotPickerDropsAnswersOfOlderRequests()
     QCOMPARE(shownChoices(picker), QStringList{QStringLiteral("3:00 p. m.")});
 
     // Becoming incomplete drops what is on its way and shows the hint again.
-    picker->setRequest(kMonday);
+    picker->setRequest(kMondayRequest);
     picker->setRequest({0, QStringLiteral("r1"), QStringLiteral("2026-12-14"), QString()});
     QVERIFY(loads.answerNext(times({"8:00 a. m."})));
     QVERIFY(loads.settle());
@@ -1116,7 +1116,7 @@ void KitTest::slotPickerStates()
     Window w;
     auto *picker = w.add(new SlotPicker(loads.loader()));
     QVERIFY(w.show());
-    picker->setRequest(kMonday);
+    picker->setRequest(kMondayRequest);
     const FreeTimes given = answer == QLatin1String("error") ? FreeTimes{{}, QStringLiteral("Tu sesión terminó. Vuelve a ingresar.")} : FreeTimes{};
     QVERIFY(loads.answerNext(given, answer == QLatin1String("throw")));
     QTRY_COMPARE(int(picker->state()), state);
@@ -1135,7 +1135,7 @@ void KitTest::slotPickerColumnsFollowTheWindow()
         Window w(width);
         auto *picker = w.add(new SlotPicker(loads.loader()));
         QVERIFY(w.show());
-        picker->setRequest(kMonday);
+        picker->setRequest(kMondayRequest);
         QVERIFY(loads.answerNext(times({"1", "2", "3", "4", "5", "6", "7"})));
         QTRY_COMPARE(picker->state(), SlotPicker::State::Ready);
         QApplication::processEvents();
@@ -1177,7 +1177,7 @@ void KitTest::slotPickerFitsWholeLabelsToItsWidth()
     auto *picker = new SlotPicker(loads.loader(), QStringLiteral("startsAt"), room);
     roomLayout->addWidget(picker);
     QVERIFY(w.show());
-    picker->setRequest(kMonday);
+    picker->setRequest(kMondayRequest);
     QVERIFY(loads.answerNext(times({"9:45 a. m.", "10:00 a. m.", "10:15 a. m.", "11:30 a. m.", "11:45 a. m.",
                                     "12:00 p. m.", "12:15 p. m.", "12:30 p. m.", "12:45 p. m.", "1:00 p. m.", "1:15 p. m.",
                                     "1:30 p. m."})));
@@ -1224,7 +1224,7 @@ void KitTest::slotPickerHoldsFocusAcrossAReload()
     layout->addWidget(picker);
     layout->addWidget(save);
     QVERIFY(w.show());
-    picker->setRequest(kMonday);
+    picker->setRequest(kMondayRequest);
     QVERIFY(loads.answerNext(times({"9:00 a. m.", "9:15 a. m.", "9:30 a. m."})));
     QTRY_COMPARE(picker->state(), SlotPicker::State::Ready);
     QVERIFY(picker->setValue(picker->choices().at(1).value));

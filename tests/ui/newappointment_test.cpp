@@ -60,7 +60,7 @@ QString today()
     return todayKey(nowInstant());
 }
 
-Owner newOwner()
+Owner newFormOwner()
 {
     return test::signedInOwner(QStringLiteral("nueva"), QStringLiteral("Barbería El Cangrejo"));
 }
@@ -177,7 +177,7 @@ void NewAppointmentTest::initTestCase()
 
 void NewAppointmentTest::booksNewCustomer()
 {
-    const Owner owner = newOwner();
+    const Owner owner = newFormOwner();
     const QString day = tomorrow();
     auto window = test::openWorkspace(routes::newAppointment(day));
     NewAppointmentForm *form = waitForForm(window.get());
@@ -225,7 +225,7 @@ void NewAppointmentTest::booksNewCustomer()
 // the booking page offers the services when it is saved.
 void NewAppointmentTest::booksChosenServices()
 {
-    const Owner owner = newOwner();
+    const Owner owner = newFormOwner();
     const QList<ServiceItem> offered{{"corte", "Corte de cabello", 30, 800},
                                      {"barba", "Arreglo de barba con toalla caliente", 15, 500},
                                      {"tinte", "Tinte", 60, 2500}};
@@ -306,7 +306,7 @@ void NewAppointmentTest::booksChosenServices()
 
 void NewAppointmentTest::booksKnownCustomer()
 {
-    const Owner owner = newOwner();
+    const Owner owner = newFormOwner();
     QVERIFY(createCustomer(*owner.db, owner.uid, QStringLiteral("Luis Alberto Batista"), QStringLiteral("6987-6543"),
                            QStringLiteral("4-711-1234"), nowInstant())
                 .ok);
@@ -383,7 +383,7 @@ void NewAppointmentTest::fieldMessages()
     QFETCH(bool, chooseStart);
     QFETCH(QStringList, errors);
 
-    const Owner owner = newOwner();
+    const Owner owner = newFormOwner();
     const QString day = tomorrow();
     auto window = test::openWorkspace(routes::newAppointment(day));
     NewAppointmentForm *form = waitForForm(window.get());
@@ -414,7 +414,7 @@ void NewAppointmentTest::fieldMessages()
 
 void NewAppointmentTest::startTakenMeanwhile()
 {
-    const Owner owner = newOwner();
+    const Owner owner = newFormOwner();
     const QString day = tomorrow();
     // A low window: the form scrolls, so the owner can be scrolled down to "Guardar cita".
     auto window = test::openWorkspace(routes::newAppointment(day), {1280, 560});
@@ -505,7 +505,7 @@ void NewAppointmentTest::startingDay()
 {
     QFETCH(QString, dia);
     QFETCH(QString, expected);
-    newOwner();
+    newFormOwner();
     auto window = test::openWorkspace(routes::newAppointment(dia), {390, 844});
     NewAppointmentForm *form = waitForForm(window.get());
     QVERIFY(form);
@@ -523,7 +523,7 @@ void NewAppointmentTest::startingDay()
 
 void NewAppointmentTest::agendaOpensFormOnItsDay()
 {
-    const Owner owner = newOwner();
+    const Owner owner = newFormOwner();
     Resource ana{QString(), QStringLiteral("Ana"), QStringLiteral("person"), true, {}, {}};
     Resource beto{QString(), QStringLiteral("Beto"), QStringLiteral("person"), true, {}, {}};
     Resource gone{QString(), QStringLiteral("Carlos"), QStringLiteral("person"), false, {}, {}};
@@ -554,7 +554,7 @@ void NewAppointmentTest::agendaOpensFormOnItsDay()
 
 void NewAppointmentTest::wheelScrollsTheFormNotItsChoices()
 {
-    const Owner owner = newOwner();
+    const Owner owner = newFormOwner();
     for (const char *name : {"Ana", "Beto"}) {
         Resource barber{QString(), QString::fromLatin1(name), QStringLiteral("person"), true, {}, {}};
         saveResource(*owner.db, owner.uid, barber, nowInstant());
@@ -702,7 +702,7 @@ void NewAppointmentTest::refusalsWhileSaving()
     QFETCH(Setup, setup);
     QFETCH(QString, field);
     QFETCH(QString, message);
-    const Owner owner = newOwner();
+    const Owner owner = newFormOwner();
     const Resource station = ensureAgendaResource(*owner.db, owner.uid, nowInstant());
     const QString day = tomorrow();
     FormData form{{"nationalId", "8-2-2"},       {"name", "Beto Ruiz"},     {"phone", "6123-4567"},

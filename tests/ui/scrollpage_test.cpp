@@ -63,13 +63,6 @@ void showAt(QWidget *window, const QSize &size)
         QCoreApplication::processEvents();
 }
 
-// Whether `control` lies whole inside the visible part of `scroll`.
-bool wholeInView(QScrollArea *scroll, QWidget *control)
-{
-    const QRect at(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
-    return scroll->viewport()->rect().contains(at);
-}
-
 void checkScrolling(QScrollArea *scroll, QWidget *last, bool long_)
 {
     QScrollBar *bar = scroll->verticalScrollBar();

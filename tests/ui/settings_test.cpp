@@ -49,12 +49,12 @@ using test::tomorrow;
 
 namespace {
 
-Owner newOwner()
+Owner newSettingsOwner()
 {
     return test::signedInOwner(QStringLiteral("ajustes"), QStringLiteral("Barbería Ñandú"));
 }
 
-QString book(const Owner &owner, const char *time, std::optional<qint64> depositCents = {})
+QString bookSettingsVisit(const Owner &owner, const char *time, std::optional<qint64> depositCents = {})
 {
     ensureAgendaResource(*owner.db, owner.uid, nowInstant());
     const Customer customer{QStringLiteral("8-123-4567"), QStringLiteral("Carlos Ábrego"),
@@ -206,7 +206,7 @@ void SettingsTest::businessForm()
     QFETCH(QString, message);
     QFETCH(QString, storedPhone);
     QFETCH(QString, storedAddress);
-    const Owner owner = newOwner();
+    const Owner owner = newSettingsOwner();
     updateBusinessSettings(*owner.db, owner.uid, QStringLiteral("Barbería Ñandú"), QStringLiteral("+5072000000"),
                            QStringLiteral("Vía España"));
     auto window = openSettings();
@@ -257,14 +257,14 @@ static void closeHours(QWidget *window, const QString &startDay, const QString &
 
 void SettingsTest::blockOverAppointments()
 {
-    const Owner owner = newOwner();
+    const Owner owner = newSettingsOwner();
     QStringList ids;
     QString cancelled;
     try {
-        ids << book(owner, "10:00") << book(owner, "11:00");
-        cancelled = book(owner, "12:00");
+        ids << bookSettingsVisit(owner, "10:00") << bookSettingsVisit(owner, "11:00");
+        cancelled = bookSettingsVisit(owner, "12:00");
         QVERIFY(applyAppointmentEvent(*owner.db, owner.uid, cancelled, AppointmentEvent::Cancel, nowInstant()).ok);
-        const QString attended = book(owner, "13:00");
+        const QString attended = bookSettingsVisit(owner, "13:00");
         QVERIFY(applyAppointmentEvent(*owner.db, owner.uid, attended, AppointmentEvent::Complete,
                                           localTime(tomorrow(), QStringLiteral("13:00"))).ok);
     } catch (const std::exception &e) {
@@ -320,7 +320,7 @@ void SettingsTest::blockLabels()
     QFETCH(int, endOffset);
     QFETCH(QString, endTime);
     QFETCH(QString, endLabel);
-    const Owner owner = newOwner();
+    const Owner owner = newSettingsOwner();
     auto window = openSettings();
     QTRY_VERIFY_WITH_TIMEOUT(submitButton(window.get(), QStringLiteral("Guardar cambios")), kWait);
     const QString today = todayKey(nowInstant());
@@ -335,11 +335,11 @@ void SettingsTest::blockLabels()
 
 void SettingsTest::refundLeavesTheList()
 {
-    const Owner owner = newOwner();
+    const Owner owner = newSettingsOwner();
     QString id, later;
     try {
-        id = book(owner, "17:00", 1500);
-        later = book(owner, "10:00", 1000);
+        id = bookSettingsVisit(owner, "17:00", 1500);
+        later = bookSettingsVisit(owner, "10:00", 1000);
         for (const QString &cancelled : {id, later})
             QVERIFY(applyAppointmentEvent(*owner.db, owner.uid, cancelled, AppointmentEvent::Cancel, nowInstant()).ok);
     } catch (const std::exception &e) {
@@ -417,7 +417,7 @@ void SettingsTest::arrivingFocusesTheScreen()
     QFETCH(QString, arrived);
     QFETCH(QString, focused);
     QFETCH(QString, back);
-    newOwner();
+    newSettingsOwner();
     auto window = test::openWorkspace(from);
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -456,7 +456,7 @@ void SettingsTest::arrivingFocusesTheScreen()
 
 void SettingsTest::signOut()
 {
-    newOwner();
+    newSettingsOwner();
     auto window = openSettings();
     QTRY_VERIFY_WITH_TIMEOUT(submitButton(window.get(), QStringLiteral("Guardar cambios")), kWait);
     QPushButton *button = nullptr;

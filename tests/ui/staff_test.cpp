@@ -51,6 +51,7 @@ using testsupport::Owner;
 using test::kWait;
 using test::nowInstant;
 using test::waitFor;
+using test::wholeInView;
 
 namespace {
 
@@ -97,13 +98,6 @@ QScrollArea *settledScroll(QWidget *screen)
         QCoreApplication::processEvents();
     }
     return scroll;
-}
-
-// Whether `control` lies whole inside the visible part of `scroll`.
-bool wholeInView(QScrollArea *scroll, QWidget *control)
-{
-    const QRect at(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
-    return scroll->viewport()->rect().contains(at);
 }
 
 Resource barber(const QString &name)

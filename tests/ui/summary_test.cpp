@@ -33,7 +33,7 @@ using testsupport::Owner;
 
 namespace {
 
-const Instant kNow = localTime(QStringLiteral("2026-11-20"), QStringLiteral("12:00"));
+const Instant kSummaryNow = localTime(QStringLiteral("2026-11-20"), QStringLiteral("12:00"));
 
 // How many pixels of the image are close to `color`: what a chart painted in it shows.
 int pixelsOf(const QImage &image, const QColor &color)
@@ -69,10 +69,14 @@ Owner seededOwner()
                                  QStringLiteral("Corte"), std::nullopt, early, Channel::Desk, services)
             .id;
     };
-    applyAppointmentEvent(db, owner.uid, book(carlos, "2026-11-02", "09:00", full), QString(AppointmentEvent::Complete), kNow);
-    applyAppointmentEvent(db, owner.uid, book(jose, "2026-11-03", "15:00", cut), QString(AppointmentEvent::Complete), kNow);
-    applyAppointmentEvent(db, owner.uid, book(jose, "2026-11-04", "10:00", cut), QString(AppointmentEvent::MarkNoShow), kNow);
-    applyAppointmentEvent(db, owner.uid, book(carlos, "2026-11-05", "10:00", cut), QString(AppointmentEvent::Cancel), kNow);
+    applyAppointmentEvent(db, owner.uid, book(carlos, "2026-11-02", "09:00", full),
+                          QString(AppointmentEvent::Complete), kSummaryNow);
+    applyAppointmentEvent(db, owner.uid, book(jose, "2026-11-03", "15:00", cut), QString(AppointmentEvent::Complete),
+                          kSummaryNow);
+    applyAppointmentEvent(db, owner.uid, book(jose, "2026-11-04", "10:00", cut),
+                          QString(AppointmentEvent::MarkNoShow), kSummaryNow);
+    applyAppointmentEvent(db, owner.uid, book(carlos, "2026-11-05", "10:00", cut), QString(AppointmentEvent::Cancel),
+                          kSummaryNow);
     book(carlos, "2026-12-02", "10:00", cut);
     return owner;
 }
@@ -121,7 +125,7 @@ void SummaryScreenTest::initTestCase()
 void SummaryScreenTest::monthWithChartsThenEmptyDay()
 {
     const Owner owner = seededOwner();
-    const test::PinnedClock clock(kNow);
+    const test::PinnedClock clock(kSummaryNow);
     auto window = test::openWorkspace(routes::kSummary, {1280, 820}, clock.clock());
     SummaryScreen *screen = waitForSummary(window.get());
     QVERIFY(screen);

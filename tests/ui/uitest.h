@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -59,6 +60,13 @@ inline QWidget *findByAccessibleName(QWidget *root, const QString &name,
             return w;
     }
     return nullptr;
+}
+
+// Whether `control` lies whole inside the visible part of `scroll`.
+inline bool wholeInView(QScrollArea *scroll, QWidget *control)
+{
+    const QRect at(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+    return scroll->viewport()->rect().contains(at);
 }
 
 } // namespace vorna::test

@@ -41,8 +41,8 @@ namespace {
 
 // A Monday far from the real calendar, so the week never depends on the day the tests run.
 const QString kMonday = QStringLiteral("2030-03-04");
-QString day(int offset) { return addDays(kMonday, offset); }
-const Instant kNow = localTime(kMonday, QStringLiteral("08:00"));
+QString weekDay(int offset) { return addDays(kMonday, offset); }
+const Instant kWeekNow = localTime(kMonday, QStringLiteral("08:00"));
 
 QList<WeeklyHours> hours(QList<int> weekdays, const char *from, const char *to)
 {
@@ -58,21 +58,25 @@ QList<WeeklyHours> hours(QList<int> weekdays, const char *from, const char *to)
 struct WeekShop {
     testsupport::Owner owner = test::signedInOwner(QStringLiteral("semana"), QStringLiteral("Barbería Los Siete Días"));
     testsupport::Seeded seeded =
-        testsupport::Seed(owner, kNow)
+        testsupport::Seed(owner, kWeekNow)
             .staff(QStringLiteral("Ana Castillo"), hours({1, 2, 3, 4, 5, 6}, "09:00", "17:00"))
             .staff(QStringLiteral("Beto Ríos"), hours({1, 2, 3, 4, 5, 6}, "10:00", "14:00"))
             .customer(QStringLiteral("Carla Díaz"), QStringLiteral("6333-4444"), QStringLiteral("8-333-444"))
             .customer(QStringLiteral("Luis Ábrego"), QStringLiteral("6222-3344"), QStringLiteral("8-123-4567"))
             .customer(QStringLiteral("Marta Núñez"), QStringLiteral("6555-0101"), QStringLiteral("4-150-880"))
             .customer(QStringLiteral("Pedro Quintero"), QStringLiteral("6777-1212"), QStringLiteral("8-900-1122"))
-            .appointment({.day = day(0), .time = QStringLiteral("09:00"), .minutes = 30, .customer = QStringLiteral("Carla Díaz"),
+            .appointment({.day = weekDay(0), .time = QStringLiteral("09:00"), .minutes = 30,
+                         .customer = QStringLiteral("Carla Díaz"),
                           .description = QStringLiteral("Corte clásico"), .event = QString(AppointmentEvent::Complete),
                           .staff = QStringLiteral("Ana Castillo")})
-            .appointment({.day = day(0), .time = QStringLiteral("10:00"), .minutes = 45, .customer = QStringLiteral("Luis Ábrego"),
+            .appointment({.day = weekDay(0), .time = QStringLiteral("10:00"), .minutes = 45,
+                         .customer = QStringLiteral("Luis Ábrego"),
                           .description = QStringLiteral("Barba con toalla caliente"), .staff = QStringLiteral("Beto Ríos")})
-            .appointment({.day = day(3), .time = QStringLiteral("15:00"), .minutes = 60, .customer = QStringLiteral("Marta Núñez"),
+            .appointment({.day = weekDay(3), .time = QStringLiteral("15:00"), .minutes = 60,
+                         .customer = QStringLiteral("Marta Núñez"),
                           .description = QStringLiteral("Tinte"), .staff = QStringLiteral("Ana Castillo")})
-            .appointment({.day = day(0), .time = QStringLiteral("11:00"), .minutes = 30, .customer = QStringLiteral("Pedro Quintero"),
+            .appointment({.day = weekDay(0), .time = QStringLiteral("11:00"), .minutes = 30,
+                         .customer = QStringLiteral("Pedro Quintero"),
                           .description = QStringLiteral("Corte"), .event = QString(AppointmentEvent::Cancel),
                           .staff = QStringLiteral("Beto Ríos")})
             .apply();
@@ -81,7 +85,7 @@ struct WeekShop {
     QString id(const QString &name) const { return seeded.resource(name); }
 };
 
-test::PinnedClock pinned() { return test::PinnedClock(kNow); }
+test::PinnedClock pinned() { return test::PinnedClock(kWeekNow); }
 
 WeekScreen *weekScreen(QWidget *window)
 {
@@ -146,21 +150,21 @@ private slots:
     {
         WeekShop shop;
         const test::PinnedClock clock = pinned();
-        auto window = test::openWorkspace(routes::week(day(2)), {1280, 820}, clock.clock());
+        auto window = test::openWorkspace(routes::week(weekDay(2)), {1280, 820}, clock.clock());
         QTRY_VERIFY_WITH_TIMEOUT(weekScreen(window.get()), kWait);
         WeekScreen *screen = weekScreen(window.get());
         QCOMPARE(screen->monday(), kMonday);
         QVERIFY(screen->showsColumns());
 
         // Monday: two appointments (the cancelled one left out); Tuesday: Ana 8 h and Beto 4 h free.
-        auto *monday = shown<WeekDayHeader>(window.get(), QStringLiteral("day-") + day(0));
+        auto *monday = shown<WeekDayHeader>(window.get(), QStringLiteral("day-") + weekDay(0));
         QVERIFY(monday);
         QVERIFY2(monday->accessibleName().startsWith(QStringLiteral("Lunes 4 de marzo, hoy, 2 citas, ")),
                  qPrintable(monday->accessibleName()));
-        auto *tuesday = shown<WeekDayHeader>(window.get(), QStringLiteral("day-") + day(1));
+        auto *tuesday = shown<WeekDayHeader>(window.get(), QStringLiteral("day-") + weekDay(1));
         QVERIFY(tuesday);
         QCOMPARE(tuesday->accessibleName(), QStringLiteral("Martes 5 de marzo, 0 citas, 12 h libres"));
-        QCOMPARE(shown<WeekDayHeader>(window.get(), QStringLiteral("day-") + day(6))->accessibleName(),
+        QCOMPARE(shown<WeekDayHeader>(window.get(), QStringLiteral("day-") + weekDay(6))->accessibleName(),
                  QStringLiteral("Domingo 10 de marzo, 0 citas, Sin horas libres"));
 
         // The attended one is dimmed and says so; with every barber shown, each block names its barber.
@@ -176,9 +180,9 @@ private slots:
         // The week after, on the same screen, and back to this week.
         QWidget *next = test::findByAccessibleName(window.get(), QStringLiteral("Semana siguiente"));
         click(next);
-        QTRY_COMPARE_WITH_TIMEOUT(screen->monday(), day(7), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->monday(), weekDay(7), kWait);
         QCOMPARE(weekScreen(window.get()), screen);
-        QTRY_COMPARE_WITH_TIMEOUT(headerName(window.get(), day(7)), QStringLiteral("Lunes 11 de marzo, 0 citas, 12 h libres"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(headerName(window.get(), weekDay(7)), QStringLiteral("Lunes 11 de marzo, 0 citas, 12 h libres"), kWait);
         RouteLink *thisWeek = nullptr;
         for (RouteLink *link : window->findChildren<RouteLink *>()) {
             if (link->text() == QStringLiteral("Volver a esta semana") && link->isVisibleTo(window.get()))
@@ -187,14 +191,15 @@ private slots:
         QVERIFY(thisWeek);
         click(thisWeek);
         QTRY_COMPARE_WITH_TIMEOUT(screen->monday(), kMonday, kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(headerName(window.get(), day(1)).startsWith(QStringLiteral("Martes 5 de marzo")), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(headerName(window.get(), weekDay(1)).startsWith(QStringLiteral("Martes 5 de marzo")),
+                                 kWait);
         QVERIFY(!thisWeek->isVisibleTo(window.get()));
 
-        tuesday = shown<WeekDayHeader>(window.get(), QStringLiteral("day-") + day(1));
+        tuesday = shown<WeekDayHeader>(window.get(), QStringLiteral("day-") + weekDay(1));
         click(tuesday);
-        QTRY_COMPARE_WITH_TIMEOUT(currentAddress(window.get()), routes::agendaDay(day(1)), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(currentAddress(window.get()), routes::agendaDay(weekDay(1)), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(window->findChild<AgendaScreen *>() && window->findChild<AgendaScreen *>()->isVisible(), kWait);
-        QCOMPARE(window->findChild<AgendaScreen *>()->day(), day(1));
+        QCOMPARE(window->findChild<AgendaScreen *>()->day(), weekDay(1));
     }
 
     // A booking made on another computer shows in the week while the focus and the scroll
@@ -211,15 +216,15 @@ private slots:
         const Customer regular{QStringLiteral("8-600-6006"), QStringLiteral("Iris Soto"), QStringLiteral("+50768880000"), std::nullopt};
         for (int i = 0; i < 8; ++i)
             QVERIFY(createAppointment(*shop.other, shop.owner.uid, regular, ana,
-                                      localTime(day(0), QStringLiteral("11:00")).plusMinutes(30 * i), 30,
-                                      QStringLiteral("Corte"), std::nullopt, kNow)
+                                      localTime(weekDay(0), QStringLiteral("11:00")).plusMinutes(30 * i), 30,
+                                      QStringLiteral("Corte"), std::nullopt, kWeekNow)
                         .ok);
         const test::PinnedClock clock = pinned();
-        auto window = test::openWorkspace(routes::week(day(0)), {1280, 560}, clock.clock());
+        auto window = test::openWorkspace(routes::week(weekDay(0)), {1280, 560}, clock.clock());
         QTRY_VERIFY_WITH_TIMEOUT(weekScreen(window.get()), kWait);
         WeekScreen *screen = weekScreen(window.get());
 
-        auto *thursday = shown<WeekDayHeader>(window.get(), QStringLiteral("day-") + day(3));
+        auto *thursday = shown<WeekDayHeader>(window.get(), QStringLiteral("day-") + weekDay(3));
         QVERIFY(thursday);
         thursday->setFocus(Qt::TabFocusReason);
         auto *scroll = screen->findChild<QScrollArea *>();
@@ -235,11 +240,12 @@ private slots:
             if (r.id == shop.id(QStringLiteral("Beto Ríos")))
                 beto = r;
         }
-        QVERIFY(createAppointment(*shop.other, shop.owner.uid, walkIn, beto, localTime(day(3), QStringLiteral("12:00")), 60,
-                                  QStringLiteral("Corte"), std::nullopt, kNow)
+        QVERIFY(createAppointment(*shop.other, shop.owner.uid, walkIn, beto, localTime(weekDay(3),
+                                                                                       QStringLiteral("12:00")), 60,
+                                  QStringLiteral("Corte"), std::nullopt, kWeekNow)
                     .ok);
-        QTRY_COMPARE_WITH_TIMEOUT(headerName(window.get(), day(3)), QStringLiteral("Jueves 7 de marzo, 2 citas, 10 h libres"), kWait);
-        auto *redrawn = shown<WeekDayHeader>(window.get(), QStringLiteral("day-") + day(3));
+        QTRY_COMPARE_WITH_TIMEOUT(headerName(window.get(), weekDay(3)), QStringLiteral("Jueves 7 de marzo, 2 citas, 10 h libres"), kWait);
+        auto *redrawn = shown<WeekDayHeader>(window.get(), QStringLiteral("day-") + weekDay(3));
         QVERIFY(redrawn != thursday);
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget *>(redrawn), kWait);
         QCOMPARE(scroll->verticalScrollBar()->value(), scrolled);
@@ -258,8 +264,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(screen->barber(), beto.id, kWait);
         QCOMPARE(weekScreen(window.get()), screen);
         QCOMPARE(currentAddress(window.get()), routes::week(kMonday, beto.id));
-        QTRY_COMPARE_WITH_TIMEOUT(headerName(window.get(), day(1)), QStringLiteral("Martes 5 de marzo, 0 citas, 4 h libres"), kWait);
-        QCOMPARE(headerName(window.get(), day(3)), QStringLiteral("Jueves 7 de marzo, 1 cita, 3 h libres"));
+        QTRY_COMPARE_WITH_TIMEOUT(headerName(window.get(), weekDay(1)), QStringLiteral("Martes 5 de marzo, 0 citas, 4 h libres"), kWait);
+        QCOMPARE(headerName(window.get(), weekDay(3)), QStringLiteral("Jueves 7 de marzo, 1 cita, 3 h libres"));
         QCOMPARE(screen->days().at(0).appointments.size(), qsizetype(1));
     }
 
@@ -268,7 +274,7 @@ private slots:
     {
         WeekShop shop;
         const test::PinnedClock clock = pinned();
-        auto window = test::openWorkspace(routes::week(day(4)), {390, 844}, clock.clock());
+        auto window = test::openWorkspace(routes::week(weekDay(4)), {390, 844}, clock.clock());
         QTRY_VERIFY_WITH_TIMEOUT(weekScreen(window.get()), kWait);
         QVERIFY(!weekScreen(window.get())->showsColumns());
         QVERIFY(!window->findChild<WeekBlock *>());
@@ -281,8 +287,8 @@ private slots:
         QVERIFY2(rows.at(3).contains(QStringLiteral("Jueves 7 de marzo")) && rows.at(3).contains(QStringLiteral("1 cita · 11 h libres")),
                  qPrintable(rows.join(u'\n')));
 
-        click(shown<LinkCard>(window.get(), QStringLiteral("day-") + day(3)));
-        QTRY_COMPARE_WITH_TIMEOUT(currentAddress(window.get()), routes::agendaDay(day(3)), kWait);
+        click(shown<LinkCard>(window.get(), QStringLiteral("day-") + weekDay(3)));
+        QTRY_COMPARE_WITH_TIMEOUT(currentAddress(window.get()), routes::agendaDay(weekDay(3)), kWait);
     }
 
     // "Semana" on the agenda leads to the agenda day's week; "Imprimir" reads the day and hands
@@ -292,7 +298,7 @@ private slots:
     {
         WeekShop shop;
         const test::PinnedClock clock = pinned();
-        auto window = test::openWorkspace(routes::agendaDay(day(0)), {1280, 820}, clock.clock());
+        auto window = test::openWorkspace(routes::agendaDay(weekDay(0)), {1280, 820}, clock.clock());
         QTRY_VERIFY_WITH_TIMEOUT(window->findChild<AgendaScreen *>() && window->findChild<AgendaScreen *>()->isVisible(), kWait);
         RouteLink *week = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(week = [&]() -> RouteLink * {
@@ -302,11 +308,11 @@ private slots:
             }
             return nullptr;
         }(), kWait);
-        QCOMPARE(week->route(), routes::week(day(0)));
+        QCOMPARE(week->route(), routes::week(weekDay(0)));
 
         auto *printer = window->findChild<DaySheetPrinter *>();
         QVERIFY(printer && printer->isVisibleTo(window.get()));
-        QCOMPARE(printer->day(), day(0));
+        QCOMPARE(printer->day(), weekDay(0));
         QSignalSpy printed(printer, &DaySheetPrinter::printed);
         click(printer->button());
         QTRY_VERIFY_WITH_TIMEOUT(printer->dialog() && printer->dialog()->isVisible(), kWait);

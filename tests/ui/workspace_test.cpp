@@ -15,6 +15,7 @@
 #include "store/runtime.h"
 #include "testsupport/seed.h"
 #include "storeproxy.h"
+#include "tests/waiting.h"
 #include "ui/elements/authwatch.h"
 #include "ui/workspace/agenda/agendalayout.h"
 #include "ui/workspace/gate/panelgate.h"
@@ -37,7 +38,7 @@ using vorna::test::findByText;
 
 namespace {
 
-constexpr int kWait = 20000;
+using vorna::test::kWait;
 
 // Monday 10 March 2025, 10:05 in Panama.
 const QString kToday = QStringLiteral("2025-03-10");
@@ -50,7 +51,7 @@ using testsupport::Owner;
 using Steps = std::function<void(testsupport::Seed &)>;
 
 // A newly signed-up owner, signed in, with a business of that name unless it is empty.
-Owner newOwner(const QString &businessName)
+Owner newAgendaOwner(const QString &businessName)
 {
     const Owner owner = testsupport::signUpOwner(getCloud(), QStringLiteral("agenda"));
     if (!businessName.isEmpty())
@@ -233,7 +234,7 @@ void WorkspaceTest::frameFollowsWindowWidth()
     QFETCH(int, width);
     QFETCH(bool, sidePanel);
     const QString name = QStringLiteral("Barbería Los Hermanos Castillo de Sánchez");
-    const Owner owner = newOwner(name);
+    const Owner owner = newAgendaOwner(name);
     auto window = openWindow(QStringLiteral("/app/agenda/"), {width, 820});
     QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("Hoy")), kWait);
 
@@ -273,7 +274,7 @@ void WorkspaceTest::frameFollowsWindowWidth()
 
 void WorkspaceTest::businessNameFollowsSettings()
 {
-    const Owner owner = newOwner(QStringLiteral("Barbería El Centro"));
+    const Owner owner = newAgendaOwner(QStringLiteral("Barbería El Centro"));
     auto window = openWindow(QStringLiteral("/app/agenda/?dia=2025-03-12"));
     QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("Barbería El Centro")), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("Miércoles")), kWait);
@@ -363,7 +364,7 @@ void WorkspaceTest::agendaDay()
     QFETCH(QStringList, rows);
     QFETCH(QString, summary);
 
-    const Owner owner = newOwner(QStringLiteral("Barbería Bella Vista"));
+    const Owner owner = newAgendaOwner(QStringLiteral("Barbería Bella Vista"));
     try {
         testsupport::Seed seed(owner, kNow);
         steps(seed);
@@ -393,7 +394,7 @@ void WorkspaceTest::agendaDay()
 
 void WorkspaceTest::agendaLinks()
 {
-    const Owner owner = newOwner(QStringLiteral("Barbería San Francisco"));
+    const Owner owner = newAgendaOwner(QStringLiteral("Barbería San Francisco"));
     QString id;
     try {
         id = testsupport::Seed(owner, kNow)
@@ -447,7 +448,7 @@ void WorkspaceTest::agendaLinks()
 
 void WorkspaceTest::agendaShowsErrorWhenStoreUnreachable()
 {
-    const Owner owner = newOwner(QStringLiteral("Barbería La Esquina"));
+    const Owner owner = newAgendaOwner(QStringLiteral("Barbería La Esquina"));
     auto window = openWindow(QStringLiteral("/app/agenda/"));
     QTRY_COMPARE_WITH_TIMEOUT(summaryText(window.get()), QStringLiteral("0 citas · hay horas libres"), kWait);
 
@@ -470,7 +471,7 @@ void WorkspaceTest::agendaShowsErrorWhenStoreUnreachable()
 
 void WorkspaceTest::sectionFailureShowsAgendaErrorView()
 {
-    const Owner owner = newOwner(QStringLiteral("Barbería El Prado"));
+    const Owner owner = newAgendaOwner(QStringLiteral("Barbería El Prado"));
     int attempts = 0;
     auto window = openWindow(QStringLiteral("/app/agenda/cita/?id=abc123"), {1280, 820}, [&attempts](ScreenRegistry &r) {
         r.addScreen(QStringLiteral("/app/agenda/cita/"), [&attempts](const QUrlQuery &) -> QWidget * {
@@ -493,7 +494,7 @@ void WorkspaceTest::sectionFailureShowsAgendaErrorView()
 
 void WorkspaceTest::newBusinessRouteHasNoGate()
 {
-    const Owner owner = newOwner(QString());
+    const Owner owner = newAgendaOwner(QString());
     auto window = openWindow(QStringLiteral("/app/nuevo-negocio/"));
     QTRY_VERIFY_WITH_TIMEOUT(findByText(window.get(), QStringLiteral("Crear negocio")), kWait);
     // Under the brand, without the gate (which would send an owner without a business right

@@ -23,7 +23,7 @@ using namespace vorna;
 namespace {
 
 // Monday 10 March 2025 in Panama; the day before is a Sunday.
-const QString kToday = QStringLiteral("2025-03-10");
+const QString kRulesToday = QStringLiteral("2025-03-10");
 
 Instant at(const QString &day, const char *time)
 {
@@ -201,21 +201,21 @@ void WorkspaceRulesTest::agendaRows_data()
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<QString>("summary");
 
-    const QString tomorrow = addDays(kToday, 1);
-    const QString yesterday = addDays(kToday, -1);
+    const QString tomorrow = addDays(kRulesToday, 1);
+    const QString yesterday = addDays(kRulesToday, -1);
 
     QTest::newRow("today at 10:05 with nothing booked")
-        << kToday << QList<Appointment>{} << QList<TimeOff>{} << false << at(kToday, "10:05")
+        << kRulesToday << QList<Appointment>{} << QList<TimeOff>{} << false << at(kRulesToday, "10:05")
         << QStringList{"Ahora 10:05 a. m.", "10:15 a. m. Libre hasta las 9:00 p. m."}
         << "0 citas · hay horas libres";
     QTest::newRow("today at 20:40 the last quarter hours are too short")
-        << kToday << QList<Appointment>{} << QList<TimeOff>{} << false << at(kToday, "20:40")
+        << kRulesToday << QList<Appointment>{} << QList<TimeOff>{} << false << at(kRulesToday, "20:40")
         << QStringList{"Ahora 8:40 p. m."} << "0 citas";
     QTest::newRow("a future day is free from 07:00; 25 minutes between bookings are not shown, 30 are")
         << tomorrow
         << QList<Appointment>{appointment("a", tomorrow, "09:00", "10:00"), appointment("b", tomorrow, "10:25", "11:00"),
                               appointment("c", tomorrow, "11:30", "12:00")}
-        << QList<TimeOff>{} << false << at(kToday, "10:05")
+        << QList<TimeOff>{} << false << at(kRulesToday, "10:05")
         << QStringList{"7:00 a. m. Libre hasta las 9:00 a. m.", "9:00 a. m. cita a", "10:25 a. m. cita b",
                        "11:00 a. m. Libre hasta las 11:30 a. m.", "11:30 a. m. cita c",
                        "12:00 p. m. Libre hasta las 9:00 p. m."}
@@ -225,7 +225,7 @@ void WorkspaceRulesTest::agendaRows_data()
         << QList<Appointment>{appointment("a", tomorrow, "09:00", "10:00", AppointmentStatus::Completed),
                               appointment("b", tomorrow, "10:00", "11:00", AppointmentStatus::NoShow),
                               appointment("c", tomorrow, "11:00", "12:00", AppointmentStatus::PendingDeposit)}
-        << QList<TimeOff>{} << false << at(kToday, "10:05")
+        << QList<TimeOff>{} << false << at(kRulesToday, "10:05")
         << QStringList{"7:00 a. m. Libre hasta las 9:00 p. m.", "9:00 a. m. cita a", "10:00 a. m. cita b",
                        "11:00 a. m. cita c"}
         << "3 citas · hay horas libres";
@@ -236,39 +236,41 @@ void WorkspaceRulesTest::agendaRows_data()
                a.slotIds = slotIdsFor(a.resourceId, a.startsAt, a.endsAt);
                return a;
            }()}
-        << QList<TimeOff>{} << false << at(kToday, "10:05")
+        << QList<TimeOff>{} << false << at(kRulesToday, "10:05")
         << QStringList{"7:00 a. m. Libre hasta las 11:00 a. m.", "11:00 a. m. cita c",
                        "12:00 p. m. Libre hasta las 9:00 p. m."}
         << "1 cita · hay horas libres";
     QTest::newRow("a past day has neither free rows nor the present moment")
         << yesterday << QList<Appointment>{appointment("a", yesterday, "16:00", "16:30")} << QList<TimeOff>{} << false
-        << at(kToday, "10:05") << QStringList{"4:00 p. m. cita a"} << "1 cita";
+        << at(kRulesToday, "10:05") << QStringList{"4:00 p. m. cita a"} << "1 cita";
     QTest::newRow("a closure from yesterday evening to tomorrow morning runs to midnight")
-        << kToday << QList<Appointment>{} << QList<TimeOff>{closure(at(yesterday, "18:00"), at(tomorrow, "09:00"))}
-        << false << at(kToday, "10:05")
+        << kRulesToday << QList<Appointment>{} << QList<TimeOff>{closure(at(yesterday, "18:00"), at(tomorrow, "09:00"))}
+        << false << at(kRulesToday, "10:05")
         << QStringList{"12:00 a. m. Cerrado, Hasta las medianoche", "Ahora 10:05 a. m."} << "0 citas";
     QTest::newRow("a closure that began the day before ends in the morning, with its reason")
         << tomorrow << QList<Appointment>{}
-        << QList<TimeOff>{closure(at(kToday, "22:00"), at(tomorrow, "09:00"), QStringLiteral("Inventario"))} << false
-        << at(kToday, "10:05")
+        << QList<TimeOff>{closure(at(kRulesToday, "22:00"), at(tomorrow, "09:00"),
+                                  QStringLiteral("Inventario"))} << false
+        << at(kRulesToday, "10:05")
         << QStringList{"12:00 a. m. Cerrado, Hasta las 9:00 a. m. · Inventario", "9:00 a. m. Libre hasta las 9:00 p. m."}
         << "0 citas · hay horas libres";
     QTest::newRow("the present moment comes before a booking at the same minute")
-        << kToday << QList<Appointment>{appointment("a", kToday, "10:05", "10:35")} << QList<TimeOff>{} << false
-        << at(kToday, "10:05")
+        << kRulesToday << QList<Appointment>{appointment("a", kRulesToday, "10:05",
+                                                         "10:35")} << QList<TimeOff>{} << false
+        << at(kRulesToday, "10:05")
         << QStringList{"Ahora 10:05 a. m.", "10:05 a. m. cita a", "10:45 a. m. Libre hasta las 9:00 p. m."}
         << "1 cita · hay horas libres";
     QTest::newRow("equal starts: bookings, then closures, then free stretches")
         << tomorrow
         << QList<Appointment>{appointment("a", tomorrow, "07:00", "07:30", AppointmentStatus::Completed),
                               appointment("b", tomorrow, "07:30", "08:00", AppointmentStatus::Completed)}
-        << QList<TimeOff>{closure(at(tomorrow, "07:00"), at(tomorrow, "07:30"))} << false << at(kToday, "10:05")
+        << QList<TimeOff>{closure(at(tomorrow, "07:00"), at(tomorrow, "07:30"))} << false << at(kRulesToday, "10:05")
         << QStringList{"7:00 a. m. cita a", "7:00 a. m. Cerrado, Hasta las 7:30 a. m.", "7:30 a. m. cita b",
                        "7:30 a. m. Libre hasta las 9:00 p. m."}
         << "2 citas · hay horas libres";
     QTest::newRow("with two barbers no free rows are shown")
         << tomorrow << QList<Appointment>{appointment("a", tomorrow, "09:00", "09:30")} << QList<TimeOff>{} << true
-        << at(kToday, "10:05") << QStringList{"9:00 a. m. cita a"} << "1 cita";
+        << at(kRulesToday, "10:05") << QStringList{"9:00 a. m. cita a"} << "1 cita";
 }
 
 void WorkspaceRulesTest::agendaRows()
@@ -298,7 +300,7 @@ void WorkspaceRulesTest::freeRowsAreTheBookableTime_data()
     QTest::addColumn<QList<TimeOff>>("ownClosures");
     QTest::addColumn<QStringList>("free");
 
-    const QString day = addDays(kToday, 1);
+    const QString day = addDays(kRulesToday, 1);
     const Resource luis = resource(QStringLiteral("luis"), {{"08:10", "17:50"}});
     const auto on = [](Appointment a, const QString &resourceId) {
         a.resourceId = resourceId;
@@ -330,11 +332,11 @@ void WorkspaceRulesTest::freeRowsAreTheBookableTime()
     QFETCH(QList<TimeOff>, businessClosures);
     QFETCH(QList<TimeOff>, ownClosures);
     QFETCH(QStringList, free);
-    AgendaDay data{addDays(kToday, 1), items, businessClosures, false};
+    AgendaDay data{addDays(kRulesToday, 1), items, businessClosures, false};
     data.bookable = bookable;
     data.bookableTimeOff = ownClosures;
     QStringList shown;
-    for (const AgendaRow &row : buildAgendaRows(data, at(kToday, "10:05"))) {
+    for (const AgendaRow &row : buildAgendaRows(data, at(kRulesToday, "10:05"))) {
         if (row.kind == AgendaRowKind::Free)
             shown << timeLabel(row.at) + QLatin1Char(' ') + freeRowText(row);
     }
@@ -345,7 +347,7 @@ void WorkspaceRulesTest::agendaTitle_data()
 {
     QTest::addColumn<QString>("day");
     QTest::addColumn<QString>("title");
-    QTest::newRow("today") << kToday << "Hoy";
+    QTest::newRow("today") << kRulesToday << "Hoy";
     QTest::newRow("tomorrow") << "2025-03-11" << "Mañana";
     QTest::newRow("the day after tomorrow, with an accented weekday") << "2025-03-12" << "Miércoles";
     QTest::newRow("yesterday") << "2025-03-09" << "Domingo";
@@ -356,17 +358,17 @@ void WorkspaceRulesTest::agendaTitle()
 {
     QFETCH(QString, day);
     QFETCH(QString, title);
-    QCOMPARE(vorna::agendaTitle(day, kToday), title);
+    QCOMPARE(vorna::agendaTitle(day, kRulesToday), title);
 }
 
 void WorkspaceRulesTest::dayFromQuery_data()
 {
     QTest::addColumn<QString>("dia");
     QTest::addColumn<QString>("day");
-    QTest::newRow("no day") << "" << kToday;
-    QTest::newRow("30 February") << "2025-02-30" << kToday;
-    QTest::newRow("a word") << "mañana" << kToday;
-    QTest::newRow("a one-digit month") << "2025-3-12" << kToday;
+    QTest::newRow("no day") << "" << kRulesToday;
+    QTest::newRow("30 February") << "2025-02-30" << kRulesToday;
+    QTest::newRow("a word") << "mañana" << kRulesToday;
+    QTest::newRow("a one-digit month") << "2025-3-12" << kRulesToday;
     QTest::newRow("a real day") << "2025-03-12" << "2025-03-12";
     QTest::newRow("29 February of a leap year") << "2024-02-29" << "2024-02-29";
 }
@@ -375,7 +377,7 @@ void WorkspaceRulesTest::dayFromQuery()
 {
     QFETCH(QString, dia);
     QFETCH(QString, day);
-    QCOMPARE(agendaDayFor(dia, at(kToday, "23:59")), day);
+    QCOMPARE(agendaDayFor(dia, at(kRulesToday, "23:59")), day);
 }
 
 void WorkspaceRulesTest::appointmentDetail_data()
@@ -397,8 +399,8 @@ void WorkspaceRulesTest::appointmentDetail()
     QFETCH(QString, description);
     QFETCH(QString, end);
     QFETCH(QString, detail);
-    Appointment a = appointment("a", kToday, "09:00", "09:00");
-    a.endsAt = localTime(kToday, end);
+    Appointment a = appointment("a", kRulesToday, "09:00", "09:00");
+    a.endsAt = localTime(kRulesToday, end);
     a.resourceName = QStringLiteral("Carlos Pérez");
     a.description = description;
     QCOMPARE(appointmentDetailText(a, byBarber), detail);
@@ -509,9 +511,9 @@ void WorkspaceRulesTest::nextToRemind()
     QList<ReminderEntry> entries;
     for (int i = 0; i < sent.size(); ++i) {
         ReminderEntry e;
-        e.appointment = appointment(QString::number(i), kToday, "09:00", "09:30");
+        e.appointment = appointment(QString::number(i), kRulesToday, "09:00", "09:30");
         if (sent[i] == u's')
-            e.appointment.reminderSentAt = at(kToday, "07:00");
+            e.appointment.reminderSentAt = at(kRulesToday, "07:00");
         entries.append(e);
     }
     QCOMPARE(vorna::nextToRemind(entries, current), next);
@@ -548,15 +550,16 @@ void WorkspaceRulesTest::freeNowOffers()
     QList<Interval> held;
     for (const QString &span : busy.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QStringList ends = span.split(QLatin1Char('-'));
-        held.append({localTime(kToday, ends[0]), localTime(kToday, ends[1])});
+        held.append({localTime(kRulesToday, ends[0]), localTime(kRulesToday, ends[1])});
     }
     FreeNow data;
-    data.day = kToday;
+    data.day = kRulesToday;
     Resource luis;
     luis.id = QStringLiteral("luis");
     luis.name = QStringLiteral("Luis");
-    data.columns.append({luis, BookableDay::fromIntervals({{at(kToday, "09:00"), at(kToday, "13:00")}}, held)});
-    const QList<FreeNowOffer> offers = vorna::freeNowOffers(data, localTime(kToday, now));
+    data.columns.append({luis, BookableDay::fromIntervals({{at(kRulesToday, "09:00"), at(kRulesToday, "13:00")}},
+                                                          held)});
+    const QList<FreeNowOffer> offers = vorna::freeNowOffers(data, localTime(kRulesToday, now));
     QCOMPARE(offers.size(), 1);
     QCOMPARE(freeNowText(offers[0]), text);
     QCOMPARE(offers[0].walkInMinutes, minutes);
