@@ -24,6 +24,9 @@ function(vorna_test)
     target_link_libraries(${suite} PRIVATE Qt6::Test)
     target_include_directories(${suite} PRIVATE ${PROJECT_SOURCE_DIR})
     set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/testmain.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    # g++ takes a test source in a unity batch for a header, and warns when a test's lambda
+    # captures one of that source's own helpers; in a source of its own the same code is fine.
+    target_compile_options(${suite} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   target_sources(${suite} PRIVATE ${T_SOURCES})
   target_link_libraries(${suite} PRIVATE ${T_LIBS})
