@@ -14,7 +14,6 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
-#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <condition_variable>
@@ -593,9 +592,11 @@ void BookingPageTest::raceWithTheFrontDesk()
 
     int pageWins = 0;
     int deskWins = 0;
-    // The front desk starts at once, or a little after the page, so that either may come first.
-    const QList<QPair<const char *, int>> rounds{{"11:00", 0}, {"12:00", 80}, {"13:00", 250}};
-    for (const auto &[time, delayMs] : rounds) {
+    // The front desk's booking is stored before the page sends, goes out beside the page's, or
+    // follows once the page has its answer: each order is awaited, never timed.
+    enum class Desk { First, Beside, After };
+    const QList<QPair<const char *, Desk>> rounds{{"11:00", Desk::First}, {"12:00", Desk::Beside}, {"13:00", Desk::After}};
+    for (const auto &[time, order] : rounds) {
         QVERIFY(settled(page));
         click(freeCell(window.get(), QStringLiteral("Ana"), day, time));
         booking::BookingDialogContent *content = dialogContent(window.get());
@@ -603,17 +604,29 @@ void BookingPageTest::raceWithTheFrontDesk()
         click(findByText(openDialog(window.get()), QStringLiteral("Corte")));
         fill(content->detailsForm(), customer(++m_customers));
 
-        // The front desk books the same half hour on a client of its own at the same moment.
+        // The front desk books the same half hour on a client of its own.
         const Instant start = localTime(day, QString::fromLatin1(time));
         const Customer walkIn{QStringLiteral("8-900-%1").arg(1000 + m_customers), QStringLiteral("Cliente del mostrador"),
                               QStringLiteral("+50769%1").arg(100000 + m_customers), std::nullopt};
-        QFuture<CreateAppointmentResult> desk = QtConcurrent::run([uid = shop.seeded.owner.uid, ana, walkIn, start, delay = delayMs] {
-            QThread::msleep(delay);
-            return createAppointment(*testsupport::ownerStore(uid), uid, walkIn, ana, start, 30,
-                                     QStringLiteral("Corte"), std::nullopt, nowInstant());
-        });
-        click(content->detailsForm()->submitButton());
+        const auto bookAtTheDesk = [uid = shop.seeded.owner.uid, ana, walkIn, start] {
+            return QtConcurrent::run([uid, ana, walkIn, start] {
+                return createAppointment(*testsupport::ownerStore(uid), uid, walkIn, ana, start, 30,
+                                         QStringLiteral("Corte"), std::nullopt, nowInstant());
+            });
+        };
         QPointer<booking::DetailsForm> form = content->detailsForm();
+        QFuture<CreateAppointmentResult> desk;
+        if (order == Desk::First) {
+            desk = bookAtTheDesk();
+            QVERIFY(waitFor([&] { return desk.isFinished(); }));
+        }
+        click(form->submitButton());
+        if (order == Desk::Beside)
+            desk = bookAtTheDesk();
+        if (order == Desk::After) {
+            QVERIFY(waitFor([&] { return !form || !form->isSending(); }));
+            desk = bookAtTheDesk();
+        }
         QVERIFY(waitFor([&] { return desk.isFinished() && (!form || !form->isSending()); }));
         const CreateAppointmentResult deskResult = desk.result();
         const bool pageBooked = !openDialog(window.get());
