@@ -4,6 +4,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace vorna::testsupport {
@@ -69,15 +70,25 @@ QByteArray BookingService::log() const
 
 bool BookingService::stop(int timeoutMs)
 {
-    if (m_process->state() == QProcess::NotRunning)
-        return m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
-    m_process->terminate();
-    if (!m_process->waitForFinished(timeoutMs)) {
-        m_process->kill();
-        m_process->waitForFinished(5000);
-        return false;
+    bool hung = false;
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(timeoutMs)) {
+            hung = true;
+            m_process->kill();
+            m_process->waitForFinished(5000);
+        }
     }
-    return m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
+    const bool clean = !hung && m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
+    if (!clean) {
+        // Whoever sees the failure needs to know how it ended and what it logged last.
+        const QByteArray logged = log();
+        std::fprintf(stderr, "booking service %s (%s %d); the end of its log:\n%s\n",
+                     hung ? "did not stop within the bound" : "did not end cleanly",
+                     m_process->exitStatus() == QProcess::CrashExit ? "signal" : "status", m_process->exitCode(),
+                     logged.right(6000).constData());
+    }
+    return clean;
 }
 
 } // namespace vorna::testsupport

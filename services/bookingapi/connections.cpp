@@ -275,7 +275,7 @@ ConnectionServer::~ConnectionServer()
     stop();
     for (auto &[fd, c] : m_open)
         ::close(fd);
-    for (int fd : {m_listen, m_epoll, m_wakeup})
+    for (int fd : {m_listen, m_epoll, m_wakeup.load()})
         if (fd >= 0)
             ::close(fd);
 }
@@ -320,9 +320,9 @@ void ConnectionServer::stop()
 
 void ConnectionServer::wake()
 {
-    if (m_wakeup >= 0) {
+    if (const int wakeup = m_wakeup; wakeup >= 0) {
         const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(m_wakeup, &one, sizeof one);
+        [[maybe_unused]] const ssize_t written = ::write(wakeup, &one, sizeof one);
     }
 }
 

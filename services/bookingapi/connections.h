@@ -77,7 +77,7 @@ private:
     ConnectionLimits m_limits;
     int m_listen = -1;
     int m_epoll = -1;
-    int m_wakeup = -1;
+    std::atomic<int> m_wakeup{-1}; // stop() reads it on any thread
     int m_backlog = 0;
     bool m_listening = false;      // the listening socket is in the epoll set
     std::atomic<bool> m_stopping{false};

@@ -13,12 +13,55 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <exception>
+#include <execinfo.h>
 #include <pthread.h>
 #include <thread>
+#include <unistd.h>
+
+namespace {
+
+// A fault that ends the process leaves its stack in the log (addresses relative to the
+// executable, for addr2line), then ends the process as the signal would have.
+void onFatalSignal(int signal)
+{
+    char line[64];
+    const int length = std::snprintf(line, sizeof line, "vorna-booking: fatal signal %d, stack:\n", signal);
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, size_t(std::max(length, 0)));
+    void *frames[64];
+    backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void logFatalFaults()
+{
+    // The first backtrace loads what it needs; in a signal handler it must not have to.
+    void *warmUp[1];
+    backtrace(warmUp, 1);
+    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        std::signal(signal, onFatalSignal);
+    // An exception nothing caught names itself before the abort.
+    std::set_terminate([] {
+        if (const std::exception_ptr current = std::current_exception()) {
+            try {
+                std::rethrow_exception(current);
+            } catch (const std::exception &error) {
+                std::fprintf(stderr, "vorna-booking: uncaught exception: %s\n", error.what());
+            } catch (...) {
+                std::fprintf(stderr, "vorna-booking: uncaught exception of an unknown kind\n");
+            }
+        }
+        std::abort();
+    });
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     using namespace vorna::bookingapi;
+    logFatalFaults();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace vorna::cloud {
 
@@ -19,10 +20,10 @@ void initCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// Connections, DNS answers and TLS sessions live in one libcurl share handle per transport,
-// not in the easy handles: any thread's request reuses any idle keep-alive connection, and a
-// pool thread that sits idle or ends takes nothing with it. Each request gets its own easy
-// handle (cheap next to a round trip), so no handle is ever touched by two threads.
+// DNS answers and TLS sessions live in one libcurl share handle per transport. Connections do
+// not: libcurl does not support one connection cache used by concurrent threads, so each easy
+// handle keeps its own connections, and the transport keeps idle handles for the next request
+// of any thread (see HandlePool).
 class Share {
 public:
     Share()
@@ -33,7 +34,6 @@ public:
         curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, &Share::lock);
         curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &Share::unlock);
         curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
-        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
         curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
         curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     }
@@ -67,13 +67,70 @@ private:
     std::array<std::mutex, CURL_LOCK_DATA_LAST> m_mutexes;
 };
 
-struct EasyHandle {
-    CURL *curl = curl_easy_init();
-    ~EasyHandle()
+// Easy handles between requests, each with the keep-alive connections it opened. A request takes
+// the handle returned last (its connection is the most likely to be open still) and gives it
+// back when it is done, so a handle is only ever used by one thread at a time, and a pool
+// thread that sits idle or ends holds none. Beyond what concurrent requests have needed at
+// once, handles are not kept.
+class HandlePool {
+public:
+    HandlePool() = default;
+    HandlePool(const HandlePool &) = delete;
+    HandlePool &operator=(const HandlePool &) = delete;
+    ~HandlePool()
     {
-        if (curl)
+        for (CURL *curl : m_idle)
             curl_easy_cleanup(curl);
     }
+
+    CURL *take()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_idle.empty()) {
+                CURL *curl = m_idle.back();
+                m_idle.pop_back();
+                return curl;
+            }
+        }
+        return curl_easy_init();
+    }
+
+    // Its options are cleared (they point into the finished request); its connections stay.
+    void giveBack(CURL *curl)
+    {
+        curl_easy_reset(curl);
+        std::lock_guard lock(m_mutex);
+        if (m_idle.size() < kMaxIdle) {
+            m_idle.push_back(curl);
+            return;
+        }
+        curl_easy_cleanup(curl);
+    }
+
+private:
+    static constexpr size_t kMaxIdle = 64;
+    std::mutex m_mutex;
+    std::vector<CURL *> m_idle;
+};
+
+// A handle of the pool for the length of one request.
+class PooledHandle {
+public:
+    explicit PooledHandle(HandlePool &pool) : m_pool(pool), curl(pool.take()) {}
+    ~PooledHandle()
+    {
+        if (curl)
+            m_pool.giveBack(curl);
+    }
+    PooledHandle(const PooledHandle &) = delete;
+    PooledHandle &operator=(const PooledHandle &) = delete;
+
+private:
+    HandlePool &m_pool;
+
+public:
+    CURL *const curl;
 };
 
 size_t appendBody(char *data, size_t size, size_t count, void *userData)
@@ -97,7 +154,7 @@ public:
     HttpResponse send(const HttpRequest &request) override
     {
         HttpResponse response;
-        EasyHandle handle;
+        PooledHandle handle(m_handles);
         CURL *curl = handle.curl;
         if (!curl) {
             response.error = QStringLiteral("could not create a libcurl handle");
@@ -162,7 +219,9 @@ public:
     }
 
 private:
+    // Destroyed after the handles, which may still refer to it.
     std::unique_ptr<Share> m_share;
+    HandlePool m_handles;
     std::atomic<qint64> m_connectionsOpened{0};
 };
 

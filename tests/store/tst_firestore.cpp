@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 using namespace vorna;
 using namespace vorna::cloud;
@@ -359,6 +360,40 @@ private slots:
         }
         QCOMPARE(owner.db.get(other)->fields.value("n").toInt(), 100);
         QCOMPARE(owner.db.get(counter)->fields.value("n").toInt(), 102);
+    }
+
+    // One client shared by many threads at once, as the booking service's workers share it: every
+    // answer arrives and is right, and idle connections are taken again rather than opened anew.
+    void oneClientServesManyThreadsAtOnce()
+    {
+        Owner owner;
+        const QString path = owner.path(QStringLiteral("customers/8-1-1"));
+        owner.db.commit({Write::set(path, {{"name", Value::fromString(QStringLiteral("Ana"))}})});
+        const auto transport = makeCurlTransport();
+        Firestore shared(transport, test::emulatorOptionsForUid(owner.uid));
+        constexpr int kThreads = 16;
+        constexpr int kRequests = 20;
+        std::atomic<int> right{0};
+        std::vector<QString> failures(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                try {
+                    for (int i = 0; i < kRequests; ++i) {
+                        const auto doc = shared.get(path);
+                        if (doc && doc->fields.value("name").toString() == QLatin1String("Ana"))
+                            ++right;
+                    }
+                } catch (const std::exception &error) {
+                    failures[size_t(t)] = QString::fromUtf8(error.what());
+                }
+            });
+        }
+        for (std::thread &t : threads)
+            t.join();
+        QCOMPARE(QStringList(failures.begin(), failures.end()).join(QString()), QString());
+        QCOMPARE(right.load(), kThreads * kRequests);
+        QVERIFY2(connectionsOpened(*transport) <= 2 * kThreads, qPrintable(QString::number(connectionsOpened(*transport))));
     }
 
     void racingBookingsOfOneSlotHaveOneWinner()
