@@ -84,20 +84,39 @@ bool commitTakingLocks(cloud::Firestore &db, Transaction &tx, const QString &uid
 // commit of unknown outcome finds the document showing one of them when that commit was
 // applied: the operation then reports its own success instead of refusing its own result.
 // Another device's change is never taken for one's own unless it follows a lost reply.
+//
+// Another device may have changed the document since (cancelled the appointment this one just
+// moved, say), so its fields alone may no longer show the lost commit. Each attempt therefore
+// also leaves a write id of its own in the document's `writeIds`, the last few ids of such
+// operations; the fields are still compared for documents a writer without ids has rewritten.
 class OwnWrites {
 public:
-    void intend(const Fields &fields) { m_intents.append(fields); }
+    // The fields to write: `fields` and the document's `writeIds` with this attempt's id.
+    Fields intend(const Fields &fields, const cloud::Document &doc)
+    {
+        const QString writeId = m_operation + u'.' + QString::number(m_intents.size());
+        m_intents.append({writeId, fields});
+        QStringList ids = writeIdsOf(doc);
+        ids.append(writeId);
+        Fields written = fields;
+        written.insert(QString(kWriteIds), toValue(ids.mid(std::max<qsizetype>(0, ids.size() - kKeptWriteIds))));
+        return written;
+    }
 
     std::optional<Fields> recognised(const Transaction &tx, const cloud::Document &doc) const
     {
         if (!tx.followsUnknownOutcome())
             return std::nullopt;
-        for (const Fields &fields : m_intents) {
-            const bool shown = std::all_of(fields.keyValueBegin(), fields.keyValueEnd(), [&doc](const auto &field) {
-                return doc.fields.value(field.first) == field.second;
-            });
+        const QStringList ids = writeIdsOf(doc);
+        for (const Intent &intent : m_intents) {
+            if (ids.contains(intent.writeId))
+                return intent.fields;
+        }
+        for (const Intent &intent : m_intents) {
+            const bool shown = std::all_of(intent.fields.keyValueBegin(), intent.fields.keyValueEnd(),
+                                           [&doc](const auto &field) { return doc.fields.value(field.first) == field.second; });
             if (shown)
-                return fields;
+                return intent.fields;
         }
         return std::nullopt;
     }
@@ -107,7 +126,25 @@ public:
     }
 
 private:
-    QList<Fields> m_intents;
+    static constexpr const char *kWriteIds = "writeIds";
+    static constexpr qsizetype kKeptWriteIds = 8;
+
+    static QStringList writeIdsOf(const cloud::Document &doc)
+    {
+        QStringList ids;
+        const Value value = doc.fields.value(QString(kWriteIds));
+        if (value.type() == Value::Type::Array)
+            for (const Value &id : value.toArray())
+                ids.append(id.toString());
+        return ids;
+    }
+
+    struct Intent {
+        QString writeId;
+        Fields fields;
+    };
+    QString m_operation = cloud::Firestore::newId();
+    QList<Intent> m_intents;
 };
 
 void releaseLocks(Transaction &tx, const QString &uid, const QStringList &slotIds)
@@ -468,14 +505,14 @@ OpResult moveAppointment(cloud::Firestore &db, const QString &uid, const QString
             {QStringLiteral("endsAt"), Value::fromInstant(endsAt)},
             {QStringLiteral("slotIds"), toValue(newIds)},
         };
-        own.intend(fields);
+        const Fields written = own.intend(fields, *doc);
         // Locks in both lists already belong to this appointment and are left alone, so a move
         // by less than its own length never collides with itself. When both a lock and the
         // appointment's version fail, the store may report either; commitTakingLocks tells them
         // apart.
         takeLocks(tx, uid, take, id);
         releaseLocks(tx, uid, release);
-        tx.update(path, fields, fields.keys());
+        tx.update(path, written, written.keys());
         if (!commitTakingLocks(db, tx, uid, *doc, take))
             return OpResult::refused(Reason::SlotTaken);
         return OpResult::success();
@@ -515,9 +552,9 @@ EventResult applyAppointmentEvent(cloud::Firestore &db, const QString &uid, cons
                 {QStringLiteral("cancelReason"), Value::null()},
                 {QStringLiteral("slotIds"), toValue(ids)},
             };
-            own.intend(fields);
+            const Fields written = own.intend(fields, *doc);
             takeLocks(tx, uid, ids, a.id);
-            tx.update(path, fields, fields.keys());
+            tx.update(path, written, written.keys());
             if (!commitTakingLocks(db, tx, uid, *doc, ids))
                 return {false, Reason::SlotTaken, {}};
             return {true, Reason::None, next};
@@ -539,8 +576,8 @@ EventResult applyAppointmentEvent(cloud::Firestore &db, const QString &uid, cons
                 {QStringLiteral("status"), Value::fromString(next)},
                 {QStringLiteral("slotIds"), toValue(ids)},
             };
-            own.intend(fields);
-            tx.update(path, fields, fields.keys());
+            const Fields written = own.intend(fields, *doc);
+            tx.update(path, written, written.keys());
             QStringList release;
             for (const QString &s : a.slotIds)
                 if (!ids.contains(s))
@@ -563,8 +600,8 @@ EventResult applyAppointmentEvent(cloud::Firestore &db, const QString &uid, cons
                 fields.insert(QStringLiteral("deposit"), toValue(std::optional<Deposit>(due)));
             }
         }
-        own.intend(fields);
-        tx.update(path, fields, fields.keys());
+        const Fields written = own.intend(fields, *doc);
+        tx.update(path, written, written.keys());
         releaseLocks(tx, uid, a.slotIds);
         return {true, Reason::None, next};
     });
@@ -595,8 +632,8 @@ OpResult recordDeposit(cloud::Firestore &db, const QString &uid, const QString &
             return OpResult::refused(Reason::NotOpen);
         if (a.deposit)
             return OpResult::refused(Reason::AlreadyPaid);
-        own.intend(fields);
-        tx.update(path, fields, fields.keys());
+        const Fields written = own.intend(fields, *doc);
+        tx.update(path, written, written.keys());
         return OpResult::success();
     });
 }
@@ -619,8 +656,8 @@ bool markRefunded(cloud::Firestore &db, const QString &uid, const QString &id)
         Deposit refunded = *a.deposit;
         refunded.status = QString(DepositStatus::Refunded);
         const Fields fields{{QStringLiteral("deposit"), toValue(std::optional<Deposit>(refunded))}};
-        own.intend(fields);
-        tx.update(path, fields, fields.keys());
+        const Fields written = own.intend(fields, *doc);
+        tx.update(path, written, written.keys());
         return true;
     });
 }

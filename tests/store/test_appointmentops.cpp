@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <barrier>
+#include <functional>
 #include <thread>
 
 using namespace vorna;
@@ -687,6 +688,55 @@ private slots:
         QCOMPARE(stored->deposit->status, QString(DepositStatus::RefundDue));
     }
 
+    // A change whose reply was lost, which another device changes again before the retry reads
+    // it: the fields no longer show it, but the operation still reports its own success.
+    void ownChangeChangedAgainByAnotherDeviceStaysASuccess()
+    {
+        Shop s = openShop();
+        struct Case {
+            const char *name;
+            std::function<bool(cloud::Firestore &, const QString &)> own;
+            std::function<bool(const QString &)> other;
+            QString status;
+            QString startsAt;
+        };
+        const QList<Case> cases{
+            {"a move, then the other cancels it",
+             [&](cloud::Firestore &db, const QString &id) { return moveAppointment(db, s.uid, id, s.station, at(kDay, "10:00")).ok; },
+             [&](const QString &id) { return applyAppointmentEvent(*s.db, s.uid, id, "cancel", kEvening).ok; },
+             QString(AppointmentStatus::Cancelled), "10:00"},
+            {"a move, then the other moves it on",
+             [&](cloud::Firestore &db, const QString &id) { return moveAppointment(db, s.uid, id, s.station, at(kDay, "10:00")).ok; },
+             [&](const QString &id) { return moveAppointment(*s.db, s.uid, id, s.station, at(kDay, "11:00")).ok; },
+             QString(AppointmentStatus::Confirmed), "11:00"},
+            {"attended, then the other reopens it",
+             [&](cloud::Firestore &db, const QString &id) {
+                 const EventResult r = applyAppointmentEvent(db, s.uid, id, "complete", kEvening);
+                 return r.ok && r.status == QLatin1String(AppointmentStatus::Completed);
+             },
+             [&](const QString &id) { return applyAppointmentEvent(*s.db, s.uid, id, "reopen", kEvening).ok; },
+             QString(AppointmentStatus::Confirmed), "09:00"},
+        };
+        for (const Case &c : cases) {
+            const QString id = book(s, s.station, kDay, "09:00", 30);
+            auto relay = std::make_shared<FaultyRelay>();
+            auto db = ownerClient(s.uid, relay);
+            relay->spoilNextCommits(ReplyFault::NoReply);
+            bool otherDone = false;
+            relay->afterNextCommit([&] { otherDone = c.other(id); });
+            QVERIFY2(c.own(*db, id), c.name);
+            QCOMPARE(relay->spoiledApplied(), 1);
+            QVERIFY2(otherDone, c.name);
+            const auto stored = getAppointment(*s.db, s.uid, id);
+            QVERIFY2(stored && stored->status == c.status && stored->startsAt == at(kDay, c.startsAt), c.name);
+            // The next case books 09:00 again.
+            if (stored->status != QLatin1String(AppointmentStatus::Cancelled))
+                QVERIFY(applyAppointmentEvent(*s.db, s.uid, id, "cancel", kEvening).ok);
+        }
+        const QString violation = checkLockInvariant(*s.db, s.uid);
+        QVERIFY2(violation.isEmpty(), qPrintable(violation));
+    }
+
     // Two clients on two threads book overlapping intervals at the same moment: exactly one wins.
     // The reminder mark is one field: a second computer of the owner reads it, the day's
     // reminders list it, and moving or attending the appointment keeps it.
@@ -847,7 +897,10 @@ private slots:
                         }
                     } else if (op == 2) {
                         what = "moveAppointment";
-                        ok = moveAppointment(*db, s.uid, target, r, start).ok;
+                        const OpResult moved = moveAppointment(*db, s.uid, target, r, start);
+                        ok = moved.ok;
+                        if (!ok)
+                            what += QStringLiteral(" (reason %1)").arg(int(moved.reason));
                     } else if (op == 3) {
                         what = "recordDeposit";
                         ok = recordDeposit(*db, s.uid, target, 100 + rng.bounded(900), kNow).ok;
