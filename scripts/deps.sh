@@ -33,6 +33,9 @@ run_packages=(
   openjdk-17-jre-headless
   xvfb
   chromium
+  # the same Chromium without its browser window, which the page's tests drive: half the
+  # processor time of the whole browser
+  chromium-headless-shell
   # reads the printed day sheet's PDF back in tests, and renders its first page for the tour
   poppler-utils
   # keeps both cores busy while scripts/test-under-load.sh proves the suite steady
@@ -82,8 +85,8 @@ npm_tools() {
     echo "deps: installing the pinned firebase-tools"
     (cd "$root/firebase" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null)
   fi
-  # The browser tests of the phone booking page drive Debian's chromium through playwright-core,
-  # exact version from tests/web/package-lock.json (no browser download: it uses /usr/bin/chromium).
+  # The browser tests of the phone booking page drive Debian's Chromium headless shell through
+  # playwright-core, exact version from tests/web/package-lock.json (no browser download).
   if [ ! -d "$root/tests/web/node_modules/playwright-core" ]; then
     echo "deps: installing the pinned playwright-core"
     (cd "$root/tests/web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)

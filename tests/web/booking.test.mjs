@@ -3,8 +3,8 @@
 // VORNA_WEB_SIZE names); pictures of the main states go into the tour folder.
 //
 // Needs: the emulators announced in the environment (scripts/test.sh), VORNA_BOOKING_EXE and
-// VORNA_WEB_SEED (set by CTest), Debian's /usr/bin/chromium, playwright-core from this folder's
-// lockfile (scripts/deps.sh).
+// VORNA_WEB_SEED (set by CTest), Debian's Chromium headless shell (VORNA_CHROMIUM names another
+// Chromium), playwright-core from this folder's lockfile (scripts/deps.sh).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
@@ -68,7 +68,9 @@ before(async () => {
     });
     service.on('exit', (code) => reject(new Error(`vorna-booking ended with ${code}: ${out}`)));
   });
-  browser = await chromium.launch({ executablePath: process.env.VORNA_CHROMIUM || '/usr/bin/chromium' });
+  // The headless shell is the browser's own engine without its window: it draws the page as the
+  // browser does on half the processor time.
+  browser = await chromium.launch({ executablePath: process.env.VORNA_CHROMIUM || '/usr/bin/chromium-headless-shell' });
   mkdirSync(tourDir, { recursive: true });
 
   let bytes = 0;
