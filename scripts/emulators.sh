@@ -33,6 +33,8 @@
 # missing or does not match the jar and the Java of this machine is simply not used.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/polling.sh
+. "$root/scripts/polling.sh"
 project=${VORNA_PROJECT_ID:-demo-vorna}
 
 # Four unused ports, different from each other (one interpreter start for all of them).
@@ -43,14 +45,14 @@ for s in socks: s.bind(("127.0.0.1", 0))
 print(*[s.getsockname()[1] for s in socks])'
 }
 
-# Waits until the URL answers with the pattern, or the process of the pid file has ended. The
+# Waits until the port answers with the pattern, or the process of the pid file has ended. The
 # bound only ends a start that has failed without ending: a busy machine may take minutes.
-wait_for() { # url pattern pidfile
-  local url=$1 pattern=$2 pidfile=$3 i=0
+wait_for() { # port pattern pidfile
+  local i=0
   while [ $i -lt 3000 ]; do
-    if curl -s --max-time 5 "$url" 2>/dev/null | grep -Eq "$pattern"; then return 0; fi
-    alive "$pidfile" || return 1
-    sleep 0.1; i=$((i + 1))
+    answers "$1" "$2" && return 0
+    alive "$3" || return 1
+    pause 0.1; i=$((i + 1))
   done
   return 1
 }
@@ -62,24 +64,19 @@ detach() { # pidfile log command...
   # shellcheck disable=SC2016  # $$ and $@ belong to the inner shell
   setsid bash -c 'echo $$ > "$0"; exec "$@"' "$pidfile" "$@" > "$log" 2>&1 < /dev/null &
   local child=$!
-  while [ ! -s "$pidfile" ] && kill -0 "$child" 2>/dev/null; do sleep 0.05; done
+  while [ ! -s "$pidfile" ] && kill -0 "$child" 2>/dev/null; do pause 0.05; done
 }
 
 # True while the process of a pid file runs; every process of a stack names its state folder in
 # its command line, so a number reused after a crash is not mistaken for it.
 alive() { # pidfile
-  local pid
-  [ -f "$1" ] && pid=$(cat "$1") && [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null &&
-    tr '\0' '\n' < "/proc/$pid/cmdline" 2>/dev/null | grep -qF "$(dirname "$1")"
-}
-
-# True while a process runs. One that has ended but not yet been reaped by its parent (the
-# machine's first process may take a second to do so) no longer counts.
-running() { # pid
-  local stat
-  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
-  stat=${stat##*) }
-  [ -n "$stat" ] && [ "${stat%% *}" != Z ]
+  local pid arg args=()
+  [ -f "$1" ] && { read -r pid < "$1"; } 2>/dev/null && [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || return 1
+  { mapfile -d '' -t args < "/proc/$pid/cmdline"; } 2>/dev/null || return 1
+  for arg in "${args[@]}"; do
+    [[ $arg == *"${1%/*}"* ]] && return 0
+  done
+  return 1
 }
 
 firestore_jar() {
@@ -136,14 +133,14 @@ make_archive() {
   archive=$(class_archive "$jar")
   [ -s "$archive" ] && return 0
   mkdir -p "$(dirname "$archive")"
-  local work port pid ok=0
+  local work port pid ok=0 i
   work=$(mktemp -d /tmp/vorna-archive.XXXXXX)
   read -r port _ < <(free_ports)
   printf 'fs_port=%s\nproject=%s\n' "$port" "$project" > "$work/ports"
   write_rules_json "$work"
   launch_firestore "$work" "$port" "$work/classes.jsa"
   pid=$(cat "$work/firestore.pid")
-  if wait_for "http://127.0.0.1:$port/" Ok "$work/firestore.pid" && upload_rules "$work" &&
+  if wait_for "$port" Ok "$work/firestore.pid" && upload_rules "$work" &&
      curl -sf --max-time 60 -X POST -H 'Authorization: Bearer owner' -H 'Content-Type: application/json' \
        -d '{"structuredQuery":{"from":[{"collectionId":"businesses"}],"limit":1}}' \
        "http://127.0.0.1:$port/v1/projects/$project/databases/(default)/documents:runQuery" > /dev/null; then
@@ -151,7 +148,7 @@ make_archive() {
   fi
   # Writing the archive takes a few seconds as Java ends; only one that hangs is killed.
   kill -TERM "$pid" 2>/dev/null || true
-  for _ in $(seq 1 1200); do running "$pid" || break; sleep 0.1; done
+  for ((i = 0; i < 1200; i++)); do running "$pid" || break; pause 0.1; done
   kill -KILL "$pid" 2>/dev/null || true
   # Renamed into place whole, so a start never reads half an archive.
   if [ $ok -eq 1 ] && [ -s "$work/classes.jsa" ] && mv "$work/classes.jsa" "$archive.$$" && mv -f "$archive.$$" "$archive"; then
@@ -221,7 +218,7 @@ keep() { # state
   local state=$1 tick=0
   local rules_every=${VORNA_RULES_SECONDS:-10} export_every=${VORNA_EXPORT_SECONDS:-30}
   while alive "$state/firestore.pid"; do
-    sleep 1
+    pause 1
     tick=$((tick + 1))
     if [ $((tick % rules_every)) -eq 0 ]; then
       upload_rules "$state" || echo "emulators: uploading the rules failed" >&2
@@ -282,13 +279,13 @@ JSON
      node --single-threaded-gc "$root/firebase/node_modules/firebase-tools/lib/bin/firebase.js" emulators:start --only auth \
      --project "$project" --config "$state/firebase.json" "${import[@]}")
 
-  if ! wait_for "http://127.0.0.1:$fs_port/" Ok "$state/firestore.pid"; then
+  if ! wait_for "$fs_port" Ok "$state/firestore.pid"; then
     echo "emulators: Cloud Firestore did not start; see $state/firestore.log" >&2; tail -n 20 "$state/firestore.log" >&2; stop "$state"; exit 1
   fi
   # The access rules production relies on, loaded while Auth is still starting.
   write_rules_json "$state"
   upload_rules "$state"
-  if ! wait_for "http://127.0.0.1:$auth_port/" '"ready": *true' "$state/auth.pid"; then
+  if ! wait_for "$auth_port" '"ready": *true' "$state/auth.pid"; then
     echo "emulators: Auth did not start; see $state/auth.log" >&2; tail -n 20 "$state/auth.log" >&2; stop "$state"; exit 1
   fi
 
@@ -320,9 +317,9 @@ end_process() { # pidfile
   local pidfile=$1
   [ -f "$pidfile" ] || return 0
   alive "$pidfile" || { rm -f "$pidfile"; return 0; }
-  local pid; pid=$(cat "$pidfile")
+  local pid i; read -r pid < "$pidfile"
   kill -TERM -- "-$pid" 2>/dev/null || kill -TERM "$pid" 2>/dev/null || true
-  for _ in $(seq 1 200); do running "$pid" || break; sleep 0.05; done
+  for ((i = 0; i < 200; i++)); do running "$pid" || break; pause 0.05; done
   kill -KILL -- "-$pid" 2>/dev/null || kill -KILL "$pid" 2>/dev/null || true
   rm -f "$pidfile"
 }

@@ -14,6 +14,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VORNA_BUILD_DIR:-$root/build}
+# shellcheck source=scripts/polling.sh
+. "$root/scripts/polling.sh"
 data="$root/.local/data"
 state="$root/.local/run"
 ports=()
@@ -51,7 +53,7 @@ fi
 window=""
 booking=""
 finish() { # status [signal]
-  local status=$1 signal=${2:-}
+  local status=$1 signal=${2:-} i
   trap - EXIT
   trap '' INT TERM HUP
   set +e
@@ -61,7 +63,7 @@ finish() { # status [signal]
   if [ -n "$window" ] && kill -0 "$window" 2>/dev/null; then
     kill -TERM "$window" 2>/dev/null
     # A busy machine may take a while to close it; only a window that hangs is killed.
-    for _ in $(seq 1 600); do kill -0 "$window" 2>/dev/null || break; sleep 0.1; done
+    for ((i = 0; i < 600; i++)); do kill -0 "$window" 2>/dev/null || break; pause 0.1; done
     kill -KILL "$window" 2>/dev/null
   fi
   if [ -n "$window" ]; then
@@ -95,10 +97,13 @@ if [ -x "$build/services/bookingapi/vorna-booking" ]; then
   echo "$booking" > "$state/booking.pid"
   api=""
   # Its listening line says it is ready; the bound only ends a service that hangs without it.
-  for _ in $(seq 1 1200); do
-    api=$(grep -o 'listening on http://[0-9.:]*' "$state/booking.log" | head -n 1 | cut -d' ' -f3 || true)
+  for ((i = 0; i < 1200; i++)); do
+    # The service's shell may not have opened the log yet.
+    [ -f "$state/booking.log" ] && while IFS= read -r line; do
+      [[ $line =~ listening\ on\ (http://[0-9.:]+) ]] && { api=${BASH_REMATCH[1]}; break; }
+    done < "$state/booking.log"
     [ -n "$api" ] || ! kill -0 "$booking" 2>/dev/null && break
-    sleep 0.1
+    pause 0.1
   done
   if [ -n "$api" ]; then
     export NEXT_PUBLIC_VORNA_API=${NEXT_PUBLIC_VORNA_API:-$api}

@@ -19,6 +19,8 @@ case $part in
   *) echo "usage: run_stack_test.sh signals|crash" >&2; exit 2 ;;
 esac
 root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=scripts/polling.sh
+. "$root/scripts/polling.sh"
 export VORNA_BUILD_DIR=${VORNA_BUILD_DIR:-$root/build}
 export QT_QPA_PLATFORM=offscreen
 unset FIRESTORE_EMULATOR_HOST FIREBASE_AUTH_EMULATOR_HOST VORNA_PROJECT_ID
@@ -31,9 +33,10 @@ mkdir -p "$HOME"
 run=""
 
 cleanup() {
+  local i
   if [ -n "$run" ] && kill -0 "$run" 2>/dev/null; then
     kill -TERM "$run" 2>/dev/null
-    for _ in $(seq 1 300); do kill -0 "$run" 2>/dev/null || break; sleep 0.1; done
+    for ((i = 0; i < 300; i++)); do kill -0 "$run" 2>/dev/null || break; pause 0.1; done
     kill -KILL -- "-$run" 2>/dev/null
   fi
   bash "$root/scripts/emulators.sh" stop "$state" > /dev/null 2>&1
@@ -52,18 +55,21 @@ fail() {
 # Waits for a command to succeed. The bound only ends a wait that has already failed (a process
 # that hangs); on a busy machine the stack may take minutes to start, so it is generous.
 within() {
-  local limit=$1; shift
-  for _ in $(seq 1 $((limit * 10))); do "$@" && return 0; sleep 0.1; done
+  local limit=$1 i; shift
+  for ((i = 0; i < limit * 10; i++)); do "$@" && return 0; pause 0.1; done
   return 1
 }
 
 # True once the window catches SIGHUP, SIGINT and SIGTERM (bits 1, 2 and 15 of SigCgt). Until
 # the run's child has become the window it still holds the run's own handlers, so its name counts.
 catches_quit_signals() {
-  local pid mask
-  pid=$(cat "$state/window.pid" 2>/dev/null) || return 1
-  [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = vorna ] || return 1
-  mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null) || return 1
+  local pid comm key value mask=""
+  { read -r pid < "$state/window.pid"; } 2>/dev/null || return 1
+  { read -r comm < "/proc/$pid/comm"; } 2>/dev/null || return 1
+  [ "$comm" = vorna ] || return 1
+  while read -r key value; do
+    [ "$key" = SigCgt: ] && mask=$value
+  done 2>/dev/null < "/proc/$pid/status"
   [ -n "$mask" ] && [ $(( 0x$mask & 0x4003 )) -eq $((0x4003)) ]
 }
 
@@ -116,12 +122,7 @@ expect_business() { # email name
 }
 
 # Gone once it has ended: a process the machine's first process has not reaped yet has ended too.
-gone() {
-  local stat
-  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
-  stat=${stat##*) }
-  [ "${stat%% *}" = Z ]
-}
+gone() { ! running "$1"; }
 switched_from() { [ "$(readlink "$data/current")" != "$1" ]; }
 
 # Ends the run with a signal and checks that everything closed in order.
