@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Polling helpers for the scripts that wait on the local stack, sourced by them. Each check runs
 # inside the shell, without starting a process: the stack's starts and stops poll ten times a
 # second, and on this kind of machine every process started costs milliseconds of processor time
@@ -26,7 +27,7 @@ running() { # pid
 answers() { # port pattern
   local fd line length=0 body=""
   { exec {fd}<>"/dev/tcp/127.0.0.1/$1"; } 2>/dev/null || return 1
-  printf 'GET / HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' >&"$fd" 2>/dev/null
+  printf 'GET / HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' 1>&"$fd" 2>/dev/null
   while IFS= read -r -t 5 -u "$fd" line; do
     line=${line%$'\r'}
     [ -z "$line" ] && break
