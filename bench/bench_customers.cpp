@@ -1,6 +1,7 @@
 // The customer list and card against the Firestore emulator, at 5,000 and 20,000 customers: the
-// list's first rows painted (the first screenful read by name and drawn, as the screen does
-// before it reads the whole list), the whole list read and drawn after them, one search keystroke over
+// list's first rows painted (the first screenful kept from the last opening read and drawn, as
+// the screen does before it reads the whole list; the very first opening, with nothing kept yet,
+// apart), the whole list read and drawn after them, one search keystroke over
 // the held list (the search plus the 50 rows drawn again), and the request waves of the card's
 // load. Customers are seeded in batch commits of 500 writes as administrator. Prints figures;
 // never fails on speed. The goals: first rows within 150 ms, a keystroke's median under 10 ms and
@@ -98,24 +99,34 @@ int main(int argc, char *argv[])
         seedCustomers(uid, size, now);
         std::printf("  seeded %d customers in %.1f s\n", size, seeding.elapsed() / 1000.0);
 
-        // The list as the screen opens it: the first screenful read and painted, then the whole
-        // directory read, searchable and drawn in its place.
+        // The list as the screen opens it: the first screenful read and painted (the one kept
+        // from the last whole read; on the very first opening there is none, and the first names
+        // are read from the customers themselves), then the whole directory read, searchable and
+        // drawn in its place, and its first screenful kept for the next opening.
         QList<double> firstRows, whole, fullRead;
+        double firstOpening = 0;
         CustomerDirectory held;
         QList<Customer> full;
-        const int runs = size > 5000 ? 3 : 5;
+        const int runs = size > 5000 ? 4 : 5;
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer t;
             t.start();
-            const CustomerDirectory first = listFirstCustomers(*db, uid, CustomerListScreen::kFirstRows);
+            const auto kept = readKeptFirstCustomers(*db, uid);
+            const CustomerDirectory first = kept ? *kept : listFirstCustomers(*db, uid, CustomerListScreen::kFirstRows);
             CustomerRows rows;
             rows.showFirstRows(first, QString());
             paint(rows);
-            firstRows << t.nsecsElapsed() / 1e6;
+            const double painted = t.nsecsElapsed() / 1e6;
+            if (kept)
+                firstRows << painted;
+            else
+                firstOpening = painted;
             held = listCustomerDirectory(*db, uid);
             rows.showMatches(held, QString());
             paint(rows);
             whole << t.nsecsElapsed() / 1e6;
+            if (!kept || !sameFirstCustomers(*kept, held, CustomerListScreen::kFirstRows))
+                keepFirstCustomers(*db, uid, held, CustomerListScreen::kFirstRows);
 
             // The whole records, as the card and the export read them.
             QElapsedTimer wholeRead;
@@ -124,6 +135,9 @@ int main(int argc, char *argv[])
             fullRead << wholeRead.nsecsElapsed() / 1e6;
         }
         std::printf("customers: first rows at %d: %.0f ms\n", size, median(firstRows));
+        std::printf("  %5d customers: first rows on the very first opening (nothing kept yet, the first names "
+                    "read from the customers): %.0f ms\n",
+                    size, firstOpening);
         std::printf("  %5d customers: the whole list read, searchable and drawn after %.0f ms (median); "
                     "listCustomers (whole records, for card and export) %.0f ms\n",
                     size, median(whole), median(fullRead));

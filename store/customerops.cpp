@@ -219,6 +219,63 @@ CustomerDirectory listFirstCustomers(cloud::Firestore &db, const QString &uid, i
     return directoryOf(db.runQuery(query));
 }
 
+// A document of the business's screens, not of its customers, so that no listing of customers
+// ever reads it.
+QString keptFirstCustomersPath(const QString &uid)
+{
+    return paths::document(uid, QStringLiteral("screens"), QStringLiteral("customerList"));
+}
+
+std::optional<CustomerDirectory> readKeptFirstCustomers(cloud::Firestore &db, const QString &uid)
+{
+    const auto doc = db.get(keptFirstCustomersPath(uid));
+    if (!doc)
+        return std::nullopt;
+    const Value rows = doc->fields.value(QStringLiteral("firstRows"));
+    if (rows.type() != Value::Type::Array)
+        return std::nullopt;
+    QList<Customer> customers;
+    for (const Value &row : rows.toArray()) {
+        if (row.type() != Value::Type::Map)
+            return std::nullopt;
+        const Fields f = row.toMap();
+        const Value id = f.value(QStringLiteral("nationalId"));
+        const Value name = f.value(QStringLiteral("name"));
+        const Value phone = f.value(QStringLiteral("phone"));
+        if (id.type() != Value::Type::String || name.type() != Value::Type::String
+            || phone.type() != Value::Type::String)
+            return std::nullopt;
+        customers.append(Customer{id.toString(), name.toString(), phone.toString(), std::nullopt});
+    }
+    return CustomerDirectory(customers);
+}
+
+void keepFirstCustomers(cloud::Firestore &db, const QString &uid, const CustomerDirectory &whole, int count)
+{
+    QList<Value> rows;
+    for (qsizetype i = 0; i < std::min<qsizetype>(whole.size(), count); ++i) {
+        const CustomerDirectory::Entry &e = whole.at(i);
+        rows.append(Value::fromMap({{QStringLiteral("nationalId"), Value::fromString(e.nationalId)},
+                                    {QStringLiteral("name"), Value::fromString(e.name)},
+                                    {QStringLiteral("phone"), Value::fromString(e.phone)}}));
+    }
+    db.commit({cloud::Write::set(keptFirstCustomersPath(uid), {{QStringLiteral("firstRows"), Value::fromArray(rows)}})});
+}
+
+bool sameFirstCustomers(const CustomerDirectory &a, const CustomerDirectory &b, int count)
+{
+    const qsizetype n = std::min<qsizetype>(a.size(), count);
+    if (n != std::min<qsizetype>(b.size(), count))
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const CustomerDirectory::Entry &x = a.at(i);
+        const CustomerDirectory::Entry &y = b.at(i);
+        if (x.nationalId != y.nationalId || x.name != y.name || x.phone != y.phone)
+            return false;
+    }
+    return true;
+}
+
 std::optional<Customer> getCustomer(cloud::Firestore &db, const QString &uid, const QString &nationalIdAsTyped)
 {
     const auto id = normalizeNationalId(nationalIdAsTyped);

@@ -57,6 +57,22 @@ CustomerDirectory listCustomerDirectory(cloud::Firestore &db, const QString &uid
 // `count` means there are no more customers.
 CustomerDirectory listFirstCustomers(cloud::Firestore &db, const QString &uid, int count);
 
+// The first screenful of the directory as the desk last read it whole, kept in one document of
+// the business so that the list can show it at once on its next opening, however many customers
+// there are; nullopt when none is kept yet (or what is kept cannot be read). It may be behind the
+// store: the whole directory read after it replaces it.
+std::optional<CustomerDirectory> readKeptFirstCustomers(cloud::Firestore &db, const QString &uid);
+
+// The document readKeptFirstCustomers reads.
+QString keptFirstCustomersPath(const QString &uid);
+
+// Keeps the first `count` customers of `whole` (the directory as listCustomerDirectory read it)
+// for readKeptFirstCustomers.
+void keepFirstCustomers(cloud::Firestore &db, const QString &uid, const CustomerDirectory &whole, int count);
+
+// Whether the first `count` customers of two directories are the same (id, name and mobile).
+bool sameFirstCustomers(const CustomerDirectory &a, const CustomerDirectory &b, int count);
+
 // The customer for any typed form of the national id; nullopt without reading when the text is
 // not a national id, or when there is no such customer.
 std::optional<Customer> getCustomer(cloud::Firestore &db, const QString &uid, const QString &nationalIdAsTyped);

@@ -323,6 +323,46 @@ private slots:
         QCOMPARE(first.at(first.find(QStringLiteral("beatriz")).first()).bareNationalId, QStringLiteral("812"));
     }
 
+    // The first screenful kept for the list's next opening: nothing before it is kept, exactly
+    // the first rows of the whole directory after, and a kept document that is not such a list
+    // reads as nothing kept.
+    void keptFirstCustomersRoundTrip()
+    {
+        REQUIRE_EMULATOR();
+        const QString uid = freshUid();
+        auto db = ownerClient(uid);
+        QVERIFY(!readKeptFirstCustomers(*db, uid));
+        int n = 0;
+        for (const char *name : {"Oscar", "Beatriz", "Ñáñez", "Ana"}) {
+            ++n;
+            createCustomer(*db, uid, name, QStringLiteral("6000-000%1").arg(n), QStringLiteral("8-1-%1").arg(n),
+                           kCustomerNow);
+        }
+        const CustomerDirectory whole = listCustomerDirectory(*db, uid);
+        keepFirstCustomers(*db, uid, whole, 3);
+        const auto kept = readKeptFirstCustomers(*db, uid);
+        QVERIFY(kept);
+        QCOMPARE(kept->size(), 3);
+        QVERIFY(sameFirstCustomers(*kept, whole, 3));
+        QVERIFY(!sameFirstCustomers(*kept, whole, 4));
+        QStringList names;
+        for (qsizetype i = 0; i < kept->size(); ++i)
+            names << kept->at(i).name;
+        QCOMPARE(names, (QStringList{"Ana", "Beatriz", "Ñáñez"}));
+        QCOMPARE(kept->at(2).phone, whole.at(2).phone);
+        // Searched like the whole list.
+        QCOMPARE(kept->find(QStringLiteral("nanez")).size(), 1);
+
+        using cloud::Value;
+        const auto keptAs = [&](const Value &rows) {
+            db->commit({cloud::Write::set(keptFirstCustomersPath(uid), {{QStringLiteral("firstRows"), rows}})});
+            return readKeptFirstCustomers(*db, uid);
+        };
+        QVERIFY(!keptAs(Value::fromString(QStringLiteral("Ana"))));
+        QVERIFY(!keptAs(Value::fromArray({Value::fromMap({{QStringLiteral("name"), Value::fromString(QStringLiteral("Ana"))}})})));
+        QCOMPARE(keptAs(Value::fromArray({}))->size(), 0);
+    }
+
     void directoryReadsWhatTheListShows()
     {
         REQUIRE_EMULATOR();

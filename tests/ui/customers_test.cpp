@@ -159,6 +159,7 @@ private slots:
     void emptyBusiness();
     void longSearchIsCut();
     void firstRowsWhileTheListLoads();
+    void firstRowsAreKeptForTheNextOpening();
     void capAtFifty_data();
     void capAtFifty();
     void rowLeadsToCard();
@@ -316,6 +317,49 @@ void CustomersTest::firstRowsWhileTheListLoads()
     rows.showMatches(firstRows, QStringLiteral("cliente 03"));
     QCOMPARE(rows.shownRows(), 1);
     QVERIFY(!findByText(&rows, CustomerRows::kStillLoading));
+}
+
+// The list keeps its first rows in the store for its next opening, once the whole list is in:
+// rewritten when they changed, left alone when they did not.
+void CustomersTest::firstRowsAreKeptForTheNextOpening()
+{
+    const testsupport::Owner owner = newCustomersOwner();
+    testsupport::Seed(owner, nowInstant())
+        .business(QStringLiteral("Barbería Guardada"))
+        .customer(QStringLiteral("Mario Pérez"), QStringLiteral("6222-3333"), QStringLiteral("8-200-300"))
+        .customer(QStringLiteral("Ana Gómez"), QStringLiteral("6999-8888"), QStringLiteral("4-55-666"))
+        .apply();
+    const auto keptNames = [&] {
+        QStringList names;
+        if (const auto kept = readKeptFirstCustomers(*owner.db, owner.uid))
+            for (qsizetype i = 0; i < kept->size(); ++i)
+                names << kept->at(i).name;
+        return names;
+    };
+    // Opens the list, waits for the whole of it and for what it writes afterwards.
+    const auto openAndLoad = [] {
+        auto window = openList(QStringLiteral("/app/clientes/"));
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(window.get()), kWait);
+        ioPool().waitForDone();
+    };
+    QVERIFY(keptNames().isEmpty());
+    openAndLoad();
+    QCOMPARE(keptNames(), (QStringList{QStringLiteral("Ana Gómez"), QStringLiteral("Mario Pérez")}));
+
+    // Kept rows that match the list are read and not written again: a mark beside them stays.
+    const QString path = keptFirstCustomersPath(owner.uid);
+    const cloud::Fields mark{{QStringLiteral("mark"), cloud::Value::fromBool(true)}};
+    owner.db->commit({cloud::Write::update(path, mark, mark.keys())});
+    openAndLoad();
+    QVERIFY(owner.db->get(path)->fields.contains(QStringLiteral("mark")));
+
+    // A customer added since: the next opening keeps the new first rows.
+    testsupport::Seed(owner, nowInstant())
+        .customer(QStringLiteral("Beto Ríos"), QStringLiteral("6111-2222"), QStringLiteral("8-1-1"))
+        .apply();
+    openAndLoad();
+    QCOMPARE(keptNames(), (QStringList{QStringLiteral("Ana Gómez"), QStringLiteral("Beto Ríos"),
+                                       QStringLiteral("Mario Pérez")}));
 }
 
 void CustomersTest::capAtFifty_data()

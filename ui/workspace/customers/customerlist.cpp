@@ -117,20 +117,48 @@ bool CustomerListScreen::takeQuery(const QUrlQuery &query)
 
 void CustomerListScreen::start()
 {
-    // The first screenful is a small read of its own and shows at once; the whole directory,
-    // which the search needs, is asked for once it is in, so that the store answers the small
-    // read first, and then replaces it (and is read again on every change).
-    runAsync(this, [db = m_context.db(), uid = m_context.uid()] { return listFirstCustomers(*db, uid, kFirstRows); },
-             [this, db = m_context.db(), uid = m_context.uid()](const AsyncResult<CustomerDirectory> &answer) {
+    // The first screenful is a small read of its own and shows at once: the one kept from the
+    // last whole read (one document, however many customers there are), else the first names
+    // the store finds. The whole directory, which the search needs, is asked for once it is in,
+    // so that the store answers the small read first, and then replaces it (and is read again on
+    // every change).
+    struct FirstRows {
+        CustomerDirectory rows;
+        bool kept = false;
+    };
+    runAsync(this,
+             [db = m_context.db(), uid = m_context.uid()] {
+                 if (auto kept = readKeptFirstCustomers(*db, uid))
+                     return FirstRows{std::move(*kept), true};
+                 return FirstRows{listFirstCustomers(*db, uid, kFirstRows), false};
+             },
+             [this, db = m_context.db(), uid = m_context.uid()](const AsyncResult<FirstRows> &answer) {
                  // A failure here is the whole read's to report.
-                 if (answer.ok())
-                     m_firstRows = answer.value();
+                 if (answer.ok()) {
+                     m_firstRows = answer.value().rows;
+                     if (answer.value().kept)
+                         m_kept = answer.value().rows;
+                 }
                  m_loader = new AsyncLoader<CustomerDirectory>([db, uid] { return listCustomerDirectory(*db, uid); },
                                                                {}, this);
                  connect(m_loader, &AsyncLoaderBase::stateChanged, this, &CustomerListScreen::showArrived);
+                 connect(m_loader, &AsyncLoaderBase::stateChanged, this, &CustomerListScreen::keepFirstRows);
                  showArrived();
              });
     showArrived();
+}
+
+void CustomerListScreen::keepFirstRows()
+{
+    if (!hasWholeList())
+        return;
+    const CustomerDirectory &whole = *m_loader->data();
+    if (m_kept && sameFirstCustomers(*m_kept, whole, kFirstRows))
+        return;
+    // Taken as written: a failed write only means the next opening reads the first names anew.
+    m_kept = whole;
+    runAsync(this, [db = m_context.db(), uid = m_context.uid(), whole] { keepFirstCustomers(*db, uid, whole, kFirstRows); },
+             [](const auto &) {});
 }
 
 bool CustomerListScreen::hasWholeList() const

@@ -45,12 +45,16 @@ private:
     void start();
     // Draws what has arrived: the whole list, else its first rows, else the loading page.
     void showArrived();
+    // Keeps the first screenful of a whole list that arrived, when it differs from the kept one.
+    void keepFirstRows();
     void exportList();
 
     const PanelContext &m_context;
     QString m_search;
     AsyncLoader<CustomerDirectory> *m_loader = nullptr;
     std::optional<CustomerDirectory> m_firstRows;
+    // The first screenful kept in the store for the next opening, as last read or written.
+    std::optional<CustomerDirectory> m_kept;
     LoadView *m_view;
     SearchForm *m_form;
     QPushButton *m_export;
