@@ -136,7 +136,8 @@ void CustomerListScreen::start()
                  // A failure here is the whole read's to report.
                  if (answer.ok()) {
                      m_firstRows = answer.value().rows;
-                     if (answer.value().kept)
+                     m_firstRowsKept = answer.value().kept;
+                     if (m_firstRowsKept)
                          m_kept = answer.value().rows;
                  }
                  m_loader = new AsyncLoader<CustomerDirectory>([db, uid] { return listCustomerDirectory(*db, uid); },
@@ -184,8 +185,9 @@ void CustomerListScreen::showArrived()
     case LoadState::Loading:
         if (!m_firstRows) {
             m_view->showPage(LoadView::Page::Loading);
-        } else if (m_firstRows->size() < kFirstRows) {
-            // Fewer than asked for: that is every customer, ready to be searched.
+        } else if (m_firstRows->size() < kFirstRows && !m_firstRowsKept) {
+            // Fewer than the store was asked for: that is every customer, ready to be searched.
+            // Kept rows are as many as there were when they were kept.
             m_rows->showMatches(*m_firstRows, m_search);
             m_view->showPage(LoadView::Page::Ready);
         } else {

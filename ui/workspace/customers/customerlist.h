@@ -53,6 +53,7 @@ private:
     QString m_search;
     AsyncLoader<CustomerDirectory> *m_loader = nullptr;
     std::optional<CustomerDirectory> m_firstRows;
+    bool m_firstRowsKept = false;   // the first rows on show are the kept ones
     // The first screenful kept in the store for the next opening, as last read or written.
     std::optional<CustomerDirectory> m_kept;
     LoadView *m_view;
