@@ -111,13 +111,12 @@ int main(int argc, char *argv[])
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer t;
             t.start();
-            const auto kept = readKeptFirstCustomers(*db, uid);
-            const CustomerDirectory first = kept ? *kept : listFirstCustomers(*db, uid, CustomerListScreen::kFirstRows);
+            const FirstCustomers first = readFirstCustomers(*db, uid, CustomerListScreen::kFirstRows);
             CustomerRows rows;
-            rows.showFirstRows(first, QString());
+            rows.showFirstRows(first.rows, QString());
             paint(rows);
             const double painted = t.nsecsElapsed() / 1e6;
-            if (kept)
+            if (first.kept)
                 firstRows << painted;
             else
                 firstOpening = painted;
@@ -125,7 +124,7 @@ int main(int argc, char *argv[])
             rows.showMatches(held, QString());
             paint(rows);
             whole << t.nsecsElapsed() / 1e6;
-            if (!kept || !sameFirstCustomers(*kept, held, CustomerListScreen::kFirstRows))
+            if (!first.kept || !sameFirstCustomers(first.rows, held, CustomerListScreen::kFirstRows))
                 keepFirstCustomers(*db, uid, held, CustomerListScreen::kFirstRows);
 
             // The whole records, as the card and the export read them.

@@ -250,6 +250,13 @@ std::optional<CustomerDirectory> readKeptFirstCustomers(cloud::Firestore &db, co
     return CustomerDirectory(customers);
 }
 
+FirstCustomers readFirstCustomers(cloud::Firestore &db, const QString &uid, int count)
+{
+    if (auto kept = readKeptFirstCustomers(db, uid))
+        return {std::move(*kept), true};
+    return {listFirstCustomers(db, uid, count), false};
+}
+
 void keepFirstCustomers(cloud::Firestore &db, const QString &uid, const CustomerDirectory &whole, int count)
 {
     QList<Value> rows;

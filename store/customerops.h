@@ -63,6 +63,14 @@ CustomerDirectory listFirstCustomers(cloud::Firestore &db, const QString &uid, i
 // store: the whole directory read after it replaces it.
 std::optional<CustomerDirectory> readKeptFirstCustomers(cloud::Firestore &db, const QString &uid);
 
+// What the customer list shows first: the kept first screenful when there is one, else the first
+// `count` customers by name as listFirstCustomers reads them.
+struct FirstCustomers {
+    CustomerDirectory rows;
+    bool kept = false;   // the kept screenful: as many rows as there were then, maybe fewer than now
+};
+FirstCustomers readFirstCustomers(cloud::Firestore &db, const QString &uid, int count);
+
 // The document readKeptFirstCustomers reads.
 QString keptFirstCustomersPath(const QString &uid);
 

@@ -114,22 +114,18 @@ private:
     std::vector<CURL *> m_idle;
 };
 
-// A handle of the pool for the length of one request.
-class PooledHandle {
-public:
-    explicit PooledHandle(HandlePool &pool) : m_pool(pool), curl(pool.take()) {}
+// A handle of the pool for the length of one request (null when libcurl could not make one).
+struct PooledHandle {
+    explicit PooledHandle(HandlePool &from) : pool(from), curl(from.take()) {}
     ~PooledHandle()
     {
         if (curl)
-            m_pool.giveBack(curl);
+            pool.giveBack(curl);
     }
     PooledHandle(const PooledHandle &) = delete;
     PooledHandle &operator=(const PooledHandle &) = delete;
 
-private:
-    HandlePool &m_pool;
-
-public:
+    HandlePool &pool;
     CURL *const curl;
 };
 

@@ -122,17 +122,8 @@ void CustomerListScreen::start()
     // the store finds. The whole directory, which the search needs, is asked for once it is in,
     // so that the store answers the small read first, and then replaces it (and is read again on
     // every change).
-    struct FirstRows {
-        CustomerDirectory rows;
-        bool kept = false;
-    };
-    runAsync(this,
-             [db = m_context.db(), uid = m_context.uid()] {
-                 if (auto kept = readKeptFirstCustomers(*db, uid))
-                     return FirstRows{std::move(*kept), true};
-                 return FirstRows{listFirstCustomers(*db, uid, kFirstRows), false};
-             },
-             [this, db = m_context.db(), uid = m_context.uid()](const AsyncResult<FirstRows> &answer) {
+    runAsync(this, [db = m_context.db(), uid = m_context.uid()] { return readFirstCustomers(*db, uid, kFirstRows); },
+             [this, db = m_context.db(), uid = m_context.uid()](const AsyncResult<FirstCustomers> &answer) {
                  // A failure here is the whole read's to report.
                  if (answer.ok()) {
                      m_firstRows = answer.value().rows;
